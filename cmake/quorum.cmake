@@ -1,0 +1,35 @@
+# Shared build settings for project code.
+set(QUORUM_WARNINGS -Wall -Wextra -Werror)
+
+# quorum_library(<name> SOURCES ... [DEPS ...])
+# Declares the static library quorum_<name> with the project's warnings; the
+# repository root is the include root, so headers are included as "lib/x/y.hpp".
+function(quorum_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(quorum_${name} STATIC ${ARG_SOURCES})
+    target_compile_options(quorum_${name} PRIVATE ${QUORUM_WARNINGS})
+    target_include_directories(quorum_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(ARG_DEPS)
+      target_link_libraries(quorum_${name} PUBLIC ${ARG_DEPS})
+    endif()
+  else()
+    add_library(quorum_${name} INTERFACE)
+    target_include_directories(quorum_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    if(ARG_DEPS)
+      target_link_libraries(quorum_${name} INTERFACE ${ARG_DEPS})
+    endif()
+  endif()
+endfunction()
+
+# quorum_gtest(<name> SOURCES ... DEPS ...)
+# A GoogleTest executable registered with ctest.
+function(quorum_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QUORUM_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE QUORUM_SHARED_DIR="${QUORUM_SHARED_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()

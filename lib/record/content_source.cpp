@@ -1,0 +1,215 @@
+#include "lib/record/content_source.hpp"
+
+namespace record {
+namespace {
+
+class ContentSeqAccess final : public SeqAccess {
+ public:
+  explicit ContentSeqAccess(const ContentSeq& seq) : seq_(seq) {}
+  size_t size() const override { return seq_.size(); }
+  Result<bool> next(base::FunctionRef<Status(Source&)> item) override {
+    if (i_ >= seq_.size()) return false;
+    ContentSource s(seq_[i_++]);
+    auto st = item(s);
+    if (!st.ok()) return base::err(std::move(st).error());
+    return true;
+  }
+
+ private:
+  const ContentSeq& seq_;
+  size_t i_ = 0;
+};
+
+class ContentMapAccess final : public MapAccess {
+ public:
+  explicit ContentMapAccess(const ContentMap& map) : map_(map) {}
+  size_t size() const override { return map_.size(); }
+  Result<bool> next(base::FunctionRef<Status(const Key&, Source&)> entry) override {
+    if (i_ >= map_.size()) return false;
+    const auto& [k, v] = map_[i_++];
+    std::string description;
+    Key key = content_key(k, description);
+    ContentSource s(v);
+    auto st = entry(key, s);
+    if (!st.ok()) return base::err(std::move(st).error());
+    return true;
+  }
+
+ private:
+  const ContentMap& map_;
+  size_t i_ = 0;
+};
+
+Status invalid(const Content& c, std::string_view expected) {
+  return fail(text::invalid_type(describe(c), expected));
+}
+
+}  // namespace
+
+Key content_key(const Content& c, std::string& description) {
+  Key key;
+  switch (c.kind()) {
+    case Content::Kind::kString:
+      key.kind = Key::Kind::kStr;
+      key.text = c.as_string();
+      break;
+    case Content::Kind::kBytes:
+      key.kind = Key::Kind::kBytes;
+      key.text = c.as_bytes().data;
+      break;
+    case Content::Kind::kU64:
+      key.kind = Key::Kind::kIndex;
+      key.index = c.as_u64();
+      break;
+    default:
+      key.kind = Key::Kind::kOther;
+      description = describe(c);
+      key.text = description;
+      break;
+  }
+  return key;
+}
+
+Status ContentSource::read_any(Visitor& v) {
+  switch (c_.kind()) {
+    case Content::Kind::kNone:
+      return v.visit_none();
+    case Content::Kind::kBool:
+      return v.visit_bool(c_.as_bool());
+    case Content::Kind::kU64:
+      return v.visit_u64(c_.as_u64());
+    case Content::Kind::kI64:
+      return v.visit_i64(c_.as_i64());
+    case Content::Kind::kF64:
+      return v.visit_f64(c_.as_f64());
+    case Content::Kind::kString:
+      return v.visit_str(c_.as_string());
+    case Content::Kind::kBytes:
+      return v.visit_bytes(c_.as_bytes().data);
+    case Content::Kind::kSeq: {
+      ContentSeqAccess seq(c_.as_seq());
+      return v.visit_seq(seq);
+    }
+    case Content::Kind::kMap: {
+      ContentMapAccess map(c_.as_map());
+      return v.visit_map(map);
+    }
+  }
+  return ok();
+}
+
+Result<bool> ContentSource::read_bool() {
+  if (c_.kind() == Content::Kind::kBool) return c_.as_bool();
+  return base::err(invalid(c_, "a boolean").error());
+}
+
+Result<__int128> ContentSource::read_integer(std::string_view expected) {
+  if (c_.kind() == Content::Kind::kU64) return static_cast<__int128>(c_.as_u64());
+  if (c_.kind() == Content::Kind::kI64) return static_cast<__int128>(c_.as_i64());
+  return base::err(invalid(c_, expected).error());
+}
+
+Result<double> ContentSource::read_f64() {
+  switch (c_.kind()) {
+    case Content::Kind::kF64:
+      return c_.as_f64();
+    case Content::Kind::kU64:
+      return static_cast<double>(c_.as_u64());
+    case Content::Kind::kI64:
+      return static_cast<double>(c_.as_i64());
+    default:
+      return base::err(invalid(c_, "f64").error());
+  }
+}
+
+Result<std::string> ContentSource::read_string() {
+  if (c_.kind() == Content::Kind::kString) return c_.as_string();
+  return base::err(invalid(c_, "a string").error());
+}
+
+Status ContentSource::read_enum(std::string_view expected,
+                                base::FunctionRef<Status(const Key&, Source* payload)> variant) {
+  std::string description;
+  switch (c_.kind()) {
+    case Content::Kind::kString:
+    case Content::Kind::kBytes:
+    case Content::Kind::kU64:
+      return variant(content_key(c_, description), nullptr);
+    case Content::Kind::kMap: {
+      const auto& map = c_.as_map();
+      if (map.size() != 1) return fail(text::invalid_value("map", "map with a single key"));
+      ContentSource payload(map[0].second);
+      return variant(content_key(map[0].first, description), &payload);
+    }
+    default:
+      return invalid(c_, expected);
+  }
+}
+
+Status ContentBuilder::visit_none() {
+  out_ = Content();
+  return ok();
+}
+Status ContentBuilder::visit_bool(bool v) {
+  out_ = Content(v);
+  return ok();
+}
+Status ContentBuilder::visit_i64(int64_t v) {
+  out_ = Content(v);
+  return ok();
+}
+Status ContentBuilder::visit_u64(uint64_t v) {
+  out_ = Content(v);
+  return ok();
+}
+Status ContentBuilder::visit_f64(double v) {
+  out_ = Content(v);
+  return ok();
+}
+Status ContentBuilder::visit_str(std::string_view v) {
+  out_ = Content(std::string(v));
+  return ok();
+}
+Status ContentBuilder::visit_bytes(std::string_view v) {
+  out_ = Content(Bytes{std::string(v)});
+  return ok();
+}
+
+Status ContentBuilder::visit_seq(SeqAccess& seq) {
+  ContentSeq items;
+  items.reserve(seq.size());
+  for (;;) {
+    auto more = seq.next([&](Source& item) -> Status {
+      auto c = item.buffer();
+      if (!c.ok()) return base::err(std::move(c).error());
+      items.push_back(std::move(c).value());
+      return ok();
+    });
+    if (!more.ok()) return base::err(std::move(more).error());
+    if (!more.value()) break;
+  }
+  out_ = Content(std::move(items));
+  return ok();
+}
+
+Status ContentBuilder::visit_map(MapAccess& map) {
+  ContentMap entries;
+  entries.reserve(map.size());
+  for (;;) {
+    auto more = map.next([&](const Key& key, Source& value) -> Status {
+      auto c = value.buffer();
+      if (!c.ok()) return base::err(std::move(c).error());
+      Content k = key.kind == Key::Kind::kBytes   ? Content(Bytes{std::string(key.text)})
+                  : key.kind == Key::Kind::kIndex ? Content(key.index)
+                                                  : Content(std::string(key.text));
+      entries.emplace_back(std::move(k), std::move(c).value());
+      return ok();
+    });
+    if (!more.ok()) return base::err(std::move(more).error());
+    if (!more.value()) break;
+  }
+  out_ = Content(std::move(entries));
+  return ok();
+}
+
+}  // namespace record

@@ -1,0 +1,54 @@
+// Reading from buffered content, with its strict rules: a boolean must be a
+// boolean, an integer an integer, a string a string; a float may come from
+// any number. Keys may be text, bytes or position numbers.
+#pragma once
+
+#include "lib/record/content.hpp"
+#include "lib/record/source.hpp"
+
+namespace record {
+
+class ContentSource final : public Source {
+ public:
+  // Requires: `c` outlives this source.
+  explicit ContentSource(const Content& c) : c_(c) {}
+
+  Status read_any(Visitor& v) override;
+  bool is_none() override { return c_.kind() == Content::Kind::kNone; }
+  Result<bool> read_bool() override;
+  Result<__int128> read_integer(std::string_view expected) override;
+  Result<double> read_f64() override;
+  Result<std::string> read_string() override;
+  Status read_enum(std::string_view expected,
+                   base::FunctionRef<Status(const Key&, Source* payload)> variant) override;
+  Result<Content> buffer() override { return Content(c_); }
+  bool lenient() const override { return false; }
+
+ private:
+  const Content& c_;
+};
+
+// The key as a Key view. Requires: `c` outlives the returned key.
+Key content_key(const Content& c, std::string& description);
+
+// Copies whatever a source yields into Content (used by sources' buffer()).
+class ContentBuilder final : public Visitor {
+ public:
+  std::string expecting() const override { return "any value"; }
+  Status visit_none() override;
+  Status visit_bool(bool v) override;
+  Status visit_i64(int64_t v) override;
+  Status visit_u64(uint64_t v) override;
+  Status visit_f64(double v) override;
+  Status visit_str(std::string_view v) override;
+  Status visit_bytes(std::string_view v) override;
+  Status visit_seq(SeqAccess& seq) override;
+  Status visit_map(MapAccess& map) override;
+
+  Content take() { return std::move(out_); }
+
+ private:
+  Content out_;
+};
+
+}  // namespace record

@@ -1,0 +1,264 @@
+#include "lib/record/record.hpp"
+
+namespace record {
+namespace detail {
+
+Result<size_t> match_variant(const Key& key, std::span<const std::string_view> names) {
+  switch (key.kind) {
+    case Key::Kind::kStr:
+    case Key::Kind::kBytes:
+      for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == key.text) return i;
+      }
+      return fail(text::unknown_variant(key.text, names));
+    case Key::Kind::kIndex:
+      if (key.index < names.size()) return static_cast<size_t>(key.index);
+      return fail(text::invalid_value(text::unexpected_u64(key.index),
+                                      "variant index 0 <= i < " + std::to_string(names.size())));
+    case Key::Kind::kOther:
+      break;
+  }
+  return fail(text::invalid_type(key.text, "variant identifier"));
+}
+
+Status IdentifierVisitor::visit_u64(uint64_t v) {
+  Key key{Key::Kind::kIndex, {}, v};
+  auto r = match_variant(key, names_);
+  if (!r.ok()) return base::err(std::move(r).error());
+  index = r.value();
+  return ok();
+}
+Status IdentifierVisitor::visit_str(std::string_view v) {
+  auto r = match_variant(Key{Key::Kind::kStr, v, 0}, names_);
+  if (!r.ok()) return base::err(std::move(r).error());
+  index = r.value();
+  return ok();
+}
+Status IdentifierVisitor::visit_bytes(std::string_view v) {
+  auto r = match_variant(Key{Key::Kind::kBytes, v, 0}, names_);
+  if (!r.ok()) return base::err(std::move(r).error());
+  index = r.value();
+  return ok();
+}
+
+namespace {
+class UnitPayloadVisitor final : public Visitor {
+ public:
+  std::string expecting() const override { return "unit variant"; }
+  Status visit_none() override { return ok(); }
+  Status visit_map(MapAccess& map) override {
+    if (map.size() == 0) return ok();
+    return invalid("map");
+  }
+};
+}  // namespace
+
+Status check_unit_payload(Source* payload) {
+  UnitPayloadVisitor v;
+  return payload->read_any(v);
+}
+
+std::string TaggedVisitor::expecting() const {
+  return "internally tagged enum " + std::string(type_name_);
+}
+
+Status TaggedVisitor::visit_map(MapAccess& map) {
+  bool have_tag = false;
+  ContentMap entries;
+  entries.reserve(map.size());
+  for (;;) {
+    auto more = map.next([&](const Key& key, Source& value) -> Status {
+      if ((key.kind == Key::Kind::kStr || key.kind == Key::Kind::kBytes) && key.text == tag_) {
+        if (have_tag) return fail(text::duplicate_field(tag_));
+        have_tag = true;
+        IdentifierVisitor ident(names_);
+        auto st = value.read_any(ident);
+        if (!st.ok()) return st;
+        index = ident.index;
+        return ok();
+      }
+      auto c = value.buffer();
+      if (!c.ok()) return base::err(std::move(c).error());
+      Content k = key.kind == Key::Kind::kBytes   ? Content(Bytes{std::string(key.text)})
+                  : key.kind == Key::Kind::kIndex ? Content(key.index)
+                                                  : Content(std::string(key.text));
+      entries.emplace_back(std::move(k), std::move(c).value());
+      return ok();
+    });
+    if (!more.ok()) return base::err(std::move(more).error());
+    if (!more.value()) break;
+  }
+  if (!have_tag) return fail(text::missing_field(tag_));
+  rest = Content(std::move(entries));
+  return ok();
+}
+
+Status TaggedVisitor::visit_seq(SeqAccess& seq) {
+  bool have_tag = false;
+  ContentSeq items;
+  items.reserve(seq.size());
+  for (;;) {
+    auto more = seq.next([&](Source& item) -> Status {
+      if (!have_tag) {
+        have_tag = true;
+        IdentifierVisitor ident(names_);
+        auto st = item.read_any(ident);
+        if (!st.ok()) return st;
+        index = ident.index;
+        return ok();
+      }
+      auto c = item.buffer();
+      if (!c.ok()) return base::err(std::move(c).error());
+      items.push_back(std::move(c).value());
+      return ok();
+    });
+    if (!more.ok()) return base::err(std::move(more).error());
+    if (!more.value()) break;
+  }
+  if (!have_tag) return fail(text::missing_field(tag_));
+  rest = Content(std::move(items));
+  return ok();
+}
+
+}  // namespace detail
+
+namespace {
+
+class JsonVisitor final : public Visitor {
+ public:
+  std::string expecting() const override { return "any valid JSON value"; }
+  Status visit_none() override {
+    out = json::Value();
+    return ok();
+  }
+  Status visit_bool(bool v) override {
+    out = json::Value(v);
+    return ok();
+  }
+  Status visit_i64(int64_t v) override {
+    out = v >= 0 ? json::Value(static_cast<uint64_t>(v)) : json::Value(v);
+    return ok();
+  }
+  Status visit_u64(uint64_t v) override {
+    out = json::Value(v);
+    return ok();
+  }
+  Status visit_f64(double v) override {
+    out = json::Value(v);
+    return ok();
+  }
+  Status visit_str(std::string_view v) override {
+    out = json::Value(v);
+    return ok();
+  }
+  Status visit_seq(SeqAccess& seq) override {
+    json::Array items;
+    items.reserve(seq.size());
+    for (;;) {
+      auto more = seq.next([&](Source& item) -> Status {
+        auto r = Traits<json::Value>::read(item);
+        if (!r.ok()) return base::err(std::move(r).error());
+        items.push_back(std::move(r).value());
+        return ok();
+      });
+      if (!more.ok()) return base::err(std::move(more).error());
+      if (!more.value()) break;
+    }
+    out = json::Value(std::move(items));
+    return ok();
+  }
+  Status visit_map(MapAccess& map) override {
+    json::Object members;
+    members.reserve(map.size());
+    for (;;) {
+      auto more = map.next([&](const Key& key, Source& value) -> Status {
+        if (key.kind != Key::Kind::kStr) {
+          return fail(text::invalid_type(
+              key.kind == Key::Kind::kIndex ? text::unexpected_u64(key.index) : "byte array",
+              "a string key"));
+        }
+        auto r = Traits<json::Value>::read(value);
+        if (!r.ok()) return base::err(std::move(r).error());
+        members.set(std::string(key.text), std::move(r).value());
+        return ok();
+      });
+      if (!more.ok()) return base::err(std::move(more).error());
+      if (!more.value()) break;
+    }
+    out = json::Value(std::move(members));
+    return ok();
+  }
+
+  json::Value out;
+};
+
+}  // namespace
+
+Result<json::Value> Traits<json::Value>::read(Source& s) {
+  JsonVisitor v;
+  auto st = s.read_any(v);
+  if (!st.ok()) return base::err(std::move(st).error());
+  return std::move(v.out);
+}
+
+void Traits<json::Value>::write(const json::Value& v, Sink& s) {
+  switch (v.kind()) {
+    case json::Kind::kNull:
+      return s.null();
+    case json::Kind::kBool:
+      return s.boolean(v.as_bool());
+    case json::Kind::kI64:
+      return s.i64(v.as_i64());
+    case json::Kind::kU64:
+      return s.u64(v.as_u64());
+    case json::Kind::kF64:
+      return s.f64(v.as_f64());
+    case json::Kind::kString:
+      return s.string(v.as_string());
+    case json::Kind::kArray:
+      s.begin_seq(v.as_array().size());
+      for (const auto& item : v.as_array()) write(item, s);
+      return s.end_seq();
+    case json::Kind::kObject:
+      s.begin_map(v.as_object().size());
+      for (const auto& [k, item] : v.as_object()) {
+        s.key(k);
+        write(item, s);
+      }
+      return s.end_map();
+  }
+}
+
+Content content_from_json(const json::Value& v) {
+  switch (v.kind()) {
+    case json::Kind::kNull:
+      return Content();
+    case json::Kind::kBool:
+      return Content(v.as_bool());
+    case json::Kind::kI64:
+      return v.as_i64() >= 0 ? Content(static_cast<uint64_t>(v.as_i64())) : Content(v.as_i64());
+    case json::Kind::kU64:
+      return Content(v.as_u64());
+    case json::Kind::kF64:
+      return Content(v.as_f64());
+    case json::Kind::kString:
+      return Content(v.as_string());
+    case json::Kind::kArray: {
+      ContentSeq items;
+      items.reserve(v.as_array().size());
+      for (const auto& item : v.as_array()) items.push_back(content_from_json(item));
+      return Content(std::move(items));
+    }
+    case json::Kind::kObject: {
+      ContentMap entries;
+      entries.reserve(v.as_object().size());
+      for (const auto& [k, item] : v.as_object()) {
+        entries.emplace_back(Content(k), content_from_json(item));
+      }
+      return Content(std::move(entries));
+    }
+  }
+  return Content();
+}
+
+}  // namespace record

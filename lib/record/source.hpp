@@ -1,0 +1,118 @@
+// Source: one value to be read into a record, whatever it came from.
+//
+// Two implementations exist: a Python object read in place (python_module)
+// and buffered Content (content_source.hpp). They follow different rules on
+// purpose: from Python a boolean is any object's truth value and a float may
+// be any object convertible to float; in Content each kind must be exact.
+// Readers therefore ask the source for what they want (read_bool, read_i128,
+// ...) and let it apply its own rules; only generic readers (free JSON values,
+// untagged unions, field identifiers) walk the value through read_any.
+//
+// Lifetimes: a Source and the accesses it hands to visitors are views valid
+// only during the call that provides them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/base/function_ref.hpp"
+#include "lib/record/content.hpp"
+#include "lib/record/errors.hpp"
+
+namespace record {
+
+class Source;
+
+// A map key as it stands in the source: text, bytes or a position number.
+struct Key {
+  enum class Kind : uint8_t { kStr, kBytes, kIndex, kOther };
+  Kind kind = Kind::kStr;
+  std::string_view text;  // kStr, kBytes; kOther: the key's description
+  uint64_t index = 0;     // kIndex
+
+  // Whether this key names `name`, the field or variant at `position`.
+  bool names(std::string_view name, size_t position) const {
+    switch (kind) {
+      case Kind::kStr:
+      case Kind::kBytes:
+        return text == name;
+      case Kind::kIndex:
+        return index == position;
+      case Kind::kOther:
+        return false;
+    }
+    return false;
+  }
+};
+
+class SeqAccess {
+ public:
+  // Number of items; every source knows it before iterating.
+  virtual size_t size() const = 0;
+  // Calls `item` with the next item; false when there is none left.
+  virtual Result<bool> next(base::FunctionRef<Status(Source&)> item) = 0;
+
+ protected:
+  ~SeqAccess() = default;
+};
+
+class MapAccess {
+ public:
+  virtual size_t size() const = 0;
+  // Calls `entry` with the next key and its value; false when none is left.
+  // A value the callback does not read is skipped unexamined.
+  virtual Result<bool> next(base::FunctionRef<Status(const Key&, Source&)> entry) = 0;
+
+ protected:
+  ~MapAccess() = default;
+};
+
+// Receives a value by its own kind (read_any). Every visit not overridden
+// fails with the invalid-type text naming expecting().
+class Visitor {
+ public:
+  virtual std::string expecting() const = 0;
+  virtual Status visit_none();
+  virtual Status visit_bool(bool v);
+  virtual Status visit_i64(int64_t v);
+  virtual Status visit_u64(uint64_t v);
+  virtual Status visit_f64(double v);
+  virtual Status visit_str(std::string_view v);
+  virtual Status visit_bytes(std::string_view v);
+  virtual Status visit_seq(SeqAccess& seq);
+  virtual Status visit_map(MapAccess& map);
+
+ protected:
+  ~Visitor() = default;
+  Status invalid(std::string_view unexpected) const;
+};
+
+class Source {
+ public:
+  // Hands the value to the visitor by its kind.
+  virtual Status read_any(Visitor& v) = 0;
+  // As read_any, for a reader that wants a sequence: a Python str then reads
+  // as the sequence of its one-character strings.
+  virtual Status read_seq(Visitor& v) { return read_any(v); }
+  virtual bool is_none() = 0;
+  virtual Result<bool> read_bool() = 0;
+  // An integer that fits 64 bits signed or unsigned; the caller checks width.
+  virtual Result<__int128> read_integer(std::string_view expected) = 0;
+  virtual Result<double> read_f64() = 0;
+  virtual Result<std::string> read_string() = 0;
+  // An enumeration value: a name (payload null), or a one-entry map
+  // {name: payload}. `expected` names the enum for the texts.
+  virtual Status read_enum(std::string_view expected,
+                           base::FunctionRef<Status(const Key&, Source* payload)> variant) = 0;
+  // Copies the whole value into buffered content.
+  virtual Result<Content> buffer() = 0;
+  // True for Python objects read in place; false for buffered content.
+  virtual bool lenient() const = 0;
+
+ protected:
+  ~Source() = default;
+};
+
+}  // namespace record

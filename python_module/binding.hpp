@@ -1,0 +1,30 @@
+// Argument binding for the fast calling convention with keywords.
+//
+// Every parameter may be given by position or by name; there are no
+// positional-only or keyword-only parameters. The binder produces every
+// too-many, unexpected, duplicate and missing-argument TypeError.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "python_module/python.hpp"
+
+namespace pymod {
+
+inline constexpr size_t kMaxParams = 2;
+
+struct Signature {
+  std::string_view name;  // the function's name
+  std::array<std::string_view, kMaxParams> params;
+  size_t param_count;
+  size_t required;  // the first `required` parameters must be given
+};
+
+// Fills `slots` (borrowed references, nullptr when not given) from the call's
+// arguments. Returns false with a TypeError set.
+bool bind(const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+          std::array<PyObject*, kMaxParams>& slots);
+
+}  // namespace pymod

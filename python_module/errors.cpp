@@ -1,0 +1,53 @@
+#include "python_module/errors.hpp"
+
+#include "python_module/py_ref.hpp"
+
+namespace pymod {
+
+std::string to_utf8(PyObject* o) {
+  if (!o) return "";
+  PyRef s = PyRef::steal(PyObject_Str(o));
+  if (!s) {
+    PyErr_Clear();
+    return "<unprintable>";
+  }
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(s.get(), &size);
+  if (!data) {
+    PyErr_Clear();
+    return "<unprintable>";
+  }
+  return std::string(data, static_cast<size_t>(size));
+}
+
+static std::string name_of_type(PyObject* type) {
+  PyRef name = PyRef::steal(PyObject_GetAttrString(type, "__name__"));
+  if (!name) {
+    PyErr_Clear();
+    return "object";
+  }
+  return to_utf8(name.get());
+}
+
+std::string type_name(PyObject* o) { return name_of_type(reinterpret_cast<PyObject*>(Py_TYPE(o))); }
+
+std::string take_exception_text() {
+  PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
+  PyErr_Fetch(&type, &value, &tb);
+  PyErr_NormalizeException(&type, &value, &tb);
+  PyRef t = PyRef::steal(type), v = PyRef::steal(value), b = PyRef::steal(tb);
+  std::string text = t ? name_of_type(t.get()) : "Exception";
+  text += ": ";
+  text += to_utf8(v.get());
+  PyErr_Clear();
+  return text;
+}
+
+PyObject* raise_value_error(std::string_view text) {
+  PyRef msg = PyRef::steal(
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
+  if (msg) PyErr_SetObject(PyExc_ValueError, msg.get());
+  return nullptr;
+}
+
+}  // namespace pymod

@@ -1,0 +1,25 @@
+// Turning Python exceptions into reading texts, and failure texts into
+// Python exceptions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "python_module/python.hpp"
+
+namespace pymod {
+
+// Takes the pending exception and returns "TypeName: message".
+// Requires: an exception is set. Leaves none set.
+std::string take_exception_text();
+
+// Raises ValueError(text); returns nullptr for `return raise_value_error(...)`.
+PyObject* raise_value_error(std::string_view text);
+
+// The str of a Python object as UTF-8, or a placeholder when it has none.
+std::string to_utf8(PyObject* o);
+
+// The __name__ of an object's type.
+std::string type_name(PyObject* o);
+
+}  // namespace pymod

@@ -1,0 +1,27 @@
+// The fifty Python-visible functions: signature, docstring and body of each,
+// in registration order (which is also the order of __all__).
+//
+// A body receives the bound arguments (borrowed; nullptr when not given, and
+// for remote_agents, seed and children also when None) and returns a new
+// reference, or nullptr with an exception set. It runs inside the fault guard.
+#pragma once
+
+#include <array>
+
+#include "python_module/binding.hpp"
+
+namespace pymod {
+
+using Slots = std::array<PyObject*, kMaxParams>;
+using Body = PyObject* (*)(const Slots&);
+
+struct FunctionRow {
+  Signature sig;
+  const char* doc;  // text signature, "--", an empty line, the description
+  Body body;
+};
+
+inline constexpr size_t kFunctionCount = 50;
+extern const std::array<FunctionRow, kFunctionCount> kFunctionRows;
+
+}  // namespace pymod

@@ -1,0 +1,19 @@
+// Bodies of the Python-visible functions, grouped by the subsystem that owns
+// them (one .cpp per group). A function whose subsystem is not built yet is
+// served by not_built<I>, which raises NotImplementedError naming it.
+#pragma once
+
+#include <optional>
+
+#include "python_module/function_table.hpp"
+
+namespace pymod {
+
+// Raises NotImplementedError("<name> is not implemented yet").
+PyObject* raise_not_built(const char* name);
+
+// Reads a generator's seed: nullopt when absent. Returns false with
+// TypeError("argument 'seed': ...") or the interpreter's OverflowError set.
+bool read_seed(PyObject* seed, std::optional<int64_t>& out);
+
+}  // namespace pymod

@@ -1,0 +1,374 @@
+#include "python_module/py_source.hpp"
+
+#include <string>
+
+#include "lib/record/content_source.hpp"
+#include "python_module/errors.hpp"
+#include "python_module/py_ref.hpp"
+
+namespace pymod {
+namespace {
+
+using record::fail;
+using record::ok;
+using record::Result;
+using record::Status;
+
+Status python_failure() { return fail(take_exception_text()); }
+
+Status too_deep() {
+  return fail("recursion limit exceeded: value nested deeper than " + std::to_string(kMaxNesting) +
+              " levels");
+}
+
+std::string_view utf8_view(PyObject* str, Status& st) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
+  if (!data) {
+    st = python_failure();
+    return {};
+  }
+  return std::string_view(data, static_cast<size_t>(size));
+}
+
+// How a Python object is seen by read_any.
+enum class Shape {
+  kNone,
+  kBool,
+  kInt,
+  kFloat,
+  kStr,
+  kBytes,
+  kDict,
+  kDataclass,
+  kMapping,
+  kSeq,
+  kSet,
+  kOther
+};
+
+// Returns kOther with an exception set when a check itself fails.
+Shape shape_of(PyObject* o, bool& failed) {
+  failed = false;
+  if (o == Py_None) return Shape::kNone;
+  if (PyBool_Check(o)) return Shape::kBool;
+  if (PyLong_Check(o)) return Shape::kInt;
+  if (PyFloat_Check(o)) return Shape::kFloat;
+  if (PyUnicode_Check(o)) return Shape::kStr;
+  if (PyBytes_Check(o)) return Shape::kBytes;
+  if (PyDict_Check(o)) return Shape::kDict;
+  if (PyList_Check(o) || PyTuple_Check(o)) return Shape::kSeq;
+  int dc = PyObject_HasAttrString(reinterpret_cast<PyObject*>(Py_TYPE(o)), "__dataclass_fields__");
+  if (dc) return Shape::kDataclass;
+  PyRef abc = PyRef::steal(PyImport_ImportModule("collections.abc"));
+  if (!abc) {
+    failed = true;
+    return Shape::kOther;
+  }
+  PyRef mapping = PyRef::steal(PyObject_GetAttrString(abc.get(), "Mapping"));
+  if (!mapping) {
+    failed = true;
+    return Shape::kOther;
+  }
+  int is_mapping = PyObject_IsInstance(o, mapping.get());
+  if (is_mapping < 0) {
+    failed = true;
+    return Shape::kOther;
+  }
+  if (is_mapping) return Shape::kMapping;
+  if (PyAnySet_Check(o)) return Shape::kSet;
+  if (PySequence_Check(o)) return Shape::kSeq;
+  return Shape::kOther;
+}
+
+std::string describe(PyObject* o) {
+  bool failed = false;
+  Shape shape = shape_of(o, failed);
+  if (failed) PyErr_Clear();
+  switch (shape) {
+    case Shape::kNone:
+      return "null";
+    case Shape::kBool:
+      return record::text::unexpected_bool(o == Py_True);
+    case Shape::kInt: {
+      int overflow = 0;
+      long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
+      if (PyErr_Occurred()) PyErr_Clear();
+      if (overflow) return "integer";
+      return record::text::unexpected_i64(v);
+    }
+    case Shape::kFloat:
+      return record::text::unexpected_f64(PyFloat_AsDouble(o));
+    case Shape::kStr: {
+      Status st = ok();
+      std::string_view s = utf8_view(o, st);
+      if (!st.ok()) return "string";
+      return record::text::unexpected_str(s);
+    }
+    case Shape::kBytes:
+      return "byte array";
+    case Shape::kDict:
+    case Shape::kDataclass:
+    case Shape::kMapping:
+      return "map";
+    case Shape::kSeq:
+    case Shape::kSet:
+      return "sequence";
+    case Shape::kOther:
+      break;
+  }
+  return "`" + type_name(o) + "` object";
+}
+
+// Items of a list, tuple or other sequence, fetched one at a time by index
+// so that the sequence's own item access runs (and may fail) as Python would.
+class PySeqAccess final : public record::SeqAccess {
+ public:
+  PySeqAccess(PyObject* seq, size_t size, int depth) : seq_(seq), size_(size), depth_(depth) {}
+  size_t size() const override { return size_; }
+  Result<bool> next(base::FunctionRef<Status(record::Source&)> item) override {
+    if (i_ >= size_) return false;
+    PyRef o = PyRef::steal(PySequence_GetItem(seq_, static_cast<Py_ssize_t>(i_++)));
+    if (!o) return base::err(python_failure().error());
+    PySource s(o.get(), depth_ + 1);
+    auto st = item(s);
+    if (!st.ok()) return base::err(std::move(st).error());
+    return true;
+  }
+
+ private:
+  PyObject* seq_;
+  size_t size_;
+  int depth_;
+  size_t i_ = 0;
+};
+
+// Entries as (key, value) pairs in a list, each pair held strongly so that
+// user code run while reading a value cannot free what is being read.
+class PyPairsAccess final : public record::MapAccess {
+ public:
+  PyPairsAccess(PyObject* keys, PyObject* values, int depth)
+      : keys_(keys), values_(values), depth_(depth) {
+    size_ = static_cast<size_t>(PyList_Size(keys_));
+  }
+  size_t size() const override { return size_; }
+  Result<bool> next(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
+    if (i_ >= size_) return false;
+    PyRef k = PyRef::borrow(PyList_GetItem(keys_, static_cast<Py_ssize_t>(i_)));
+    PyRef v = PyRef::borrow(PyList_GetItem(values_, static_cast<Py_ssize_t>(i_)));
+    ++i_;
+    if (!k || !v) return base::err(python_failure().error());
+    if (!PyUnicode_Check(k.get())) return fail("dict keys must have type str");
+    Status st = ok();
+    std::string_view text = utf8_view(k.get(), st);
+    if (!st.ok()) return base::err(std::move(st).error());
+    record::Key key{record::Key::Kind::kStr, text, 0};
+    PySource s(v.get(), depth_ + 1);
+    auto r = entry(key, s);
+    if (!r.ok()) return base::err(std::move(r).error());
+    return true;
+  }
+
+ private:
+  PyObject* keys_;
+  PyObject* values_;
+  int depth_;
+  size_t size_ = 0;
+  size_t i_ = 0;
+};
+
+// Collects (keys, values) lists of a dict, mapping or dataclass instance.
+Status collect_entries(PyObject* o, Shape shape, PyRef& keys, PyRef& values) {
+  keys = PyRef::steal(PyList_New(0));
+  values = PyRef::steal(PyList_New(0));
+  if (!keys || !values) return python_failure();
+  auto add = [&](PyObject* k, PyObject* v) -> bool {
+    return PyList_Append(keys.get(), k) == 0 && PyList_Append(values.get(), v) == 0;
+  };
+  if (shape == Shape::kDict) {
+    // Snapshot first: reading values may run user code that changes the dict.
+    Py_ssize_t pos = 0;
+    PyObject *k = nullptr, *v = nullptr;
+    while (PyDict_Next(o, &pos, &k, &v)) {
+      if (!add(k, v)) return python_failure();
+    }
+    return ok();
+  }
+  if (shape == Shape::kDataclass) {
+    PyRef fields = PyRef::steal(
+        PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(o)), "__dataclass_fields__"));
+    if (!fields) return python_failure();
+    PyRef names = PyRef::steal(PySequence_List(fields.get()));
+    if (!names) return python_failure();
+    Py_ssize_t n = PyList_Size(names.get());
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      PyObject* name = PyList_GetItem(names.get(), i);
+      PyRef v = PyRef::steal(PyObject_GetAttr(o, name));
+      if (!v) return python_failure();
+      if (!add(name, v.get())) return python_failure();
+    }
+    return ok();
+  }
+  PyRef items = PyRef::steal(PyMapping_Items(o));
+  if (!items) return python_failure();
+  PyRef list = PyRef::steal(PySequence_List(items.get()));
+  if (!list) return python_failure();
+  Py_ssize_t n = PyList_Size(list.get());
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    PyObject* pair = PyList_GetItem(list.get(), i);
+    if (!PyTuple_Check(pair) || PyTuple_Size(pair) != 2) {
+      return fail("mapping items must be (key, value) pairs");
+    }
+    if (!add(PyTuple_GetItem(pair, 0), PyTuple_GetItem(pair, 1))) return python_failure();
+  }
+  return ok();
+}
+
+}  // namespace
+
+Status PySource::read_any(record::Visitor& v) {
+  if (depth_ > kMaxNesting) return too_deep();
+  bool failed = false;
+  Shape shape = shape_of(obj_, failed);
+  if (failed) return python_failure();
+  switch (shape) {
+    case Shape::kNone:
+      return v.visit_none();
+    case Shape::kBool:
+      return v.visit_bool(obj_ == Py_True);
+    case Shape::kInt: {
+      int overflow = 0;
+      long long i = PyLong_AsLongLongAndOverflow(obj_, &overflow);
+      if (i == -1 && PyErr_Occurred()) return python_failure();
+      if (overflow == 0) return v.visit_i64(i);
+      unsigned long long u = PyLong_AsUnsignedLongLong(obj_);
+      if (u == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return python_failure();
+      return v.visit_u64(u);
+    }
+    case Shape::kFloat:
+      return v.visit_f64(PyFloat_AsDouble(obj_));
+    case Shape::kStr: {
+      Status st = ok();
+      std::string_view s = utf8_view(obj_, st);
+      if (!st.ok()) return st;
+      return v.visit_str(s);
+    }
+    case Shape::kBytes: {
+      char* data = nullptr;
+      Py_ssize_t size = 0;
+      if (PyBytes_AsStringAndSize(obj_, &data, &size) < 0) return python_failure();
+      return v.visit_bytes(std::string_view(data, static_cast<size_t>(size)));
+    }
+    case Shape::kDict:
+    case Shape::kDataclass:
+    case Shape::kMapping: {
+      PyRef keys, values;
+      Status st = collect_entries(obj_, shape, keys, values);
+      if (!st.ok()) return st;
+      PyPairsAccess map(keys.get(), values.get(), depth_);
+      return v.visit_map(map);
+    }
+    case Shape::kSet: {
+      PyRef list = PyRef::steal(PySequence_List(obj_));
+      if (!list) return python_failure();
+      PySeqAccess seq(list.get(), static_cast<size_t>(PyList_Size(list.get())), depth_);
+      return v.visit_seq(seq);
+    }
+    case Shape::kSeq: {
+      Py_ssize_t n = PySequence_Size(obj_);
+      if (n < 0) return python_failure();
+      PySeqAccess seq(obj_, static_cast<size_t>(n), depth_);
+      return v.visit_seq(seq);
+    }
+    case Shape::kOther:
+      break;
+  }
+  return fail(record::text::invalid_type(describe(obj_), v.expecting()));
+}
+
+Status PySource::read_seq(record::Visitor& v) {
+  if (PyUnicode_Check(obj_)) {
+    if (depth_ > kMaxNesting) return too_deep();
+    Py_ssize_t n = PySequence_Size(obj_);
+    if (n < 0) return python_failure();
+    PySeqAccess seq(obj_, static_cast<size_t>(n), depth_);
+    return v.visit_seq(seq);
+  }
+  return read_any(v);
+}
+
+Result<bool> PySource::read_bool() {
+  int truth = PyObject_IsTrue(obj_);
+  if (truth < 0) return base::err(python_failure().error());
+  return truth == 1;
+}
+
+Result<__int128> PySource::read_integer(std::string_view) {
+  PyRef index = PyRef::steal(PyNumber_Index(obj_));
+  if (!index) return base::err(python_failure().error());
+  int overflow = 0;
+  long long i = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
+  if (i == -1 && PyErr_Occurred()) return base::err(python_failure().error());
+  if (overflow == 0) return static_cast<__int128>(i);
+  if (overflow < 0) {
+    // Let the interpreter word the overflow, as it does for every integer.
+    (void)PyLong_AsLongLong(index.get());
+    return base::err(python_failure().error());
+  }
+  unsigned long long u = PyLong_AsUnsignedLongLong(index.get());
+  if (u == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+    return base::err(python_failure().error());
+  }
+  return static_cast<__int128>(u);
+}
+
+Result<double> PySource::read_f64() {
+  double d = PyFloat_AsDouble(obj_);
+  if (d == -1.0 && PyErr_Occurred()) return base::err(python_failure().error());
+  return d;
+}
+
+Result<std::string> PySource::read_string() {
+  if (!PyUnicode_Check(obj_)) {
+    return fail(record::text::invalid_type(describe(obj_), "a string"));
+  }
+  Status st = ok();
+  std::string_view s = utf8_view(obj_, st);
+  if (!st.ok()) return base::err(std::move(st).error());
+  return std::string(s);
+}
+
+Status PySource::read_enum(
+    std::string_view,
+    base::FunctionRef<Status(const record::Key&, record::Source* payload)> variant) {
+  if (PyUnicode_Check(obj_)) {
+    Status st = ok();
+    std::string_view s = utf8_view(obj_, st);
+    if (!st.ok()) return st;
+    return variant(record::Key{record::Key::Kind::kStr, s, 0}, nullptr);
+  }
+  if (PyDict_Check(obj_)) {
+    if (PyDict_Size(obj_) != 1) return fail("expected tagged enum dict to have exactly 1 key");
+    Py_ssize_t pos = 0;
+    PyObject *k = nullptr, *v = nullptr;
+    PyDict_Next(obj_, &pos, &k, &v);
+    PyRef key = PyRef::borrow(k), value = PyRef::borrow(v);
+    if (!PyUnicode_Check(key.get())) return fail("dict keys must have type str");
+    Status st = ok();
+    std::string_view s = utf8_view(key.get(), st);
+    if (!st.ok()) return st;
+    if (depth_ + 1 > kMaxNesting) return too_deep();
+    PySource payload(value.get(), depth_ + 1);
+    return variant(record::Key{record::Key::Kind::kStr, s, 0}, &payload);
+  }
+  return fail("expected either a str or dict for enum");
+}
+
+Result<record::Content> PySource::buffer() {
+  record::ContentBuilder builder;
+  auto st = read_any(builder);
+  if (!st.ok()) return base::err(std::move(st).error());
+  return builder.take();
+}
+
+}  // namespace pymod

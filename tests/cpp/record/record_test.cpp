@@ -1,0 +1,196 @@
+#include "lib/record/record.hpp"
+
+#include <gtest/gtest.h>
+
+#include "lib/json/parse.hpp"
+
+namespace {
+
+enum class Detail { kAuto, kLow, kHigh };
+
+}  // namespace
+
+template <>
+struct record::EnumNames<Detail> {
+  static constexpr std::array<std::string_view, 3> names = {"auto", "low", "high"};
+};
+
+namespace {
+
+struct Image {
+  std::string url;
+  std::optional<Detail> detail;
+  static constexpr std::string_view record_name = "Image";
+  static constexpr auto fields =
+      record::fields(record::field<&Image::url>("url"), record::field<&Image::detail>("detail"));
+};
+
+struct Flags {
+  bool on = false;
+  uint16_t code = 0;
+  std::optional<double> score;
+  static constexpr std::string_view record_name = "Flags";
+  static constexpr auto fields = record::fields(record::field<&Flags::on>("on"),
+                                                record::field<&Flags::code>("code").with_default(),
+                                                record::field<&Flags::score>("score").write_null());
+};
+
+struct Entry {
+  uint64_t index = 0;
+  Image image;
+  std::optional<std::string> note;
+  static constexpr std::string_view record_name = "Entry";
+  static constexpr auto fields = record::fields(record::field<&Entry::index>("index"),
+                                                record::field<&Entry::image>("image").flatten(),
+                                                record::field<&Entry::note>("note"));
+};
+
+struct TextPart {
+  std::string text;
+  static constexpr std::string_view record_name = "Part::Text";
+  static constexpr bool struct_variant = true;
+  static constexpr auto fields = record::fields(record::field<&TextPart::text>("text"));
+};
+struct ImagePart {
+  Image image_url;
+  std::optional<std::string> id;
+  static constexpr std::string_view record_name = "Part::Image";
+  static constexpr bool struct_variant = true;
+  static constexpr auto fields = record::fields(record::field<&ImagePart::image_url>("image_url"),
+                                                record::field<&ImagePart::id>("id"));
+};
+struct Part {
+  std::variant<TextPart, ImagePart> value;
+  static constexpr auto union_form = record::tagged("type", "Part", "text", "image_url");
+};
+
+struct Expr {
+  std::variant<std::string, std::string> value;
+  static constexpr auto union_form = record::external("Expr", "$jmespath", "$starlark");
+};
+
+struct NumberOrList {
+  std::variant<int64_t, std::vector<int64_t>> value;
+  static constexpr auto union_form = record::untagged<2>("NumberOrList");
+};
+
+record::Content content(std::string_view json_text) {
+  auto v = json::parse(json_text);
+  EXPECT_TRUE(v.ok()) << json_text;
+  return record::content_from_json(v.value());
+}
+
+template <class T>
+std::string round_trip(std::string_view json_text) {
+  auto r = record::from_content<T>(content(json_text));
+  if (!r.ok()) return "error: " + r.error().message;
+  return record::to_json(r.value());
+}
+
+struct Case {
+  std::string_view input;
+  std::string_view expected;
+};
+
+TEST(Record, PlainOptionalAndPositional) {
+  const Case cases[] = {
+      {R"({"url":"u"})", R"({"url":"u"})"},
+      {R"({"detail":"low","url":"u","extra":[1]})", R"({"url":"u","detail":"low"})"},
+      {R"({"url":"u","detail":null})", R"({"url":"u"})"},
+      {R"({"0":"u"})", "error: missing field `url`"},
+      {R"(["u","high"])", R"({"url":"u","detail":"high"})"},
+      {R"(["u",null])", R"({"url":"u"})"},
+      {R"(["u"])", "error: invalid length 1, expected struct Image with 2 elements"},
+      {R"(["u",null,1])", "error: invalid length 3, expected 2 elements in sequence"},
+      {R"({"detail":"low"})", "error: missing field `url`"},
+      {R"({"url":"a","url":"b"})", R"({"url":"b"})"},  // the JSON parser keeps the last
+      {R"({"url":"u","detail":"huge"})",
+       "error: unknown variant `huge`, expected one of `auto`, `low`, `high`"},
+      {R"({"url":"u","detail":2})", R"({"url":"u","detail":"high"})"},
+      {R"({"url":"u","detail":{"low":null}})", R"({"url":"u","detail":"low"})"},
+      {R"({"url":"u","detail":{"low":1}})",
+       "error: invalid type: integer `1`, expected unit variant"},
+      {R"({"url":5})", "error: invalid type: integer `5`, expected a string"},
+      {R"(5)", "error: invalid type: integer `5`, expected struct Image"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(round_trip<Image>(c.input), c.expected) << c.input;
+}
+
+TEST(Record, DuplicateFieldEvenWhenFirstWasNull) {
+  record::ContentMap m;
+  m.emplace_back(record::Content(std::string("url")), record::Content(std::string("u")));
+  m.emplace_back(record::Content(std::string("detail")), record::Content());
+  m.emplace_back(record::Content(record::Bytes{"detail"}), record::Content(std::string("low")));
+  auto r = record::from_content<Image>(record::Content(std::move(m)));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "duplicate field `detail`");
+}
+
+TEST(Record, ScalarsAreStrictInContent) {
+  const Case cases[] = {
+      {R"({"on":true})", R"({"on":true,"code":0,"score":null})"},
+      {R"({"on":1})", "error: invalid type: integer `1`, expected a boolean"},
+      {R"({"on":false,"code":70000})", "error: invalid value: integer `70000`, expected u16"},
+      {R"({"on":false,"code":-1})", "error: invalid value: integer `-1`, expected u16"},
+      {R"({"on":false,"score":3})", R"({"on":false,"code":0,"score":3.0})"},
+      {R"({"code":1})", "error: missing field `on`"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(round_trip<Flags>(c.input), c.expected) << c.input;
+}
+
+TEST(Record, Flattened) {
+  const Case cases[] = {
+      {R"({"url":"u","index":3,"note":"n"})", R"({"index":3,"url":"u","note":"n"})"},
+      {R"({"index":3})", "error: missing field `url`"},
+      {R"({"url":"u"})", "error: missing field `index`"},
+      {R"([3,"u"])", "error: invalid type: sequence, expected struct Entry"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(round_trip<Entry>(c.input), c.expected) << c.input;
+}
+
+TEST(Record, Tagged) {
+  const Case cases[] = {
+      {R"({"text":"hi","type":"text"})", R"({"type":"text","text":"hi"})"},
+      {R"({"type":1,"image_url":{"url":"u"}})", R"({"type":"image_url","image_url":{"url":"u"}})"},
+      {R"(["text","hi"])", R"({"type":"text","text":"hi"})"},
+      {R"(["image_url"])",
+       "error: invalid length 0, expected struct variant Part::Image with 2 elements"},
+      {R"({"text":"hi"})", "error: missing field `type`"},
+      {R"({"type":"video"})",
+       "error: unknown variant `video`, expected one of `text`, `image_url`"},
+      {R"({"type":"text"})", "error: missing field `text`"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(round_trip<Part>(c.input), c.expected) << c.input;
+}
+
+TEST(Record, ExternalAndUntagged) {
+  const Case expr[] = {
+      {R"({"$starlark":"1"})", R"({"$starlark":"1"})"},
+      {R"({"$jmespath":"a","$starlark":"b"})",
+       "error: invalid value: map, expected map with a single key"},
+      {R"({"$nope":"a"})",
+       "error: unknown variant `$nope`, expected one of `$jmespath`, `$starlark`"},
+      {R"("$jmespath")", "error: invalid type: unit variant, expected newtype variant"},
+  };
+  for (const auto& c : expr) EXPECT_EQ(round_trip<Expr>(c.input), c.expected) << c.input;
+  const Case untagged[] = {
+      {"5", "5"},
+      {"[1,2]", "[1,2]"},
+      {R"("x")", "error: data did not match any variant of untagged enum NumberOrList"},
+  };
+  for (const auto& c : untagged)
+    EXPECT_EQ(round_trip<NumberOrList>(c.input), c.expected) << c.input;
+}
+
+TEST(Record, WritesToValueAndMaps) {
+  record::Map<std::vector<int64_t>> m;
+  m.set("b", {1});
+  m.set("a", {});
+  m.set("b", {2, 3});
+  EXPECT_EQ(record::to_json(m), R"({"b":[2,3],"a":[]})");
+  json::Value v = record::to_value(m);
+  ASSERT_TRUE(v.is_object());
+  EXPECT_EQ(v.as_object()[0].first, "b");
+}
+
+}  // namespace

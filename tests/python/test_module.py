@@ -1,0 +1,118 @@
+import gc
+import inspect
+import tracemalloc
+
+import pytest
+
+import quorum_core
+
+FAMILIES = [
+    ("agent_completion", "AgentCompletionChunk", "AgentCompletion"),
+    ("vector_completion", "VectorCompletionChunk", "VectorCompletion"),
+    ("function_execution", "FunctionExecutionChunk", "FunctionExecution"),
+    ("function_invention", "FunctionInventionChunk", "FunctionInvention"),
+    ("function_invention_recursive", "FunctionInventionRecursiveChunk", "FunctionInventionRecursive"),
+    ("function_profile_computation", "FunctionProfileComputationChunk", "FunctionProfileComputation"),
+    ("laboratory_execution", "LaboratoryExecutionChunk", "LaboratoryExecution"),
+]
+
+NAMES = [
+    "validate_agent", "validate_swarm", "prompt_id", "vector_response_id",
+    "validate_function_input", "compile_function_tasks", "compile_function_output_length",
+    "compile_function_input_split", "compile_function_input_merge", "check_vector_fields",
+    "check_scalar_fields", "alpha_check_leaf_scalar_function",
+    "alpha_check_branch_scalar_function", "alpha_check_leaf_vector_function",
+    "alpha_check_branch_vector_function",
+] + [f + "_chunk_merged" for f, _, _ in FAMILIES] \
+  + [f + "_chunk_normalized" for f, _, _ in FAMILIES] \
+  + [f + "_chunk_to_unary" for f, _, _ in FAMILIES] \
+  + ["normalize_" + f + "_for_tests" for f, _, _ in FAMILIES] \
+  + ["generate_" + f + "_chunk" for f, _, _ in FAMILIES]
+
+
+def test_registration_order_and_module_doc():
+    assert quorum_core.__all__ == NAMES
+    assert quorum_core.__doc__ == ""
+    for name in NAMES:
+        fn = getattr(quorum_core, name)
+        assert fn.__module__ == "quorum_core"
+        assert fn.__self__ is quorum_core
+        assert fn.__name__ == name
+
+
+@pytest.mark.parametrize("name,signature", [
+    ("validate_swarm", "(swarm, remote_agents=None)"),
+    ("prompt_id", "(prompt)"),
+    ("compile_function_tasks", "(function, input)"),
+    ("alpha_check_branch_vector_function", "(function, children)"),
+    ("agent_completion_chunk_merged", "(a, b)"),
+    ("normalize_laboratory_execution_for_tests", "(a)"),
+    ("generate_function_invention_chunk", "(seed=None)"),
+])
+def test_signatures(name, signature):
+    assert str(inspect.signature(getattr(quorum_core, name))) == signature
+
+
+def test_docstrings():
+    assert quorum_core.prompt_id.__doc__ == (
+        "Computes a content-addressed ID for chat messages.\n\n"
+        "Returns a base62-encoded hash string uniquely identifying the prompt content.")
+    assert quorum_core.agent_completion_chunk_to_unary.__doc__ == (
+        "Converts an accumulated AgentCompletionChunk to an AgentCompletion (unary).")
+    assert quorum_core.normalize_vector_completion_for_tests.__doc__ == (
+        "Normalizes a VectorCompletion for test snapshot stability.")
+    assert quorum_core.agent_completion_chunk_normalized.__doc__.startswith(
+        "Normalizes an AgentCompletionChunk by round-tripping through ")
+    assert quorum_core.generate_laboratory_execution_chunk.__doc__ == (
+        "Generates a random LaboratoryExecutionChunk. Optional seed for reproducibility.")
+    for name in NAMES:
+        assert getattr(quorum_core, name).__text_signature__ is not None
+
+
+@pytest.mark.parametrize("call,message", [
+    (lambda: quorum_core.prompt_id(), "prompt_id() missing 1 required positional argument: 'prompt'"),
+    (lambda: quorum_core.prompt_id([], prompt=[]), "prompt_id() got multiple values for argument 'prompt'"),
+    (lambda: quorum_core.prompt_id([], []), "prompt_id() takes 1 positional argument but 2 were given"),
+    (lambda: quorum_core.prompt_id(x=1), "prompt_id() got an unexpected keyword argument 'x'"),
+    (lambda: quorum_core.compile_function_tasks(),
+     "compile_function_tasks() missing 2 required positional arguments: 'function' and 'input'"),
+    (lambda: quorum_core.compile_function_tasks(function={}),
+     "compile_function_tasks() missing 1 required positional argument: 'input'"),
+    (lambda: quorum_core.validate_swarm(1, 2, 3),
+     "validate_swarm() takes from 1 to 2 positional arguments but 3 were given"),
+    (lambda: quorum_core.generate_agent_completion_chunk(1, 2),
+     "generate_agent_completion_chunk() takes from 0 to 1 positional arguments but 2 were given"),
+    (lambda: quorum_core.agent_completion_chunk_merged({}),
+     "agent_completion_chunk_merged() missing 1 required positional argument: 'b'"),
+    (lambda: quorum_core.alpha_check_branch_scalar_function({}),
+     "alpha_check_branch_scalar_function() missing 1 required positional argument: 'children'"),
+])
+def test_binding_type_errors(call, message):
+    with pytest.raises(TypeError) as info:
+        call()
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("seed,exc,prefix", [
+    ("1", TypeError, "argument 'seed': "),
+    (1.5, TypeError, "argument 'seed': "),
+    (2 ** 63, OverflowError, ""),
+    (-2 ** 63 - 1, OverflowError, ""),
+])
+def test_seed_errors(seed, exc, prefix):
+    with pytest.raises(exc) as info:
+        quorum_core.generate_agent_completion_chunk(seed)
+    assert str(info.value).startswith(prefix)
+    assert not isinstance(info.value, TypeError) or str(info.value) != prefix
+
+
+def test_fault_guard_raises_base_exception_and_module_keeps_working():
+    testing = pytest.importorskip("quorum_core_testing")
+    with pytest.raises(BaseException) as info:
+        try:
+            testing.raise_fault("broken invariant")
+        except Exception:  # must not catch the fault
+            pytest.fail("fault caught as Exception")
+    assert not isinstance(info.value, Exception)
+    assert str(info.value) == "broken invariant"
+    assert testing.compact_json([1]) == b"[1]"
