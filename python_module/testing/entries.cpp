@@ -6,7 +6,9 @@
 #include "lib/json/value.hpp"
 #include "lib/record/record.hpp"
 #include "python_module/errors.hpp"
+#include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
+#include "python_module/testing/sample_record.hpp"
 
 namespace pymod::testing {
 namespace {
@@ -17,6 +19,13 @@ PyObject* compact_json(const Slots& slots) {
   if (!value.ok()) return raise_value_error(value.error().message);
   std::string out = record::to_json(value.value());
   return PyBytes_FromStringAndSize(out.data(), static_cast<Py_ssize_t>(out.size()));
+}
+
+// read_sample(value): reads the test-only Sample record and writes it back.
+PyObject* read_sample(const Slots& slots) {
+  auto sample = from_py<Sample>(slots[0]);
+  if (!sample.ok()) return raise_value_error(sample.error().message);
+  return to_py(sample.value());
 }
 
 // raise_fault(message): a program fault, to test the fault guard.
@@ -31,6 +40,7 @@ PyObject* raise_fault(const Slots& slots) {
 // clang-format off
 const std::array<TestingRow, kTestingCount> kTestingRows = {{
     {{"compact_json", {"value"}, 1, 1}, "compact_json(value)\n--\n\n", &compact_json},
+    {{"read_sample", {"value"}, 1, 1}, "read_sample(value)\n--\n\n", &read_sample},
     {{"raise_fault", {"message"}, 1, 1}, "raise_fault(message)\n--\n\n", &raise_fault},
 }};
 // clang-format on

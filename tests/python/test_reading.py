@@ -106,3 +106,80 @@ def test_failed_reads_do_not_leak():
     after = tracemalloc.get_traced_memory()[0]
     tracemalloc.stop()
     assert after - before < 64 * 1024
+
+
+# Records read straight from Python objects (the lenient rules), through a
+# test-only record with every form.
+@dataclasses.dataclass
+class InnerDC:
+    name: str
+    flag: object
+
+
+@pytest.mark.parametrize("value,expected", [
+    ({"enabled": "yes", "code": 7, "name": "n", "flag": True},
+     {"enabled": True, "code": 7, "tags": [], "name": "n", "flag": True}),
+    ({"enabled": "", "code": True, "name": "n", "flag": False, "tags": ("a", "b")},
+     {"enabled": False, "code": 1, "tags": ["a", "b"], "name": "n", "flag": False}),
+    ({"enabled": [], "code": 0, "name": "n", "flag": False, "tags": "ab", "count": None},
+     {"enabled": False, "code": 0, "tags": ["a", "b"], "name": "n", "flag": False}),
+    ({"enabled": 1, "code": 0, "name": "n", "flag": True, "color": {"green": 5}},
+     {"enabled": True, "code": 0, "tags": [], "color": "green", "name": "n", "flag": True}),
+    ({"enabled": 1, "code": 0, "name": "n", "flag": True, "extra": {"b": [1.5, None], "a": 2}},
+     {"enabled": True, "code": 0, "tags": [], "extra": {"b": [1.5, None], "a": 2}, "name": "n",
+      "flag": True}),
+    ([True, 3, 4, ["t"], "red", None, None, None],
+     None),  # a record with a flattened member has no positional form
+])
+def test_sample_record(value, expected):
+    if expected is None:
+        with pytest.raises(ValueError, match="invalid type: sequence, expected struct Sample"):
+            testing.read_sample(value)
+        return
+    assert testing.read_sample(value) == expected
+
+
+@pytest.mark.parametrize("value,message", [
+    (None, "invalid type: null, expected struct Sample"),
+    ({"code": 1, "name": "n", "flag": 1}, "missing field `enabled`"),
+    ({"enabled": 1, "code": 70000, "name": "n", "flag": 1}, "invalid value: integer `70000`, expected u16"),
+    ({"enabled": 1, "code": 1.5, "name": "n", "flag": 1}, "TypeError: "),
+    ({"enabled": 1, "code": 2 ** 70, "name": "n", "flag": 1}, "OverflowError: "),
+    ({"enabled": 1, "code": 1, "name": b"n", "flag": 1}, "invalid type: byte array, expected a string"),
+    ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "color": "blue"},
+     "unknown variant `blue`, expected one of `red`, `green`"),
+    ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "color": 1},
+     "expected either a str or dict for enum"),
+    ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "color": {"red": 1, "green": 2}},
+     "expected tagged enum dict to have exactly 1 key"),
+    ({"enabled": 1, "code": 1, "name": "n", "flag": 1, 5: 1}, "dict keys must have type str"),
+    ({"enabled": 1, "code": 1, "flag": True}, "missing field `name`"),
+    ({"enabled": None, "code": 1, "name": "n", "flag": None}, "invalid type: null, expected a boolean"),
+    ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "shape": {"type": "square", "side": 1, "filled": 1}},
+     "invalid type: integer `1`, expected a boolean"),
+    ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "shape": {"type": "hexagon"}},
+     "unknown variant `hexagon`, expected one of `circle`, `square`"),
+    ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "shape": ["square", 2]},
+     "invalid length 1, expected struct variant Shape::Square with 2 elements"),
+])
+def test_sample_record_errors(value, message):
+    with pytest.raises(ValueError) as info:
+        testing.read_sample(value)
+    assert str(info.value).startswith(message)
+
+
+def test_sample_record_sources():
+    # Inside a flattened record the buffered (strict) rules apply: only True and
+    # False are booleans there.
+    with pytest.raises(ValueError, match="invalid type: integer `1`, expected a boolean"):
+        testing.read_sample({"enabled": 1, "code": 1, "name": "n", "flag": 1})
+    shape = {"type": "square", "side": 2, "filled": True}
+    out = testing.read_sample({"enabled": 1, "code": 1, "name": "n", "flag": True, "shape": shape})
+    assert out["shape"] == shape
+    assert testing.read_sample({"enabled": 1, "code": 1, "name": "n", "flag": True,
+                                "shape": ["circle", 0.5]})["shape"] == {"type": "circle", "radius": 0.5}
+    out = testing.read_sample(collections.OrderedDict(enabled=1, code=2, name="x", flag=False))
+    assert out["code"] == 2
+    arg = {"enabled": 1, "code": 1, "name": "n", "flag": True, "tags": ["a"]}
+    assert testing.read_sample(arg) is not arg
+    assert arg == {"enabled": 1, "code": 1, "name": "n", "flag": True, "tags": ["a"]}

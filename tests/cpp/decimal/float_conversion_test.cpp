@@ -1,0 +1,144 @@
+// The fixed float <-> decimal conversions: worked values, refusals and the
+// quirks of their digit-by-digit rounding, which must be kept.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "lib/decimal/decimal.hpp"
+
+namespace {
+
+using decimal::Decimal;
+
+std::string f64_text(double x) {
+  auto r = Decimal::from_f64(x);
+  return r.ok() ? r->to_string() : std::string(decimal::error_text(r.error()));
+}
+
+std::string f32_text(uint32_t bits) {
+  auto r = Decimal::from_f32(std::bit_cast<float>(bits));
+  return r.ok() ? r->to_string() : std::string(decimal::error_text(r.error()));
+}
+
+Decimal parse(std::string_view text) { return Decimal::parse(text).value(); }
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr const char* kRefused = "Error while converting to Decimal";
+
+TEST(FromF64, Table) {
+  struct Case {
+    double x;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0.1, "0.1"},
+      {1.0 / 3.0, "0.3333333333333333"},  // 16 places: coefficient below 2^52
+      {2.0 / 3.0, "0.666666666666667"},   // 15 places: 16 digits would reach 2^52
+      {0.1 + 0.2, "0.3"},                 // digits beyond the float's precision drop
+      {1e28, "9999999999999999583119736832"},
+      {0x1p96 - 0x1p43, "79228162514264328797450928128"},  // largest float below 2^96
+      {1e-28, "0.0000000000000000000000000001"},
+      {2.5e-28, "0.0000000000000000000000000003"},  // half up on each dropped digit
+      {1.5e-28, "0.0000000000000000000000000002"},
+      {1e-30, "0"},
+      {5e-324, "0"},  // smallest subnormal
+      {-1e-30, "0"},  // no negative zero
+      {0.0, "0"},
+      {-0.0, "0"},
+      {0.5, "0.5"},
+      {-123.456, "-123.456"},
+      {1e-5, "0.00001"},
+      {123456789.123456789, "123456789.1234568"},
+      {9007199254740992.0, "9007199254740992"},
+      {-9223372036854775808.0, "-9223372036854775808"},
+      {8e28, kRefused},
+      {1e29, kRefused},
+      {0x1p96, kRefused},
+      {-0x1p96, kRefused},
+      {1.7976931348623157e308, kRefused},
+      {kInf, kRefused},
+      {-kInf, kRefused},
+      {std::nan(""), kRefused},
+  };
+  for (const auto& c : cases) EXPECT_EQ(f64_text(c.x), c.expected) << "x = " << c.x;
+}
+
+TEST(FromF64, ExactCoefficientAndScale) {
+  const Decimal d = Decimal::from_f64(1e-28).value();
+  EXPECT_EQ(d.coefficient(), 1u);
+  EXPECT_EQ(d.scale(), 28u);
+  EXPECT_FALSE(Decimal::from_f64(-0.0)->negative());
+}
+
+TEST(FromF32, Table) {
+  struct Case {
+    uint32_t bits;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0x3DCCCCCD, "0.1"},        // the float nearest to 0.1
+      {0x3F2AAAAB, "0.6666667"},  // the float nearest to 2/3: the 2^24 cap
+      {0x3F800000, "1"},
+      {0xBF800000, "-1"},
+      {0x6F7FFFFF, "79228157791897854723898736640"},  // largest float below 2^96
+      {0x0DA24260, "0"},                              // about 1e-30
+      {0x00000001, "0"},                              // smallest subnormal
+      {0x80000000, "0"},                              // negative zero
+      {0x6F800000, kRefused},                         // 2^96
+      {0x7F7FFFFF, kRefused},                         // largest finite float
+      {0x7F800000, kRefused},
+      {0xFF800000, kRefused},
+      {0x7FC00000, kRefused},
+  };
+  for (const auto& c : cases) EXPECT_EQ(f32_text(c.bits), c.expected) << std::hex << c.bits;
+}
+
+TEST(ToF64, Table) {
+  struct Case {
+    const char* decimal;
+    double expected;
+  };
+  const Case cases[] = {
+      {"3", 3.0},
+      {"0.3", 0.3},
+      {"1.5", 1.5},
+      {"-12.500", -12.5},
+      {"0.000001", 1e-6},
+      {"79228162514264337593543950335", 7.922816251426434e28},
+      // The fraction is scaled and divided by the float 10^28, whose error
+      // shows: these are the conversion's results, not the nearest floats.
+      {"0.0000000000000000000000000001", 1.0000000000000001e-28},
+      {"0.3333333333333333333333333333", 0.33333333333333337},
+      {"7.9228162514264337593543950335", 7.9228162514264335},
+      {"1.0000000000000000000000000001", 1.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse(c.decimal).to_f64(), c.expected) << c.decimal;
+  }
+}
+
+TEST(ToF64, SignedZero) {
+  EXPECT_FALSE(std::signbit(parse("-0").to_f64()));   // scale 0: plain 0.0
+  EXPECT_TRUE(std::signbit(parse("-0.0").to_f64()));  // scaled: -0.0
+  EXPECT_FALSE(std::signbit(Decimal::from_f64(-0.0)->to_f64()));
+}
+
+TEST(RoundTrip, SumOfFloatsWritesBackAsTheFloat) {
+  const Decimal a = Decimal::from_f64(0.1).value();
+  const Decimal b = Decimal::from_f64(0.2).value();
+  EXPECT_EQ(a.add(b)->to_f64(), 0.3);
+  EXPECT_EQ(Decimal::from_i64(3).to_f64(), 3.0);
+}
+
+TEST(RoundTrip, ShortFloatsSurvive) {
+  // Floats with few significant digits come back unchanged.
+  for (double x : {0.1, 0.25, -7.5, 123.456, 1e-10, 42.0, 1e20, 0.007, -99.99}) {
+    EXPECT_EQ(Decimal::from_f64(x)->to_f64(), x) << x;
+  }
+}
+
+}  // namespace
