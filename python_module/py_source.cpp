@@ -87,7 +87,7 @@ std::string describe(PyObject* o) {
   if (failed) PyErr_Clear();
   switch (shape) {
     case Shape::kNone:
-      return "null";
+      return "unit value";
     case Shape::kBool:
       return record::text::unexpected_bool(o == Py_True);
     case Shape::kInt: {
@@ -224,6 +224,35 @@ Status collect_entries(PyObject* o, Shape shape, PyRef& keys, PyRef& values) {
   return ok();
 }
 
+// An int beyond 64 bits: split at bit 64 (x >> 64 is a floor shift, so the
+// high half carries the sign) and handed over as 128 bits when the high half
+// fits 64 bits; otherwise the interpreter's own overflow text for the value.
+Status read_wide_int(PyObject* o, bool negative, record::Visitor& v) {
+  unsigned long long low = PyLong_AsUnsignedLongLongMask(o);
+  if (low == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return python_failure();
+  PyRef shift = PyRef::steal(PyLong_FromLong(64));
+  if (!shift) return python_failure();
+  PyRef high = PyRef::steal(PyNumber_Rshift(o, shift.get()));
+  if (!high) return python_failure();
+  if (negative) {
+    long long h = PyLong_AsLongLong(high.get());
+    if (h == -1 && PyErr_Occurred()) {
+      PyErr_Clear();
+      (void)PyLong_AsLongLong(o);
+      return python_failure();
+    }
+    auto bits = (static_cast<unsigned __int128>(static_cast<unsigned long long>(h)) << 64) | low;
+    return v.visit_i128(static_cast<__int128>(bits));
+  }
+  unsigned long long h = PyLong_AsUnsignedLongLong(high.get());
+  if (h == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+    PyErr_Clear();
+    (void)PyLong_AsUnsignedLongLong(o);
+    return python_failure();
+  }
+  return v.visit_u128((static_cast<unsigned __int128>(h) << 64) | low);
+}
+
 }  // namespace
 
 Status PySource::read_any(record::Visitor& v) {
@@ -241,9 +270,12 @@ Status PySource::read_any(record::Visitor& v) {
       long long i = PyLong_AsLongLongAndOverflow(obj_, &overflow);
       if (i == -1 && PyErr_Occurred()) return python_failure();
       if (overflow == 0) return v.visit_i64(i);
-      unsigned long long u = PyLong_AsUnsignedLongLong(obj_);
-      if (u == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return python_failure();
-      return v.visit_u64(u);
+      if (overflow > 0) {
+        unsigned long long u = PyLong_AsUnsignedLongLong(obj_);
+        if (u != static_cast<unsigned long long>(-1) || !PyErr_Occurred()) return v.visit_u64(u);
+        PyErr_Clear();
+      }
+      return read_wide_int(obj_, overflow < 0, v);
     }
     case Shape::kFloat:
       return v.visit_f64(PyFloat_AsDouble(obj_));
@@ -275,6 +307,14 @@ Status PySource::read_any(record::Visitor& v) {
       return v.visit_seq(seq);
     }
     case Shape::kSeq: {
+      if (!PyList_Check(obj_) && !PyTuple_Check(obj_)) {
+        // Another sequence's __len__ is only its own claim, and readers
+        // reserve what size() says: take its items first, so the size is true.
+        PyRef list = PyRef::steal(PySequence_List(obj_));
+        if (!list) return python_failure();
+        PySeqAccess seq(list.get(), static_cast<size_t>(PyList_Size(list.get())), depth_);
+        return v.visit_seq(seq);
+      }
       Py_ssize_t n = PySequence_Size(obj_);
       if (n < 0) return python_failure();
       PySeqAccess seq(obj_, static_cast<size_t>(n), depth_);
@@ -295,6 +335,14 @@ Status PySource::read_seq(record::Visitor& v) {
     return v.visit_seq(seq);
   }
   return read_any(v);
+}
+
+Status PySource::read_identifier(record::Visitor& v) {
+  if (!PyUnicode_Check(obj_)) return fail("dict keys must have type str");
+  Status st = ok();
+  std::string_view s = utf8_view(obj_, st);
+  if (!st.ok()) return st;
+  return v.visit_str(s);
 }
 
 Result<bool> PySource::read_bool() {

@@ -4,7 +4,9 @@
 // other mapping (keys must be str); a list from a list, tuple, other sequence
 // (a str among them) or set; a boolean from any object's truth value; an
 // integer from any object with __index__; a float from any object
-// convertible to float; a text from a str only. A failing Python call becomes
+// convertible to float; a text or identifier from a str only. read_any hands
+// an int beyond 64 bits to visit_i128/visit_u128 when it fits 128 bits and
+// fails with the interpreter's OverflowError text otherwise. A failing Python call becomes
 // a reading failure "TypeName: message" and leaves no exception set.
 //
 // Hostile input: nesting deeper than kMaxNesting (cycles included) fails with
@@ -29,6 +31,7 @@ class PySource final : public record::Source {
 
   record::Status read_any(record::Visitor& v) override;
   record::Status read_seq(record::Visitor& v) override;
+  record::Status read_identifier(record::Visitor& v) override;
   bool is_none() override { return obj_ == Py_None; }
   record::Result<bool> read_bool() override;
   record::Result<__int128> read_integer(std::string_view expected) override;

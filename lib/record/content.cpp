@@ -7,7 +7,7 @@ namespace record {
 std::string describe(const Content& c) {
   switch (c.kind()) {
     case Content::Kind::kNone:
-      return "null";
+      return "unit value";
     case Content::Kind::kBool:
       return text::unexpected_bool(c.as_bool());
     case Content::Kind::kU64:

@@ -40,6 +40,43 @@ class ContentMapAccess final : public MapAccess {
   size_t i_ = 0;
 };
 
+// Whether `s` is well-formed UTF-8 (no overlong forms, surrogates or code
+// points above U+10FFFF).
+bool valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i < len) return false;
+    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (size_t k = 2; k < len; ++k) {
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
 Status invalid(const Content& c, std::string_view expected) {
   return fail(text::invalid_type(describe(c), expected));
 }
@@ -124,6 +161,10 @@ Result<double> ContentSource::read_f64() {
 
 Result<std::string> ContentSource::read_string() {
   if (c_.kind() == Content::Kind::kString) return c_.as_string();
+  if (c_.kind() == Content::Kind::kBytes) {
+    if (valid_utf8(c_.as_bytes().data)) return c_.as_bytes().data;
+    return fail(text::invalid_value("byte array", "a string"));
+  }
   return base::err(invalid(c_, "a string").error());
 }
 

@@ -1,6 +1,7 @@
 // Reading from buffered content, with its strict rules: a boolean must be a
-// boolean, an integer an integer, a string a string; a float may come from
-// any number. Keys may be text, bytes or position numbers.
+// boolean, an integer an integer, a string a string (or bytes that are valid
+// UTF-8); a float may come from any number. Keys may be text, bytes or
+// position numbers.
 #pragma once
 
 #include "lib/record/content.hpp"
@@ -23,6 +24,7 @@ class ContentSource final : public Source {
                    base::FunctionRef<Status(const Key&, Source* payload)> variant) override;
   Result<Content> buffer() override { return Content(c_); }
   bool lenient() const override { return false; }
+  const Content* content() const override { return &c_; }
 
  private:
   const Content& c_;

@@ -44,6 +44,27 @@ std::string no_untagged_match(std::string_view type_name) {
 
 std::string unexpected_i64(int64_t v) { return "integer `" + std::to_string(v) + "`"; }
 std::string unexpected_u64(uint64_t v) { return "integer `" + std::to_string(v) + "`"; }
+
+namespace {
+std::string digits128(unsigned __int128 v) {
+  std::string out;
+  do {
+    out.insert(out.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  } while (v != 0);
+  return out;
+}
+}  // namespace
+
+std::string unexpected_i128(__int128 v) {
+  // The magnitude as unsigned, so that the most negative value negates cleanly.
+  const auto bits = static_cast<unsigned __int128>(v);
+  const unsigned __int128 magnitude = v < 0 ? ~bits + 1 : bits;
+  return "integer `" + std::string(v < 0 ? "-" : "") + digits128(magnitude) + "` as i128";
+}
+std::string unexpected_u128(unsigned __int128 v) {
+  return "integer `" + digits128(v) + "` as u128";
+}
 std::string unexpected_f64(double v) {
   std::string digits;
   json::write_f64(v, digits);

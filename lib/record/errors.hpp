@@ -40,6 +40,9 @@ std::string no_untagged_match(std::string_view type_name);
 // "floating point `1.5`", "string \"x\"", "boolean `true`", "null", "sequence", "map".
 std::string unexpected_i64(int64_t v);
 std::string unexpected_u64(uint64_t v);
+// "integer `N` as i128" / "integer `N` as u128", for integers beyond 64 bits.
+std::string unexpected_i128(__int128 v);
+std::string unexpected_u128(unsigned __int128 v);
 std::string unexpected_f64(double v);
 std::string unexpected_str(std::string_view s);
 std::string unexpected_bool(bool b);

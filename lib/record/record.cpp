@@ -1,5 +1,7 @@
 #include "lib/record/record.hpp"
 
+#include <cmath>
+
 namespace record {
 namespace detail {
 
@@ -72,7 +74,7 @@ Status TaggedVisitor::visit_map(MapAccess& map) {
         if (have_tag) return fail(text::duplicate_field(tag_));
         have_tag = true;
         IdentifierVisitor ident(names_);
-        auto st = value.read_any(ident);
+        auto st = value.read_identifier(ident);
         if (!st.ok()) return st;
         index = ident.index;
         return ok();
@@ -102,7 +104,7 @@ Status TaggedVisitor::visit_seq(SeqAccess& seq) {
       if (!have_tag) {
         have_tag = true;
         IdentifierVisitor ident(names_);
-        auto st = item.read_any(ident);
+        auto st = item.read_identifier(ident);
         if (!st.ok()) return st;
         index = ident.index;
         return ok();
@@ -144,7 +146,8 @@ class JsonVisitor final : public Visitor {
     return ok();
   }
   Status visit_f64(double v) override {
-    out = json::Value(v);
+    // A JSON value holds finite numbers only; NaN and the infinities read as null.
+    out = std::isfinite(v) ? json::Value(v) : json::Value();
     return ok();
   }
   Status visit_str(std::string_view v) override {

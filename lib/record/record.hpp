@@ -16,18 +16,21 @@
 //    position number; unknown keys skipped unread; a repeated key fails even
 //    when its first value was null; then the first missing required field in
 //    declared order fails) or from a sequence of the field values in declared
-//    order. A field marked flatten() is read, after the holder's own fields,
-//    from the entries the holder did not claim; such a record has no
-//    positional form. Optional members (std::optional) are absent when the key
-//    is missing or the value is null and are left out when written, unless
-//    marked write_null(). `struct_variant = true` makes the body of a union
-//    variant say "struct variant U::V" in its texts.
+//    order: from buffered content always, from a Python object only when the
+//    record says `positional_from_python = true`. A field marked flatten() is read,
+//    after the holder's own fields, from the entries the holder did not
+//    claim; such a record has no positional form. Optional members
+//    (std::optional) are absent when the key is missing or the value is null
+//    and are left out when written, unless marked write_null().
+//    `struct_variant = true` makes the body of a union variant say "struct
+//    variant U::V" in its texts.
 //  - name-only enumeration: a C++ enum with `record::EnumNames<E>` specialised.
 //  - union: a struct holding `std::variant<...> value` with a `union_form` of
 //    record::tagged (tag field in the map or first in a sequence),
 //    record::external (a single-key map {name: payload}) or record::untagged
 //    (alternatives tried in order on buffered content).
 //  - anything else with record::Traits<T> specialised (decimal readers etc.).
+//  - record::Box<T>: a deep-copying heap box for self-containing records.
 //
 // Field policies: field<&T::m, Policy>(...) reads and writes the member (or,
 // for std::optional<U>, the U inside) through Policy::read(Source&) ->
@@ -38,12 +41,14 @@
 #include <bitset>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -239,6 +244,17 @@ std::string record_expecting() {
   }
 }
 
+// Whether a record also takes its positional (sequence) form from a Python
+// object; otherwise only buffered content may give it.
+template <class T>
+constexpr bool positional_from_python() {
+  if constexpr (requires { T::positional_from_python; }) {
+    return T::positional_from_python;
+  } else {
+    return false;
+  }
+}
+
 // Reads one field's value from `s` into the member.
 template <class F, class T>
 Status read_member(const F& f, T& out, Source& s) {
@@ -287,7 +303,9 @@ class RecordVisitor final : public Visitor {
   static constexpr size_t kFields = detail::field_count<T>();
   static constexpr bool kFlatten = detail::has_flatten<T>();
 
-  explicit RecordVisitor(T& out) : out_(out) {}
+  // `positional`: whether the sequence form is accepted (buffered content
+  // only; a Python object must be a mapping).
+  RecordVisitor(T& out, bool positional) : out_(out), positional_(positional) {}
   std::string expecting() const override { return detail::record_expecting<T>(); }
 
   Status visit_map(MapAccess& map) override {
@@ -348,6 +366,7 @@ class RecordVisitor final : public Visitor {
     if constexpr (kFlatten) {
       return invalid("sequence");
     } else {
+      if (!positional_) return invalid("sequence");
       const size_t total = seq.size();
       Status st = ok();
       size_t consumed = 0;
@@ -373,6 +392,7 @@ class RecordVisitor final : public Visitor {
 
  private:
   T& out_;
+  bool positional_;
 };
 
 // Writes the record's entries (not the braces), flattened members inline.
@@ -412,7 +432,7 @@ template <Record T>
 struct Traits<T> {
   static Result<T> read(Source& s) {
     T out{};
-    RecordVisitor<T> v(out);
+    RecordVisitor<T> v(out, !s.lenient() || detail::positional_from_python<T>());
     auto st = s.read_any(v);
     if (!st.ok()) return base::err(std::move(st).error());
     return out;
@@ -515,6 +535,12 @@ struct Traits<T> {
         return detail::read_alternative(index.value(), out.value, *payload);
       });
       if (!st.ok()) return base::err(std::move(st).error());
+    } else if (const Content* in_place = s.content()) {
+      // Already buffered (a nested value of an outer untagged union): read
+      // it in place, so nesting does not copy each subtree once per level.
+      if (!try_untagged(*in_place, out.value)) {
+        return fail(text::no_untagged_match(form.type_name));
+      }
     } else {
       auto buffered = s.buffer();
       if (!buffered.ok()) return base::err(std::move(buffered).error());
@@ -713,10 +739,17 @@ struct Map {
 template <class V>
 class MapVisitor final : public Visitor {
  public:
+  static constexpr size_t kLinearLimit = 32;
+
   explicit MapVisitor(Map<V>& out) : out_(out) {}
   std::string expecting() const override { return "a map"; }
   Status visit_map(MapAccess& map) override {
     out_.entries.reserve(map.size());
+    // Large maps find repeated keys through a hash index, so that reading n
+    // entries costs O(n) rather than Map::set's O(n^2).
+    const bool indexed = map.size() > kLinearLimit;
+    std::unordered_map<std::string, size_t> positions;
+    if (indexed) positions.reserve(map.size());
     for (;;) {
       auto more = map.next([&](const Key& key, Source& value) -> Status {
         if (key.kind != Key::Kind::kStr) {
@@ -727,7 +760,16 @@ class MapVisitor final : public Visitor {
         }
         auto r = Traits<V>::read(value);
         if (!r.ok()) return base::err(std::move(r).error());
-        out_.set(std::string(key.text), std::move(r).value());
+        if (!indexed) {
+          out_.set(std::string(key.text), std::move(r).value());
+          return ok();
+        }
+        auto [at, inserted] = positions.try_emplace(std::string(key.text), out_.entries.size());
+        if (inserted) {
+          out_.entries.emplace_back(std::string(key.text), std::move(r).value());
+        } else {
+          out_.entries[at->second].second = std::move(r).value();
+        }
         return ok();
       });
       if (!more.ok()) return base::err(std::move(more).error());
@@ -756,6 +798,45 @@ struct Traits<Map<V>> {
     }
     s.end_map();
   }
+};
+
+// A value held on the heap, for a record that contains a record of its own
+// type (a schema's item schema). Copies are deep, so the holder stays a plain
+// value; reading and writing are those of T.
+//
+// Invariant: holds a T except after being moved from; a moved-from box may
+// only be assigned to, copied or destroyed.
+template <class T>
+class Box {
+ public:
+  Box() : p_(std::make_unique<T>()) {}
+  explicit Box(T v) : p_(std::make_unique<T>(std::move(v))) {}
+  Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  Box(Box&&) noexcept = default;
+  Box& operator=(const Box& o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    return *this;
+  }
+  Box& operator=(Box&&) noexcept = default;
+  ~Box() = default;
+
+  T& operator*() { return *p_; }
+  const T& operator*() const { return *p_; }
+  T* operator->() { return p_.get(); }
+  const T* operator->() const { return p_.get(); }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
+template <class T>
+struct Traits<Box<T>> {
+  static Result<Box<T>> read(Source& s) {
+    auto r = Traits<T>::read(s);
+    if (!r.ok()) return base::err(std::move(r).error());
+    return Box<T>(std::move(r).value());
+  }
+  static void write(const Box<T>& v, Sink& s) { Traits<T>::write(*v, s); }
 };
 
 // Free JSON values: each kind read as itself (a boolean is never an integer).

@@ -78,6 +78,10 @@ class Visitor {
   virtual Status visit_bool(bool v);
   virtual Status visit_i64(int64_t v);
   virtual Status visit_u64(uint64_t v);
+  // Integers beyond 64 bits (only Python yields them); by default an invalid
+  // type, "integer `N` as i128" / "as u128".
+  virtual Status visit_i128(__int128 v);
+  virtual Status visit_u128(unsigned __int128 v);
   virtual Status visit_f64(double v);
   virtual Status visit_str(std::string_view v);
   virtual Status visit_bytes(std::string_view v);
@@ -96,6 +100,9 @@ class Source {
   // As read_any, for a reader that wants a sequence: a Python str then reads
   // as the sequence of its one-character strings.
   virtual Status read_seq(Visitor& v) { return read_any(v); }
+  // As read_any, for a union tag or other identifier: a Python object must
+  // then be a str.
+  virtual Status read_identifier(Visitor& v) { return read_any(v); }
   virtual bool is_none() = 0;
   virtual Result<bool> read_bool() = 0;
   // An integer that fits 64 bits signed or unsigned; the caller checks width.
@@ -110,6 +117,10 @@ class Source {
   virtual Result<Content> buffer() = 0;
   // True for Python objects read in place; false for buffered content.
   virtual bool lenient() const = 0;
+  // The value itself when it is already buffered, so that a reader which
+  // needs buffered content can use it in place instead of copying it again;
+  // nullptr otherwise. Valid as long as the source.
+  virtual const Content* content() const { return nullptr; }
 
  protected:
   ~Source() = default;

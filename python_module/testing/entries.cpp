@@ -9,6 +9,9 @@
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
 #include "python_module/testing/sample_record.hpp"
+#include "python_module/testing/shared_records.hpp"
+#include "src/functions/expression/input_schema.hpp"
+#include "src/functions/expression/input_value.hpp"
 
 namespace pymod::testing {
 namespace {
@@ -35,6 +38,18 @@ PyObject* raise_fault(const Slots& slots) {
   QUORUM_FAULT(message.value());
 }
 
+// validate_input(schema, value) -> bool: an input value checked against an
+// input schema.
+PyObject* validate_input(const Slots& slots) {
+  using functions::expression::input_schema::InputSchema;
+  using functions::expression::input_value::InputValue;
+  auto schema = from_py<InputSchema>(slots[0]);
+  if (!schema.ok()) return raise_value_error(schema.error().message);
+  auto value = from_py<InputValue>(slots[1]);
+  if (!value.ok()) return raise_value_error(value.error().message);
+  return PyBool_FromLong(schema.value().validate_input(value.value()));
+}
+
 }  // namespace
 
 // clang-format off
@@ -42,6 +57,16 @@ const std::array<TestingRow, kTestingCount> kTestingRows = {{
     {{"compact_json", {"value"}, 1, 1}, "compact_json(value)\n--\n\n", &compact_json},
     {{"read_sample", {"value"}, 1, 1}, "read_sample(value)\n--\n\n", &read_sample},
     {{"raise_fault", {"message"}, 1, 1}, "raise_fault(message)\n--\n\n", &raise_fault},
+    {{"validate_input", {"schema", "value"}, 2, 2}, "validate_input(schema, value)\n--\n\n",
+     &validate_input},
+    {{"seed_to_bytes", {"seed"}, 1, 1}, "seed_to_bytes(seed)\n--\n\n", &seed_to_bytes},
+    {{"decimal_from_f64", {"x"}, 1, 1}, "decimal_from_f64(x)\n--\n\n", &decimal_from_f64},
+    {{"decimal_to_f64", {"x"}, 1, 1}, "decimal_to_f64(x)\n--\n\n", &decimal_to_f64},
+    {{"decimal_from_f32_bits", {"bits"}, 1, 1}, "decimal_from_f32_bits(bits)\n--\n\n", &decimal_from_f32_bits},
+    {{"read_decimal_vec_vec", {"value"}, 1, 1}, "read_decimal_vec_vec(value)\n--\n\n", &read_decimal_vec_vec},
+    {{"read_response_error", {"value"}, 1, 1}, "read_response_error(value)\n--\n\n", &read_response_error},
+    {{"remote_path_key", {"value"}, 1, 1}, "remote_path_key(value)\n--\n\n", &remote_path_key},
+    {{"weights_and_invert", {"value"}, 1, 1}, "weights_and_invert(value)\n--\n\n", &weights_and_invert},
 }};
 // clang-format on
 

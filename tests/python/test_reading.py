@@ -55,8 +55,10 @@ def test_json_values(value, expected):
 
 
 @pytest.mark.parametrize("value,message", [
-    (2 ** 64, "OverflowError: "),
-    (-2 ** 63 - 1, "OverflowError: "),
+    (2 ** 64, "invalid type: integer `18446744073709551616` as u128, expected any valid JSON value"),
+    (-2 ** 63 - 1, "invalid type: integer `-9223372036854775809` as i128"),
+    (2 ** 128, "OverflowError: "),
+    (-2 ** 127 - 1, "OverflowError: "),
     ({1: 2}, "dict keys must have type str"),
     (object(), "invalid type: `object` object"),
     (b"x", "invalid type: byte array"),
@@ -140,12 +142,12 @@ def test_sample_record(value, expected):
 
 
 @pytest.mark.parametrize("value,message", [
-    (None, "invalid type: null, expected struct Sample"),
+    (None, "invalid type: unit value, expected struct Sample"),
     ({"code": 1, "name": "n", "flag": 1}, "missing field `enabled`"),
     ({"enabled": 1, "code": 70000, "name": "n", "flag": 1}, "invalid value: integer `70000`, expected u16"),
     ({"enabled": 1, "code": 1.5, "name": "n", "flag": 1}, "TypeError: "),
     ({"enabled": 1, "code": 2 ** 70, "name": "n", "flag": 1}, "OverflowError: "),
-    ({"enabled": 1, "code": 1, "name": b"n", "flag": 1}, "invalid type: byte array, expected a string"),
+    ({"enabled": 1, "code": 1, "name": b"\xff", "flag": 1}, "invalid value: byte array, expected a string"),
     ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "color": "blue"},
      "unknown variant `blue`, expected one of `red`, `green`"),
     ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "color": 1},
@@ -154,7 +156,7 @@ def test_sample_record(value, expected):
      "expected tagged enum dict to have exactly 1 key"),
     ({"enabled": 1, "code": 1, "name": "n", "flag": 1, 5: 1}, "dict keys must have type str"),
     ({"enabled": 1, "code": 1, "flag": True}, "missing field `name`"),
-    ({"enabled": None, "code": 1, "name": "n", "flag": None}, "invalid type: null, expected a boolean"),
+    ({"enabled": None, "code": 1, "name": "n", "flag": None}, "invalid type: unit value, expected a boolean"),
     ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "shape": {"type": "square", "side": 1, "filled": 1}},
      "invalid type: integer `1`, expected a boolean"),
     ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "shape": {"type": "hexagon"}},

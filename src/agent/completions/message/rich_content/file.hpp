@@ -1,0 +1,29 @@
+// File: the file reference of a "file" content part. All four fields are
+// optional texts, so an empty object is a File with nothing present.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/rand/unstructured.hpp"
+#include "lib/record/record.hpp"
+
+namespace agent::completions::message::rich_content {
+
+struct File {
+  std::optional<std::string> file_data;
+  std::optional<std::string> file_id;
+  std::optional<std::string> filename;
+  std::optional<std::string> file_url;
+
+  static constexpr std::string_view record_name = "File";
+  static constexpr auto fields = record::fields(
+      record::field<&File::file_data>("file_data"), record::field<&File::file_id>("file_id"),
+      record::field<&File::filename>("filename"), record::field<&File::file_url>("file_url"));
+
+  // The four fields in declared order, each an optional string.
+  static rng::BuildResult<File> random(rng::Unstructured& u);
+};
+
+}  // namespace agent::completions::message::rich_content

@@ -1,0 +1,43 @@
+// ImageUrl: the image reference of an "image_url" content part, with an
+// optional detail level.
+//
+// A plain value: `url` is any text (its form is never checked, an empty text
+// is present); an absent `detail` is a state of its own, distinct from "auto".
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/rand/unstructured.hpp"
+#include "lib/record/record.hpp"
+
+namespace agent::completions::message::rich_content {
+
+// ORDER ImageUrlDetail: the position of each value is its index when read by
+// number and when drawn at random.
+enum class ImageUrlDetail { kAuto, kLow, kHigh };
+
+}  // namespace agent::completions::message::rich_content
+
+template <>
+struct record::EnumNames<agent::completions::message::rich_content::ImageUrlDetail> {
+  static constexpr std::array<std::string_view, 3> names = {"auto", "low", "high"};
+};
+
+namespace agent::completions::message::rich_content {
+
+struct ImageUrl {
+  std::string url;
+  std::optional<ImageUrlDetail> detail;
+
+  static constexpr std::string_view record_name = "ImageUrl";
+  static constexpr auto fields = record::fields(record::field<&ImageUrl::url>("url"),
+                                                record::field<&ImageUrl::detail>("detail"));
+
+  // url: a string; detail: an optional choice among the three levels.
+  static rng::BuildResult<ImageUrl> random(rng::Unstructured& u);
+};
+
+}  // namespace agent::completions::message::rich_content

@@ -1,0 +1,25 @@
+// InputAudio: the inline audio of an "input_audio" content part: the audio
+// itself as text and the name of its format, both required, neither checked.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lib/rand/unstructured.hpp"
+#include "lib/record/record.hpp"
+
+namespace agent::completions::message::rich_content {
+
+struct InputAudio {
+  std::string data;
+  std::string format;
+
+  static constexpr std::string_view record_name = "InputAudio";
+  static constexpr auto fields = record::fields(record::field<&InputAudio::data>("data"),
+                                                record::field<&InputAudio::format>("format"));
+
+  // data: a string; format: a string.
+  static rng::BuildResult<InputAudio> random(rng::Unstructured& u);
+};
+
+}  // namespace agent::completions::message::rich_content

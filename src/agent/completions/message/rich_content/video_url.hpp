@@ -1,0 +1,23 @@
+// VideoUrl: the video reference of an "input_video" or "video_url" content
+// part. `url` is any text; its form is never checked.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lib/rand/unstructured.hpp"
+#include "lib/record/record.hpp"
+
+namespace agent::completions::message::rich_content {
+
+struct VideoUrl {
+  std::string url;
+
+  static constexpr std::string_view record_name = "VideoUrl";
+  static constexpr auto fields = record::fields(record::field<&VideoUrl::url>("url"));
+
+  // url: a string.
+  static rng::BuildResult<VideoUrl> random(rng::Unstructured& u);
+};
+
+}  // namespace agent::completions::message::rich_content

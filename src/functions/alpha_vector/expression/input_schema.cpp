@@ -1,0 +1,38 @@
+#include "src/functions/alpha_vector/expression/input_schema.hpp"
+
+#include <utility>
+
+namespace functions::alpha_vector::expression::input_schema {
+
+namespace schema = functions::expression::input_schema;
+
+schema::ObjectInputSchema VectorFunctionInputSchema::transpile() && {
+  schema::ObjectInputSchema out;
+  std::vector<std::string> required;
+  if (context) {
+    out.properties.set("context", schema::InputSchema{std::move(*context)});
+    required.emplace_back("context");
+  }
+  schema::ArrayInputSchema array;
+  array.min_items = 2;
+  array.items = record::Box<schema::InputSchema>(std::move(items));
+  out.properties.set("items", schema::InputSchema{std::move(array)});
+  required.emplace_back("items");
+  out.required = std::move(required);
+  return out;
+}
+
+rng::BuildResult<VectorFunctionInputSchema> VectorFunctionInputSchema::random(
+    rng::Unstructured& u) {
+  return rng::with_recursion_guard<VectorFunctionInputSchema>(
+      u, [&]() -> rng::BuildResult<VectorFunctionInputSchema> {
+        auto context =
+            u.optional([](rng::Unstructured& v) { return schema::ObjectInputSchema::random(v); });
+        if (!context.ok()) return base::err(context.error());
+        auto items = schema::InputSchema::random(u);
+        if (!items.ok()) return base::err(items.error());
+        return VectorFunctionInputSchema{std::move(context).value(), std::move(items).value()};
+      });
+}
+
+}  // namespace functions::alpha_vector::expression::input_schema

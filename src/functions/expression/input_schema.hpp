@@ -1,0 +1,236 @@
+// InputSchema: the schema language in which a function describes its input.
+//
+// Eleven kinds, in declared order (ORDER InputSchemaKind: the variant, the
+// reader's attempts and the random kind draw follow it): any-of, object,
+// array, string, integer, number, boolean, image, audio, video, file. There is
+// no outer tag: the reader buffers the value and tries the kinds in that
+// order, the first that reads winning; when none does the text is "data did
+// not match any variant of untagged enum InputSchema". Every kind but any-of
+// carries its own one-value "type" tag, so at most one of them can match;
+// any-of is tried first and ignores every key but "anyOf".
+//
+// Writers (Python and compact JSON): any-of as {"anyOf": [...]}; every other
+// kind "type" first, then "description" when present, then its own fields in
+// declared order, absent optional fields left out.
+//
+// Ownership: a schema is a plain owned tree (copies are deep, property order
+// kept). The model enforces no consistency between fields: minItems above
+// maxItems, minimum above maximum, required names that are not properties and
+// an empty enum are all kept as read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "lib/rand/unstructured.hpp"
+#include "lib/record/record.hpp"
+
+namespace functions::expression::input_value {
+struct InputValue;
+}
+
+namespace functions::expression::input_schema {
+
+// The one-value "type" tags; each reads and writes only its own text.
+enum class ObjectInputSchemaType { kObject };
+enum class ArrayInputSchemaType { kArray };
+enum class StringInputSchemaType { kString };
+enum class IntegerInputSchemaType { kInteger };
+enum class NumberInputSchemaType { kNumber };
+enum class BooleanInputSchemaType { kBoolean };
+enum class ImageInputSchemaType { kImage };
+enum class AudioInputSchemaType { kAudio };
+enum class VideoInputSchemaType { kVideo };
+enum class FileInputSchemaType { kFile };
+
+}  // namespace functions::expression::input_schema
+
+#define QUORUM_SCHEMA_TAG(E, text)                                   \
+  template <>                                                        \
+  struct record::EnumNames<functions::expression::input_schema::E> { \
+    static constexpr std::array<std::string_view, 1> names = {text}; \
+  }
+QUORUM_SCHEMA_TAG(ObjectInputSchemaType, "object");
+QUORUM_SCHEMA_TAG(ArrayInputSchemaType, "array");
+QUORUM_SCHEMA_TAG(StringInputSchemaType, "string");
+QUORUM_SCHEMA_TAG(IntegerInputSchemaType, "integer");
+QUORUM_SCHEMA_TAG(NumberInputSchemaType, "number");
+QUORUM_SCHEMA_TAG(BooleanInputSchemaType, "boolean");
+QUORUM_SCHEMA_TAG(ImageInputSchemaType, "image");
+QUORUM_SCHEMA_TAG(AudioInputSchemaType, "audio");
+QUORUM_SCHEMA_TAG(VideoInputSchemaType, "video");
+QUORUM_SCHEMA_TAG(FileInputSchemaType, "file");
+#undef QUORUM_SCHEMA_TAG
+
+namespace functions::expression::input_schema {
+
+struct InputSchema;
+
+struct AnyOfInputSchema {
+  std::vector<InputSchema> any_of;
+
+  static constexpr std::string_view record_name = "AnyOfInputSchema";
+  static constexpr auto fields = record::fields(record::field<&AnyOfInputSchema::any_of>("anyOf"));
+
+  // A growing list of random schemas.
+  static rng::BuildResult<AnyOfInputSchema> random(rng::Unstructured& u);
+};
+
+struct ObjectInputSchema {
+  ObjectInputSchemaType type = ObjectInputSchemaType::kObject;
+  std::optional<std::string> description;
+  record::Map<InputSchema> properties;
+  std::optional<std::vector<std::string>> required;
+
+  static constexpr std::string_view record_name = "ObjectInputSchema";
+  static constexpr auto fields =
+      record::fields(record::field<&ObjectInputSchema::type>("type"),
+                     record::field<&ObjectInputSchema::description>("description"),
+                     record::field<&ObjectInputSchema::properties>("properties"),
+                     record::field<&ObjectInputSchema::required>("required"));
+
+  // From the tag on: the ignored tag draw, description, properties (by
+  // random_values::random_schema_map), required.
+  static rng::BuildResult<ObjectInputSchema> random(rng::Unstructured& u);
+};
+
+struct ArrayInputSchema {
+  ArrayInputSchemaType type = ArrayInputSchemaType::kArray;
+  std::optional<std::string> description;
+  std::optional<uint64_t> min_items;
+  std::optional<uint64_t> max_items;
+  record::Box<InputSchema> items;
+
+  static constexpr std::string_view record_name = "ArrayInputSchema";
+  static constexpr auto fields =
+      record::fields(record::field<&ArrayInputSchema::type>("type"),
+                     record::field<&ArrayInputSchema::description>("description"),
+                     record::field<&ArrayInputSchema::min_items>("minItems"),
+                     record::field<&ArrayInputSchema::max_items>("maxItems"),
+                     record::field<&ArrayInputSchema::items>("items"));
+
+  static rng::BuildResult<ArrayInputSchema> random(rng::Unstructured& u);
+};
+
+struct StringInputSchema {
+  StringInputSchemaType type = StringInputSchemaType::kString;
+  std::optional<std::string> description;
+  std::optional<std::vector<std::string>> enum_;
+
+  static constexpr std::string_view record_name = "StringInputSchema";
+  static constexpr auto fields =
+      record::fields(record::field<&StringInputSchema::type>("type"),
+                     record::field<&StringInputSchema::description>("description"),
+                     record::field<&StringInputSchema::enum_>("enum"));
+
+  static rng::BuildResult<StringInputSchema> random(rng::Unstructured& u);
+};
+
+struct IntegerInputSchema {
+  IntegerInputSchemaType type = IntegerInputSchemaType::kInteger;
+  std::optional<std::string> description;
+  std::optional<int64_t> minimum;
+  std::optional<int64_t> maximum;
+
+  static constexpr std::string_view record_name = "IntegerInputSchema";
+  static constexpr auto fields =
+      record::fields(record::field<&IntegerInputSchema::type>("type"),
+                     record::field<&IntegerInputSchema::description>("description"),
+                     record::field<&IntegerInputSchema::minimum>("minimum"),
+                     record::field<&IntegerInputSchema::maximum>("maximum"));
+
+  static rng::BuildResult<IntegerInputSchema> random(rng::Unstructured& u);
+};
+
+// Bounds are any floats, non-finite ones included, stored as read; an integer
+// bound is read as the nearest float.
+struct NumberInputSchema {
+  NumberInputSchemaType type = NumberInputSchemaType::kNumber;
+  std::optional<std::string> description;
+  std::optional<double> minimum;
+  std::optional<double> maximum;
+
+  static constexpr std::string_view record_name = "NumberInputSchema";
+  static constexpr auto fields =
+      record::fields(record::field<&NumberInputSchema::type>("type"),
+                     record::field<&NumberInputSchema::description>("description"),
+                     record::field<&NumberInputSchema::minimum>("minimum"),
+                     record::field<&NumberInputSchema::maximum>("maximum"));
+
+  static rng::BuildResult<NumberInputSchema> random(rng::Unstructured& u);
+};
+
+// The kinds with nothing but their tag and an optional description.
+template <class Tag>
+struct DescribedInputSchema {
+  Tag type{};
+  std::optional<std::string> description;
+
+  static constexpr auto fields =
+      record::fields(record::field<&DescribedInputSchema::type>("type"),
+                     record::field<&DescribedInputSchema::description>("description"));
+};
+
+struct BooleanInputSchema : DescribedInputSchema<BooleanInputSchemaType> {
+  static constexpr std::string_view record_name = "BooleanInputSchema";
+  static rng::BuildResult<BooleanInputSchema> random(rng::Unstructured& u);
+};
+struct ImageInputSchema : DescribedInputSchema<ImageInputSchemaType> {
+  static constexpr std::string_view record_name = "ImageInputSchema";
+  static rng::BuildResult<ImageInputSchema> random(rng::Unstructured& u);
+};
+struct AudioInputSchema : DescribedInputSchema<AudioInputSchemaType> {
+  static constexpr std::string_view record_name = "AudioInputSchema";
+  static rng::BuildResult<AudioInputSchema> random(rng::Unstructured& u);
+};
+struct VideoInputSchema : DescribedInputSchema<VideoInputSchemaType> {
+  static constexpr std::string_view record_name = "VideoInputSchema";
+  static rng::BuildResult<VideoInputSchema> random(rng::Unstructured& u);
+};
+struct FileInputSchema : DescribedInputSchema<FileInputSchemaType> {
+  static constexpr std::string_view record_name = "FileInputSchema";
+  static rng::BuildResult<FileInputSchema> random(rng::Unstructured& u);
+};
+
+struct InputSchema {
+  // ORDER InputSchemaKind
+  enum class Kind : uint8_t {
+    kAnyOf,
+    kObject,
+    kArray,
+    kString,
+    kInteger,
+    kNumber,
+    kBoolean,
+    kImage,
+    kAudio,
+    kVideo,
+    kFile,
+  };
+  static constexpr uint32_t kKindCount = 11;
+
+  std::variant<AnyOfInputSchema, ObjectInputSchema, ArrayInputSchema, StringInputSchema,
+               IntegerInputSchema, NumberInputSchema, BooleanInputSchema, ImageInputSchema,
+               AudioInputSchema, VideoInputSchema, FileInputSchema>
+      value;
+
+  static constexpr auto union_form = record::untagged<kKindCount>("InputSchema");
+
+  Kind kind() const { return static_cast<Kind>(value.index()); }
+
+  // A deep copy (schemas are plain values; this names the intent).
+  InputSchema clone() const { return *this; }
+
+  // Whether `value` satisfies this schema. Never fails, changes nothing.
+  bool validate_input(const input_value::InputValue& value) const;
+
+  // A kind among eleven, then that kind's fields.
+  static rng::BuildResult<InputSchema> random(rng::Unstructured& u);
+};
+
+}  // namespace functions::expression::input_schema
