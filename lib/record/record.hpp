@@ -34,7 +34,12 @@
 //
 // Field policies: field<&T::m, Policy>(...) reads and writes the member (or,
 // for std::optional<U>, the U inside) through Policy::read(Source&) ->
-// Result<U> and Policy::write(const U&, Sink&), instead of Traits<U>.
+// Result<U> and Policy::write(const U&, Sink&), instead of Traits<U>. A
+// policy of a non-optional member may add `static bool skip(const U&)`: the
+// field is left out when written while it returns true.
+//
+// with_default(): a missing key, or a missing trailing value of the sequence
+// form, gives the member's default (the value-initialised record's member).
 #pragma once
 
 #include <array>
@@ -102,8 +107,16 @@ struct IsOptional<std::optional<T>> : std::true_type {
   using Inner = T;
 };
 
+// A policy that also says when a member is left out when written: for
+// members that are not std::optional but have an absent state of their own.
+template <class P, class M>
+concept SkipPolicy = requires(const M& m) {
+  { P::skip(m) } -> std::convertible_to<bool>;
+};
+
 template <auto Member, class Policy = UseTraits>
 struct Field {
+  using PolicyType = Policy;
   using Class = typename MemberTraits<decltype(Member)>::Class;
   using Type = typename MemberTraits<decltype(Member)>::Type;
   static constexpr bool optional = IsOptional<Type>::value;
@@ -375,6 +388,8 @@ class RecordVisitor final : public Visitor {
         auto more = seq.next([&](Source& item) { return detail::read_member(f, out_, item); });
         if (!more.ok()) {
           st = base::err(std::move(more).error());
+        } else if (!more.value() && (f.flags & kDefault)) {
+          // A missing trailing value of a field with a default keeps the default.
         } else if (!more.value()) {
           st = fail(
               text::invalid_length(consumed, text::struct_with_elements(expecting(), kFields)));
@@ -410,9 +425,12 @@ void write_entries(const T& v, Sink& s) {
       }
       return;
     } else {
+      if constexpr (!F::optional && SkipPolicy<typename F::PolicyType, typename F::Type>) {
+        if (F::PolicyType::skip(member)) return;
+      }
       if constexpr (F::optional) {
         if (!member) {
-          if (f.flags & kWriteNull) {
+          if ((f.flags & kWriteNull) || s.writes_absent_optionals()) {
             s.key(f.name);
             s.null();
           }

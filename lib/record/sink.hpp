@@ -31,6 +31,9 @@ class Sink {
   // Within a map, every value is preceded by its key.
   virtual void key(std::string_view k) = 0;
   virtual void end_map() = 0;
+  // Whether absent optional fields are written as null instead of left out
+  // (the Starlark form of records shows them as None).
+  virtual bool writes_absent_optionals() const { return false; }
 
  protected:
   ~Sink() = default;

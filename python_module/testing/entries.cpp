@@ -8,6 +8,7 @@
 #include "python_module/errors.hpp"
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
+#include "python_module/testing/expressions.hpp"
 #include "python_module/testing/sample_record.hpp"
 #include "python_module/testing/shared_records.hpp"
 #include "src/functions/expression/input_schema.hpp"
@@ -66,6 +67,10 @@ const std::array<TestingRow, kTestingCount> kTestingRows = {{
     {{"read_decimal_vec_vec", {"value"}, 1, 1}, "read_decimal_vec_vec(value)\n--\n\n", &read_decimal_vec_vec},
     {{"read_response_error", {"value"}, 1, 1}, "read_response_error(value)\n--\n\n", &read_response_error},
     {{"remote_path_key", {"value"}, 1, 1}, "remote_path_key(value)\n--\n\n", &remote_path_key},
+    {{"jmespath_search", {"expression", "data"}, 2, 2}, "jmespath_search(expression, data)\n--\n\n", &jmespath_search},
+    {{"starlark_eval", {"program", "input"}, 2, 1}, "starlark_eval(program, input=None)\n--\n\n", &starlark_eval},
+    {{"compile_input_expression", {"slot", "input"}, 2, 2}, "compile_input_expression(slot, input)\n--\n\n", &compile_input_expression},
+    {{"task_output_special", {"name", "output"}, 2, 2}, "task_output_special(name, output)\n--\n\n", &task_output_special},
     {{"weights_and_invert", {"value"}, 1, 1}, "weights_and_invert(value)\n--\n\n", &weights_and_invert},
 }};
 // clang-format on

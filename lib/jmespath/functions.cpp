@@ -1,0 +1,403 @@
+// The 26 functions of the JMESPath specification.
+//
+// Number kinds: integers stay integers where the operation is exact on them
+// (length, abs and sum of integers, min/max/min_by/max_by return an element
+// itself, to_number of an integer text), ceil and floor give an integer
+// whenever the result fits 64 bits, and everything else is a float (avg, any
+// float operand). Non-negative integer results are u64, negative ones i64.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "lib/jmespath/literal.hpp"
+#include "lib/jmespath/runtime.hpp"
+#include "lib/json/write.hpp"
+
+namespace jmespath {
+namespace {
+
+template <class T>
+using Result = base::Result<T, Error>;
+using Args = std::span<const Value>;
+
+constexpr double kTwo63 = 9223372036854775808.0;
+constexpr double kTwo64 = 18446744073709551616.0;
+
+// An integral double as an integer when it fits 64 bits, else the double.
+Value integral(double r) {
+  if (r >= 0 && r < kTwo64) return Value::u64(static_cast<uint64_t>(r));
+  if (r < 0 && r >= -kTwo63) return Value::i64(static_cast<int64_t>(r));
+  return Value::f64(r);
+}
+
+// An integer sum as u64/i64 when it fits, else the nearest double.
+Value integer(__int128 v) {
+  if (v >= 0 && v <= static_cast<__int128>(UINT64_MAX)) return Value::u64(static_cast<uint64_t>(v));
+  if (v < 0 && v >= static_cast<__int128>(INT64_MIN)) return Value::i64(static_cast<int64_t>(v));
+  return Value::f64(static_cast<double>(v));
+}
+
+size_t count_code_points(std::string_view s) {
+  size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// Compact JSON of `v` appended to `out`, keys in the object's (sorted) order.
+// Returns false once the output passes kMaxValueBytes.
+bool write_value(const Value& v, std::string& out) {
+  switch (v.type()) {
+    case Type::kNull:
+    case Type::kExpref:
+      json::write_null(out);
+      break;
+    case Type::kBool:
+      json::write_bool(v.as_bool(), out);
+      break;
+    case Type::kI64:
+      json::write_i64(v.as_i64(), out);
+      break;
+    case Type::kU64:
+      json::write_u64(v.as_u64(), out);
+      break;
+    case Type::kF64:
+      json::write_f64(v.as_f64(), out);
+      break;
+    case Type::kString:
+      json::write_string(v.as_string(), out);
+      break;
+    case Type::kArray: {
+      out += '[';
+      bool first = true;
+      for (const Value& e : v.as_array()) {
+        if (!first) out += ',';
+        first = false;
+        if (!write_value(e, out)) return false;
+      }
+      out += ']';
+      break;
+    }
+    case Type::kObject: {
+      out += '{';
+      bool first = true;
+      for (const Member& m : v.as_object()) {
+        if (!first) out += ',';
+        first = false;
+        json::write_string(m.key, out);
+        out += ':';
+        if (!write_value(m.value, out)) return false;
+      }
+      out += '}';
+      break;
+    }
+  }
+  return out.size() <= kMaxValueBytes;
+}
+
+// Sort keys of sort_by / min_by / max_by: all numbers or all strings.
+Result<std::vector<Value>> sort_keys(CallContext& ctx, const Value& items, const Value& ref) {
+  std::vector<Value> keys;
+  keys.reserve(items.as_array().size());
+  Type first = Type::kNull;
+  for (const Value& e : items.as_array()) {
+    QUORUM_TRY(Value k, ctx.call(ref, e));
+    bool ok = keys.empty() ? (k.is_number() || k.is_string())
+                           : (k.is_number() == (first != Type::kString) &&
+                              k.is_string() == (first == Type::kString));
+    if (!ok) {
+      std::string expected = keys.empty() ? "number|string" : std::string(type_name(first));
+      return base::err(
+          ctx.error(ErrorCode::kInvalidType, "Argument 1 must return " + expected +
+                                                 " but invocation " + std::to_string(keys.size()) +
+                                                 " returned " + std::string(type_name(k))));
+    }
+    if (keys.empty()) first = k.type();
+    keys.push_back(std::move(k));
+  }
+  return keys;
+}
+
+// Requires: both numbers or both strings.
+int order(const Value& a, const Value& b) {
+  if (a.is_string()) {
+    int c = a.as_string().compare(b.as_string());
+    return (c > 0) - (c < 0);
+  }
+  return order_numbers(a, b);
+}
+
+Result<Value> fn_abs(CallContext&, Args args) {
+  const Value& v = args[0];
+  switch (v.type()) {
+    case Type::kI64: {
+      int64_t i = v.as_i64();
+      // Two's complement negation in unsigned arithmetic also covers INT64_MIN.
+      return Value::u64(i < 0 ? uint64_t{0} - static_cast<uint64_t>(i) : static_cast<uint64_t>(i));
+    }
+    case Type::kU64:
+      return v;
+    default:
+      return Value::f64(std::fabs(v.as_f64()));
+  }
+}
+
+Result<Value> fn_avg(CallContext&, Args args) {
+  const Array& items = args[0].as_array();
+  if (items.empty()) return Value();
+  double sum = 0;
+  for (const Value& e : items) sum += e.number_as_f64();
+  return Value::f64(sum / static_cast<double>(items.size()));
+}
+
+Result<Value> fn_ceil(CallContext&, Args args) {
+  if (args[0].type() != Type::kF64) return args[0];
+  return integral(std::ceil(args[0].as_f64()));
+}
+
+Result<Value> fn_floor(CallContext&, Args args) {
+  if (args[0].type() != Type::kF64) return args[0];
+  return integral(std::floor(args[0].as_f64()));
+}
+
+Result<Value> fn_contains(CallContext&, Args args) {
+  const Value& subject = args[0];
+  const Value& search = args[1];
+  if (subject.is_string()) {
+    return Value::boolean(search.is_string() &&
+                          subject.as_string().find(search.as_string()) != std::string::npos);
+  }
+  for (const Value& e : subject.as_array()) {
+    if (e == search) return Value::boolean(true);
+  }
+  return Value::boolean(false);
+}
+
+Result<Value> fn_ends_with(CallContext&, Args args) {
+  return Value::boolean(std::string_view(args[0].as_string()).ends_with(args[1].as_string()));
+}
+
+Result<Value> fn_starts_with(CallContext&, Args args) {
+  return Value::boolean(std::string_view(args[0].as_string()).starts_with(args[1].as_string()));
+}
+
+Result<Value> fn_join(CallContext& ctx, Args args) {
+  const std::string& glue = args[0].as_string();
+  const Array& items = args[1].as_array();
+  // Size first, so that a huge result is refused before it is allocated.
+  uint64_t total = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    total += items[i].as_string().size() + (i ? glue.size() : 0);
+    if (total > kMaxValueBytes) return base::err(ctx.error(ErrorCode::kLimit, "Value too large"));
+  }
+  std::string out;
+  out.reserve(total);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out += glue;
+    out += items[i].as_string();
+  }
+  return Value::string(std::move(out));
+}
+
+Result<Value> fn_keys(CallContext&, Args args) {
+  Array out;
+  out.reserve(args[0].as_object().size());
+  for (const Member& m : args[0].as_object()) out.push_back(Value::string(m.key));
+  return Value::array(std::move(out));
+}
+
+Result<Value> fn_values(CallContext&, Args args) {
+  Array out;
+  out.reserve(args[0].as_object().size());
+  for (const Member& m : args[0].as_object()) out.push_back(m.value);
+  return Value::array(std::move(out));
+}
+
+Result<Value> fn_length(CallContext&, Args args) {
+  const Value& v = args[0];
+  if (v.is_string()) return Value::count(count_code_points(v.as_string()));
+  if (v.is_array()) return Value::count(v.as_array().size());
+  return Value::count(v.as_object().size());
+}
+
+Result<Value> fn_map(CallContext& ctx, Args args) {
+  Array out;
+  out.reserve(args[1].as_array().size());
+  for (const Value& e : args[1].as_array()) {
+    QUORUM_TRY(Value r, ctx.call(args[0], e));
+    out.push_back(std::move(r));
+  }
+  return ctx.make_array(std::move(out));
+}
+
+Result<Value> extreme(Args args, int sign) {
+  const Array& items = args[0].as_array();
+  if (items.empty()) return Value();
+  const Value* best = &items[0];
+  for (const Value& e : items) {
+    if (order(e, *best) * sign > 0) best = &e;
+  }
+  return *best;
+}
+
+Result<Value> fn_max(CallContext&, Args args) { return extreme(args, 1); }
+Result<Value> fn_min(CallContext&, Args args) { return extreme(args, -1); }
+
+Result<Value> extreme_by(CallContext& ctx, Args args, int sign) {
+  const Array& items = args[0].as_array();
+  if (items.empty()) return Value();
+  QUORUM_TRY(std::vector<Value> keys, sort_keys(ctx, args[0], args[1]));
+  size_t best = 0;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    if (order(keys[i], keys[best]) * sign > 0) best = i;
+  }
+  return items[best];
+}
+
+Result<Value> fn_max_by(CallContext& ctx, Args args) { return extreme_by(ctx, args, 1); }
+Result<Value> fn_min_by(CallContext& ctx, Args args) { return extreme_by(ctx, args, -1); }
+
+Result<Value> fn_merge(CallContext& ctx, Args args) {
+  if (args.size() == 1) return args[0];
+  Members all;
+  size_t n = 0;
+  for (const Value& a : args) n += a.as_object().size();
+  all.reserve(n);
+  for (const Value& a : args) {
+    for (const Member& m : a.as_object()) all.push_back(m);
+  }
+  return ctx.make_object(std::move(all));
+}
+
+Result<Value> fn_not_null(CallContext&, Args args) {
+  for (const Value& a : args) {
+    if (!a.is_null()) return a;
+  }
+  return Value();
+}
+
+Result<Value> fn_reverse(CallContext&, Args args) {
+  const Value& v = args[0];
+  if (v.is_array()) {
+    Array out(v.as_array().rbegin(), v.as_array().rend());
+    return Value::array(std::move(out));
+  }
+  // Reverse by characters: copy each UTF-8 sequence whole, from the back.
+  const std::string& s = v.as_string();
+  std::string out;
+  out.reserve(s.size());
+  size_t end = s.size();
+  while (end > 0) {
+    size_t start = end - 1;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && end - start < 4)
+      --start;
+    out.append(s, start, end - start);
+    end = start;
+  }
+  return Value::string(std::move(out));
+}
+
+Result<Value> fn_sort(CallContext&, Args args) {
+  Array out = args[0].as_array();
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Value& a, const Value& b) { return order(a, b) < 0; });
+  return Value::array(std::move(out));
+}
+
+Result<Value> fn_sort_by(CallContext& ctx, Args args) {
+  const Array& items = args[0].as_array();
+  QUORUM_TRY(std::vector<Value> keys, sort_keys(ctx, args[0], args[1]));
+  std::vector<uint32_t> perm(items.size());
+  std::iota(perm.begin(), perm.end(), 0);
+  std::stable_sort(perm.begin(), perm.end(),
+                   [&](uint32_t a, uint32_t b) { return order(keys[a], keys[b]) < 0; });
+  Array out;
+  out.reserve(items.size());
+  for (uint32_t i : perm) out.push_back(items[i]);
+  return Value::array(std::move(out));
+}
+
+Result<Value> fn_sum(CallContext&, Args args) {
+  const Array& items = args[0].as_array();
+  bool all_integers = std::all_of(items.begin(), items.end(),
+                                  [](const Value& e) { return e.type() != Type::kF64; });
+  if (all_integers) {
+    // 2^22 values below 2^64 cannot overflow 128 bits.
+    __int128 total = 0;
+    for (const Value& e : items) {
+      total += e.type() == Type::kI64 ? static_cast<__int128>(e.as_i64())
+                                      : static_cast<__int128>(e.as_u64());
+    }
+    return integer(total);
+  }
+  double total = 0;
+  for (const Value& e : items) total += e.number_as_f64();
+  return Value::f64(total);
+}
+
+Result<Value> fn_to_array(CallContext& ctx, Args args) {
+  if (args[0].is_array()) return args[0];
+  return ctx.make_array(Array{args[0]});
+}
+
+Result<Value> fn_to_number(CallContext&, Args args) {
+  const Value& v = args[0];
+  if (v.is_number()) return v;
+  if (!v.is_string()) return Value();
+  auto n = parse_json_number(v.as_string());
+  return n ? *n : Value();
+}
+
+Result<Value> fn_to_string(CallContext& ctx, Args args) {
+  if (args[0].is_string()) return args[0];
+  std::string out;
+  if (!write_value(args[0], out)) return base::err(ctx.error(ErrorCode::kLimit, "Value too large"));
+  return Value::string(std::move(out));
+}
+
+Result<Value> fn_type(CallContext&, Args args) {
+  return Value::string(std::string(type_name(args[0])));
+}
+
+struct Row {
+  std::string_view name;
+  std::string_view signature;
+  FunctionImpl impl;
+};
+
+constexpr Row kStandardFunctions[] = {
+    {"abs", "number", fn_abs},
+    {"avg", "array[number]", fn_avg},
+    {"ceil", "number", fn_ceil},
+    {"contains", "array|string, any", fn_contains},
+    {"ends_with", "string, string", fn_ends_with},
+    {"floor", "number", fn_floor},
+    {"join", "string, array[string]", fn_join},
+    {"keys", "object", fn_keys},
+    {"length", "string|array|object", fn_length},
+    {"map", "expref, array", fn_map},
+    {"min", "array[number]|array[string]", fn_min},
+    {"max", "array[number]|array[string]", fn_max},
+    {"max_by", "array, expref", fn_max_by},
+    {"min_by", "array, expref", fn_min_by},
+    {"merge", "object...", fn_merge},
+    {"not_null", "any...", fn_not_null},
+    {"reverse", "string|array", fn_reverse},
+    {"sort", "array[number]|array[string]", fn_sort},
+    {"sort_by", "array, expref", fn_sort_by},
+    {"starts_with", "string, string", fn_starts_with},
+    {"sum", "array[number]", fn_sum},
+    {"to_array", "any", fn_to_array},
+    {"to_number", "any", fn_to_number},
+    {"to_string", "any", fn_to_string},
+    {"type", "any", fn_type},
+    {"values", "object", fn_values},
+};
+
+}  // namespace
+
+void register_standard_functions(Runtime& runtime) {
+  for (const Row& row : kStandardFunctions)
+    runtime.register_function(row.name, row.signature, row.impl);
+}
+
+}  // namespace jmespath

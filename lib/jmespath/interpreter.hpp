@@ -1,0 +1,52 @@
+// The tree-walking evaluator of a parsed expression.
+//
+// One Interpreter runs one search: it holds the per-search state (step count)
+// and walks the Ast recursively. Recursion is bounded by kMaxEvalDepth and
+// the number of node evaluations by kMaxSteps; reaching either is a runtime
+// error with code kLimit. Values built during the search are checked against
+// the kMaxValue* limits of value.hpp.
+//
+// Requires: the Ast, the Runtime and the data outlive the Interpreter.
+#pragma once
+
+#include <cstdint>
+
+#include "lib/base/result.hpp"
+#include "lib/jmespath/ast.hpp"
+#include "lib/jmespath/error.hpp"
+#include "lib/jmespath/runtime.hpp"
+#include "lib/jmespath/value.hpp"
+
+namespace jmespath {
+
+inline constexpr uint32_t kMaxEvalDepth = 512;
+inline constexpr uint64_t kMaxSteps = uint64_t{1} << 25;
+
+class Interpreter {
+ public:
+  Interpreter(const Ast& ast, const Runtime& runtime) : ast_(ast), runtime_(runtime) {}
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
+
+  // Searches `data` with the whole expression. Errors are runtime errors
+  // without their expression text filled.
+  base::Result<Value, Error> search(const Value& data);
+
+ private:
+  friend class CallContext;
+
+  base::Result<Value, Error> eval(uint32_t index, const Value& current, uint32_t depth);
+  base::Result<Value, Error> call(const Node& node, const Value& current, uint32_t depth);
+  base::Result<Value, Error> slice(const Node& node, const Value& current);
+  // Wraps a built value, refusing it beyond the value limits.
+  base::Result<Value, Error> checked(Value v, uint32_t offset) const;
+
+  const Ast& ast_;
+  const Runtime& runtime_;
+  uint64_t steps_ = 0;
+};
+
+// Fails when `v` is beyond the kMaxValue* limits; nullopt when it is within.
+std::optional<Error> check_value_limits(const Value& v, uint32_t offset);
+
+}  // namespace jmespath

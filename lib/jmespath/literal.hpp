@@ -1,0 +1,39 @@
+// JSON text into jmespath::Value: the reader behind backtick literals, quoted
+// identifiers and to_number.
+//
+// Numbers follow the engine's number model: an integer that fits 64 bits is
+// u64 when non-negative and i64 when negative; any other number (fraction,
+// exponent, or too large) is f64, overflowing to an infinity. Objects are
+// sorted by key and a repeated key keeps its last value. Nesting deeper than
+// kMaxLiteralDepth fails instead of exhausting the stack.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/base/result.hpp"
+#include "lib/jmespath/value.hpp"
+
+namespace jmespath {
+
+inline constexpr size_t kMaxLiteralDepth = 256;
+
+struct LiteralError {
+  std::string message;
+  size_t offset = 0;  // byte offset into the text
+};
+
+// One JSON value with optional whitespace around it.
+base::Result<Value, LiteralError> parse_json(std::string_view text);
+
+// Decodes `body`, the characters between the quotes of a JSON string, and
+// appends the result to `out`. On failure returns the offset in `body` of the
+// offending character.
+std::optional<size_t> decode_json_string(std::string_view body, std::string& out);
+
+// `text` as a whole JSON number (no whitespace), or nullopt.
+std::optional<Value> parse_json_number(std::string_view text);
+
+}  // namespace jmespath

@@ -1,0 +1,23 @@
+#include "lib/jmespath/search.hpp"
+
+#include "lib/jmespath/convert.hpp"
+#include "lib/jmespath/expression.hpp"
+
+namespace jmespath {
+
+base::Result<json::Value, std::string> search_json(std::string_view expression,
+                                                   const json::Value& data) {
+  auto expr = Expression::parse(expression);
+  if (!expr.ok()) return base::err(expr.error().to_string());
+  auto doc = from_json(data);
+  if (!doc.ok()) {
+    Error e = std::move(doc).error();
+    e.expression = std::string(expression);
+    return base::err(e.to_string());
+  }
+  auto result = expr->search(*doc);
+  if (!result.ok()) return base::err(result.error().to_string());
+  return to_json(*result);
+}
+
+}  // namespace jmespath

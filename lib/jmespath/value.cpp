@@ -1,0 +1,362 @@
+#include "lib/jmespath/value.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace jmespath {
+namespace detail {
+
+// The common head of every heap node. The concrete node is known from the
+// owning Value's type tag.
+struct Heap {
+  uint32_t refs = 1;
+  uint32_t depth = 0;
+  uint64_t nodes = 1;
+  uint64_t bytes = 0;
+};
+
+struct StringHeap : Heap {
+  std::string s;
+};
+
+struct ArrayHeap : Heap {
+  Array items;
+};
+
+struct ObjectHeap : Heap {
+  Members members;
+};
+
+}  // namespace detail
+
+namespace {
+
+uint64_t add_sat(uint64_t a, uint64_t b) {
+  uint64_t s = a + b;
+  return s < a ? std::numeric_limits<uint64_t>::max() : s;
+}
+
+void add_child_metrics(detail::Heap& h, const Value& child) {
+  h.depth = std::max(h.depth, child.depth() + 1);
+  h.nodes = add_sat(h.nodes, child.nodes());
+  h.bytes = add_sat(h.bytes, child.bytes());
+}
+
+bool is_heap(Type t) { return t == Type::kString || t == Type::kArray || t == Type::kObject; }
+
+const Array kEmptyArray;
+const Members kEmptyMembers;
+const std::string kEmptyString;
+
+}  // namespace
+
+void Value::retain() const noexcept {
+  if (is_heap(type_)) ++heap()->refs;
+}
+
+void Value::release() noexcept {
+  if (!is_heap(type_)) return;
+  detail::Heap* h = heap();
+  if (--h->refs != 0) return;
+  switch (type_) {
+    case Type::kString:
+      delete static_cast<detail::StringHeap*>(h);
+      break;
+    case Type::kArray:
+      delete static_cast<detail::ArrayHeap*>(h);
+      break;
+    case Type::kObject:
+      delete static_cast<detail::ObjectHeap*>(h);
+      break;
+    default:
+      break;
+  }
+}
+
+Value Value::boolean(bool b) {
+  Value v;
+  v.type_ = Type::kBool;
+  v.b_ = b;
+  return v;
+}
+
+Value Value::i64(int64_t i) {
+  Value v;
+  v.type_ = Type::kI64;
+  v.i_ = i;
+  return v;
+}
+
+Value Value::u64(uint64_t u) {
+  Value v;
+  v.type_ = Type::kU64;
+  v.u_ = u;
+  return v;
+}
+
+Value Value::f64(double d) {
+  Value v;
+  v.type_ = Type::kF64;
+  v.f_ = d;
+  return v;
+}
+
+Value Value::expref(uint32_t node) {
+  Value v;
+  v.type_ = Type::kExpref;
+  v.u_ = node;
+  return v;
+}
+
+Value Value::string(std::string s) {
+  auto* h = new detail::StringHeap;
+  h->bytes = s.size();
+  h->s = std::move(s);
+  Value v;
+  v.type_ = Type::kString;
+  v.p_ = h;
+  return v;
+}
+
+Value Value::array(Array items) {
+  auto* h = new detail::ArrayHeap;
+  h->depth = 1;
+  for (const Value& item : items) add_child_metrics(*h, item);
+  h->items = std::move(items);
+  Value v;
+  v.type_ = Type::kArray;
+  v.p_ = h;
+  return v;
+}
+
+Value Value::object(Members members) {
+  std::stable_sort(members.begin(), members.end(),
+                   [](const Member& a, const Member& b) { return a.key < b.key; });
+  // Of a run of equal keys keep the last: walk backwards, keep first seen.
+  size_t out = members.size();
+  for (size_t i = members.size(); i-- > 0;) {
+    if (out != members.size() && members[out].key == members[i].key) continue;
+    --out;
+    if (out != i) members[out] = std::move(members[i]);
+  }
+  members.erase(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(out));
+  return object_sorted(std::move(members));
+}
+
+Value Value::object_sorted(Members members) {
+  auto* h = new detail::ObjectHeap;
+  h->depth = 1;
+  for (const Member& m : members) {
+    add_child_metrics(*h, m.value);
+    h->bytes = add_sat(h->bytes, m.key.size());
+  }
+  h->members = std::move(members);
+  Value v;
+  v.type_ = Type::kObject;
+  v.p_ = h;
+  return v;
+}
+
+const std::string& Value::as_string() const {
+  if (type_ != Type::kString) return kEmptyString;
+  return static_cast<const detail::StringHeap*>(heap())->s;
+}
+
+const Array& Value::as_array() const {
+  if (type_ != Type::kArray) return kEmptyArray;
+  return static_cast<const detail::ArrayHeap*>(heap())->items;
+}
+
+const Members& Value::as_object() const {
+  if (type_ != Type::kObject) return kEmptyMembers;
+  return static_cast<const detail::ObjectHeap*>(heap())->members;
+}
+
+double Value::number_as_f64() const {
+  switch (type_) {
+    case Type::kI64:
+      return static_cast<double>(i_);
+    case Type::kU64:
+      return static_cast<double>(u_);
+    case Type::kF64:
+      return f_;
+    default:
+      return 0.0;
+  }
+}
+
+const Value* Value::find(std::string_view key) const {
+  if (type_ != Type::kObject) return nullptr;
+  const Members& m = as_object();
+  auto it = std::lower_bound(m.begin(), m.end(), key,
+                             [](const Member& a, std::string_view k) { return a.key < k; });
+  if (it == m.end() || it->key != key) return nullptr;
+  return &it->value;
+}
+
+bool Value::truthy() const {
+  switch (type_) {
+    case Type::kNull:
+      return false;
+    case Type::kBool:
+      return b_;
+    case Type::kString:
+      return !as_string().empty();
+    case Type::kArray:
+      return !as_array().empty();
+    case Type::kObject:
+      return !as_object().empty();
+    default:
+      return true;
+  }
+}
+
+uint32_t Value::depth() const { return is_heap(type_) ? heap()->depth : 0; }
+uint64_t Value::nodes() const { return is_heap(type_) ? heap()->nodes : 1; }
+uint64_t Value::bytes() const { return is_heap(type_) ? heap()->bytes : 0; }
+
+std::string_view type_name(Type type) {
+  switch (type) {
+    case Type::kNull:
+      return "null";
+    case Type::kBool:
+      return "boolean";
+    case Type::kI64:
+    case Type::kU64:
+    case Type::kF64:
+      return "number";
+    case Type::kString:
+      return "string";
+    case Type::kArray:
+      return "array";
+    case Type::kObject:
+      return "object";
+    case Type::kExpref:
+      return "expref";
+  }
+  return "null";
+}
+
+namespace {
+
+int sign_of(bool less, bool greater) { return less ? -1 : (greater ? 1 : 0); }
+
+// 2^63 and 2^64 are exact doubles.
+constexpr double kTwo63 = 9223372036854775808.0;
+constexpr double kTwo64 = 18446744073709551616.0;
+
+int compare_i64_f64(int64_t i, double f) {
+  if (std::isnan(f)) return 2;
+  if (f < -kTwo63) return 1;
+  if (f >= kTwo63) return -1;
+  double t = std::trunc(f);
+  auto ti = static_cast<int64_t>(t);
+  if (i != ti) return sign_of(i<ti, i> ti);
+  // Equal integral parts: the fraction decides.
+  return sign_of(f > t, f < t);
+}
+
+int compare_u64_f64(uint64_t u, double f) {
+  if (std::isnan(f)) return 2;
+  if (f < 0) return 1;
+  if (f >= kTwo64) return -1;
+  double t = std::trunc(f);
+  auto tu = static_cast<uint64_t>(t);
+  if (u != tu) return sign_of(u<tu, u> tu);
+  return sign_of(f > t, f < t);
+}
+
+int compare_i64_u64(int64_t i, uint64_t u) {
+  if (i < 0) return -1;
+  auto iu = static_cast<uint64_t>(i);
+  return sign_of(iu<u, iu> u);
+}
+
+}  // namespace
+
+int compare_numbers(const Value& a, const Value& b) {
+  switch (a.type()) {
+    case Type::kI64:
+      switch (b.type()) {
+        case Type::kI64:
+          return sign_of(a.as_i64() < b.as_i64(), a.as_i64() > b.as_i64());
+        case Type::kU64:
+          return compare_i64_u64(a.as_i64(), b.as_u64());
+        default:
+          return compare_i64_f64(a.as_i64(), b.as_f64());
+      }
+    case Type::kU64:
+      switch (b.type()) {
+        case Type::kI64:
+          return -compare_i64_u64(b.as_i64(), a.as_u64());
+        case Type::kU64:
+          return sign_of(a.as_u64() < b.as_u64(), a.as_u64() > b.as_u64());
+        default:
+          return compare_u64_f64(a.as_u64(), b.as_f64());
+      }
+    default:
+      switch (b.type()) {
+        case Type::kI64: {
+          int c = compare_i64_f64(b.as_i64(), a.as_f64());
+          return c == 2 ? 2 : -c;
+        }
+        case Type::kU64: {
+          int c = compare_u64_f64(b.as_u64(), a.as_f64());
+          return c == 2 ? 2 : -c;
+        }
+        default: {
+          double x = a.as_f64(), y = b.as_f64();
+          if (std::isnan(x) || std::isnan(y)) return 2;
+          return sign_of(x<y, x> y);
+        }
+      }
+  }
+}
+
+int order_numbers(const Value& a, const Value& b) {
+  int c = compare_numbers(a, b);
+  if (c != 2) return c;
+  bool an = a.type() == Type::kF64 && std::isnan(a.as_f64());
+  bool bn = b.type() == Type::kF64 && std::isnan(b.as_f64());
+  return sign_of(!an && bn, an && !bn);
+}
+
+bool operator==(const Value& a, const Value& b) {
+  if (a.is_number() && b.is_number()) return compare_numbers(a, b) == 0;
+  if (a.type() != b.type()) return false;
+  if (a.same(b)) return true;  // numbers were handled above, so NaN cannot reach here
+  switch (a.type()) {
+    case Type::kNull:
+      return true;
+    case Type::kBool:
+      return a.as_bool() == b.as_bool();
+    case Type::kString:
+      return a.as_string() == b.as_string();
+    case Type::kArray: {
+      const Array& x = a.as_array();
+      const Array& y = b.as_array();
+      if (x.size() != y.size()) return false;
+      for (size_t i = 0; i < x.size(); ++i) {
+        if (!(x[i] == y[i])) return false;
+      }
+      return true;
+    }
+    case Type::kObject: {
+      const Members& x = a.as_object();
+      const Members& y = b.as_object();
+      if (x.size() != y.size()) return false;
+      for (size_t i = 0; i < x.size(); ++i) {
+        if (x[i].key != y[i].key || !(x[i].value == y[i].value)) return false;
+      }
+      return true;
+    }
+    case Type::kExpref:
+      return a.as_expref() == b.as_expref();
+    default:
+      return false;
+  }
+}
+
+}  // namespace jmespath

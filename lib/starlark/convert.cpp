@@ -1,0 +1,145 @@
+#include "lib/starlark/convert.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "lib/starlark/bigint.hpp"
+#include "lib/starlark/limits.hpp"
+#include "lib/starlark/value_ops.hpp"
+
+namespace starlark {
+namespace {
+
+std::string nesting_text() {
+  return "nesting limit exceeded: values nested deeper than " + std::to_string(kMaxValueDepth) +
+         " levels";
+}
+
+Value to_value(Evaluation& ev, const json::Value& v, int depth) {
+  if (depth > kMaxValueDepth) return ev.thread().fail(nesting_text());
+  switch (v.kind()) {
+    case json::Kind::kNull:
+      return Value::none();
+    case json::Kind::kBool:
+      return Value::boolean(v.as_bool());
+    case json::Kind::kI64:
+      return Value::small_int(v.as_i64());
+    case json::Kind::kU64: {
+      uint64_t u = v.as_u64();
+      if (u <= static_cast<uint64_t>(INT64_MAX)) return Value::small_int(static_cast<int64_t>(u));
+      return Value::floating(static_cast<double>(u));
+    }
+    case json::Kind::kF64:
+      return Value::floating(v.as_f64());
+    case json::Kind::kString:
+      return ev.string(v.as_string());
+    case json::Kind::kArray: {
+      const json::Array& a = v.as_array();
+      std::vector<Value> items;
+      items.reserve(a.size());
+      for (const json::Value& item : a) {
+        Value x = to_value(ev, item, depth + 1);
+        if (x.is_error()) return x;
+        items.push_back(x);
+      }
+      return ev.list(items);
+    }
+    case json::Kind::kObject: {
+      const json::Object& o = v.as_object();
+      std::vector<std::pair<Value, Value>> entries;
+      entries.reserve(o.size());
+      for (const json::Member& m : o) {
+        Value k = ev.string(m.first);
+        if (k.is_error()) return k;
+        Value x = to_value(ev, m.second, depth + 1);
+        if (x.is_error()) return x;
+        entries.emplace_back(k, x);
+      }
+      return ev.dict(entries);
+    }
+  }
+  return Value::none();
+}
+
+base::Result<json::Value, std::string> from_value(Value v, int depth) {
+  if (depth > kMaxValueDepth) return base::err(nesting_text());
+  switch (v.tag()) {
+    case Tag::kNone:
+      return json::Value();
+    case Tag::kBool:
+      return json::Value(v.as_bool());
+    case Tag::kSmallInt: {
+      int64_t i = v.as_small_int();
+      if (i >= 0) return json::Value(static_cast<uint64_t>(i));
+      return json::Value(i);
+    }
+    case Tag::kBigInt:
+    case Tag::kFloat: {
+      double d = v.is_float() ? v.as_float() : int_to_double(v);
+      if (std::isfinite(d)) return json::Value(d);
+      break;
+    }
+    case Tag::kString:
+      return json::Value(std::string(v.str()));
+    case Tag::kList: {
+      const ListObj* l = v.as_list();
+      json::Array out;
+      out.reserve(l->size);
+      for (uint32_t i = 0; i < l->size; ++i) {
+        auto item = from_value(l->items[i], depth + 1);
+        if (!item.ok()) return base::err(std::move(item).error());
+        out.push_back(std::move(item).value());
+      }
+      return json::Value(std::move(out));
+    }
+    case Tag::kDict: {
+      const DictObj* d = v.as_dict();
+      json::Object out;
+      out.reserve(d->count);
+      for (uint32_t i = 0; i < d->used; ++i) {
+        const DictEntry& e = d->entries[i];
+        if (e.key.is_unbound()) continue;
+        if (!e.key.is_string()) return base::err(std::string("expected string key"));
+        auto item = from_value(e.value, depth + 1);
+        if (!item.ok()) return base::err(std::move(item).error());
+        // Keys of a dict are distinct.
+        out.push_back(std::string(e.key.str()), std::move(item).value());
+      }
+      return json::Value(std::move(out));
+    }
+    default:
+      break;
+  }
+  return base::err("unsupported type: " + std::string(type_name(v)));
+}
+
+}  // namespace
+
+Value json_to_starlark(Evaluation& ev, const json::Value& v) { return to_value(ev, v, 0); }
+
+base::Result<json::Value, std::string> json_from_starlark(Value v) { return from_value(v, 0); }
+
+base::Result<std::string, std::string> string_from_starlark(Value v) {
+  if (!v.is_string()) return base::err(std::string("expected string"));
+  return std::string(v.str());
+}
+
+base::Result<bool, std::string> bool_from_starlark(Value v) {
+  if (!v.is_bool()) return base::err(std::string("expected bool"));
+  return v.as_bool();
+}
+
+base::Result<uint64_t, std::string> u64_from_starlark(Value v) {
+  if (!v.is_int()) return base::err(std::string("expected int"));
+  if (v.is_big_int()) return base::err("Integer value is too big to fit in i64: " + int_to_string(v));
+  if (v.as_small_int() < 0) return base::err(std::string("expected non-negative int"));
+  return static_cast<uint64_t>(v.as_small_int());
+}
+
+base::Result<std::span<const Value>, std::string> list_from_starlark(Value v) {
+  if (!v.is_list()) return base::err(std::string("expected list"));
+  const ListObj* l = v.as_list();
+  return std::span<const Value>(l->items, l->size);
+}
+
+}  // namespace starlark

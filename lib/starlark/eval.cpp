@@ -1,0 +1,111 @@
+#include "lib/starlark/eval.hpp"
+
+#include "lib/starlark/ast.hpp"
+#include "lib/starlark/convert.hpp"
+#include "lib/starlark/evaluator.hpp"
+#include "lib/starlark/parser.hpp"
+#include "lib/starlark/resolver.hpp"
+#include "lib/starlark/value_ops.hpp"
+
+namespace starlark {
+
+Evaluation::Evaluation(std::string_view program, std::string file_name)
+    : source_(std::move(file_name), std::string(program)), heap_(kMaxHeapBytes), thread_(heap_) {}
+
+Evaluation::~Evaluation() = default;
+
+Value Evaluation::string(std::string_view s) { return thread_.check(heap_.string(s)); }
+
+Value Evaluation::list(std::span<const Value> items) { return thread_.check(heap_.list(items)); }
+
+Value Evaluation::tuple(std::span<const Value> items) { return thread_.check(heap_.tuple(items)); }
+
+Value Evaluation::dict(std::span<const std::pair<Value, Value>> entries) {
+  Value d = thread_.check(heap_.empty_dict(entries.size()));
+  if (d.is_error()) return d;
+  for (const auto& [k, v] : entries) {
+    if (k.is_error() || v.is_error()) return Value::error();
+    if (!dict_set(thread_, d.as_dict(), k, v)) return Value::error();
+  }
+  return d;
+}
+
+void Evaluation::set_global(std::string_view name, Value value) {
+  for (size_t i = 0; i < global_names_.size(); ++i) {
+    if (global_names_[i] == name) {
+      global_values_[i] = value;
+      return;
+    }
+  }
+  global_names_.emplace_back(name);
+  global_values_.push_back(value);
+}
+
+base::Result<Value, Failure> Evaluation::run() {
+  // The shared globals are built only once a program has parsed.
+  auto parsed = parse(source_);
+  if (!parsed.ok()) {
+    return base::err(Failure{Failure::Kind::kParse, render_error(parsed.error(), source_)});
+  }
+  program_ = std::move(parsed).value();
+  return run_parsed(shared_globals());
+}
+
+base::Result<Value, Failure> Evaluation::run(const Globals& universe) {
+  auto parsed = parse(source_);
+  if (!parsed.ok()) {
+    return base::err(Failure{Failure::Kind::kParse, render_error(parsed.error(), source_)});
+  }
+  program_ = std::move(parsed).value();
+  return run_parsed(universe);
+}
+
+base::Result<Value, Failure> Evaluation::run_parsed(const Globals& universe) {
+  auto eval_failure = [&](const Error& e) {
+    return base::err(Failure{Failure::Kind::kEval, render_error(e, source_)});
+  };
+  // Values built before the run may have exhausted the heap.
+  if (thread_.failed()) return eval_failure(thread_.error());
+  if (heap_.exhausted()) {
+    thread_.fail_memory();
+    return eval_failure(thread_.error());
+  }
+  std::vector<std::string_view> predeclared(global_names_.begin(), global_names_.end());
+  ResolveEnv env;
+  env.predeclared = predeclared;
+  env.universal = [&universe](std::string_view name) { return universe.find(name); };
+  auto resolved = resolve(*program_, source_, env);
+  if (!resolved.ok()) return eval_failure(resolved.error());
+  module_ = std::make_unique<ModuleState>();
+  module_->globals.assign(program_->num_globals, Value::unbound());
+  for (size_t i = 0; i < global_values_.size(); ++i) module_->globals[i] = global_values_[i];
+  Evaluator evaluator(thread_, *program_, source_, universe, *module_);
+  Value v = evaluator.run();
+  thread_.evaluator = nullptr;
+  if (v.is_error() || thread_.failed()) {
+    if (!thread_.failed()) thread_.fail_memory();
+    return eval_failure(thread_.error());
+  }
+  return v;
+}
+
+base::Result<json::Value, std::string> starlark_eval_json(std::string_view program,
+                                                          const json::Value& input) {
+  Evaluation ev(program);
+  ev.set_global("input", json_to_starlark(ev, input));
+  for (const char* name : {"output", "map", "tasks_min", "tasks_max", "depth", "name", "spec"}) {
+    ev.set_global(name, Value::none());
+  }
+  auto r = ev.run();
+  if (!r.ok()) {
+    const Failure& f = r.error();
+    return base::err((f.kind == Failure::Kind::kParse ? "starlark parse error: "
+                                                       : "starlark evaluation error: ") +
+                     f.text);
+  }
+  auto j = json_from_starlark(r.value());
+  if (!j.ok()) return base::err("starlark conversion error: " + j.error());
+  return std::move(j).value();
+}
+
+}  // namespace starlark

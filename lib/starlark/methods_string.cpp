@@ -1,0 +1,650 @@
+// Methods of the string type. Indices count code points.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "lib/starlark/bigint.hpp"
+#include "lib/starlark/library.hpp"
+#include "lib/starlark/methods.hpp"
+#include "lib/starlark/operators.hpp"
+#include "lib/starlark/unicode.hpp"
+#include "lib/starlark/value_ops.hpp"
+
+namespace starlark {
+namespace {
+
+bool given(Value v) { return !v.is_unbound(); }
+
+// The byte range of code points [from, to) of s.
+std::pair<size_t, size_t> byte_range(const StringObj* s, int64_t from, int64_t to) {
+  if (s->ascii()) return {static_cast<size_t>(from), static_cast<size_t>(to)};
+  size_t a = unicode::offset_of(s->view(), static_cast<size_t>(from));
+  size_t b = a + unicode::offset_of(s->view().substr(a), static_cast<size_t>(to - from));
+  return {a, b};
+}
+
+int64_t code_points_before(const StringObj* s, size_t byte) {
+  if (s->ascii()) return static_cast<int64_t>(byte);
+  return static_cast<int64_t>(unicode::count(s->view().substr(0, byte)));
+}
+
+Value str_value(Thread& t, std::string_view s) { return t.check(t.heap().string(s)); }
+
+// S[start:end] of a method's optional start and end slots.
+bool sub_range(Thread& t, Value self, Value start, Value end, size_t& a, size_t& b) {
+  const StringObj* s = self.as_string();
+  int64_t from, to;
+  if (!clamp_range(t, start, end, s->length, from, to)) return false;
+  if (to < from) to = from;
+  auto r = byte_range(s, from, to);
+  a = r.first;
+  b = r.second;
+  return true;
+}
+
+template <class F>
+Value map_chars(Thread& t, Value self, F f) {
+  std::string_view s = self.str();
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) unicode::encode(f(unicode::decode(s, i)), out);
+  if (!t.step(s.size() / 64)) return Value::error();
+  return str_value(t, out);
+}
+
+bool is_cased(char32_t c) { return unicode::is_upper(c) || unicode::is_lower(c) || unicode::is_title(c); }
+
+Value m_capitalize(Thread& t, Value self, const Value*, const Args&) {
+  bool first = true;
+  return map_chars(t, self, [&](char32_t c) {
+    char32_t r = first ? unicode::to_upper(c) : unicode::to_lower(c);
+    first = false;
+    return r;
+  });
+}
+
+Value m_lower(Thread& t, Value self, const Value*, const Args&) {
+  return map_chars(t, self, unicode::to_lower);
+}
+Value m_upper(Thread& t, Value self, const Value*, const Args&) {
+  return map_chars(t, self, unicode::to_upper);
+}
+Value m_title(Thread& t, Value self, const Value*, const Args&) {
+  bool prev_cased = false;
+  return map_chars(t, self, [&](char32_t c) {
+    char32_t r = prev_cased ? unicode::to_lower(c) : unicode::to_title(c);
+    prev_cased = is_cased(r);
+    return r;
+  });
+}
+
+Value m_count(Thread& t, Value self, const Value* s, const Args&) {
+  std::string_view sub;
+  if (!arg_string(t, s[0], "sub", sub)) return Value::error();
+  size_t a, b;
+  if (!sub_range(t, self, s[1], s[2], a, b)) return Value::error();
+  std::string_view text = self.str().substr(a, b - a);
+  if (sub.empty()) return Value::small_int(static_cast<int64_t>(unicode::count(text)) + 1);
+  int64_t n = 0;
+  for (size_t pos = text.find(sub); pos != std::string_view::npos; pos = text.find(sub, pos + sub.size())) ++n;
+  return Value::small_int(n);
+}
+
+Value m_elems(Thread& t, Value self, const Value*, const Args&) {
+  const StringObj* s = self.as_string();
+  std::vector<Value> out;
+  out.reserve(s->length);
+  if (!t.heap().fits(size_t{s->length} * 48)) return t.fail_memory();
+  std::string_view text = s->view();
+  for (size_t i = 0; i < text.size();) {
+    size_t start = i;
+    unicode::decode(text, i);
+    Value c = t.check(t.heap().string(text.substr(start, i - start), 1));
+    if (c.is_error()) return c;
+    out.push_back(c);
+  }
+  return t.check(t.heap().list(out));
+}
+
+// startswith / endswith with a string or a tuple of strings.
+Value affix(Thread& t, Value self, const Value* s, bool prefix) {
+  size_t a, b;
+  if (!sub_range(t, self, s[1], s[2], a, b)) return Value::error();
+  std::string_view text = self.str().substr(a, b - a);
+  auto test = [&](std::string_view x) {
+    return prefix ? text.substr(0, x.size()) == x
+                  : (x.size() <= text.size() && text.substr(text.size() - x.size()) == x);
+  };
+  if (s[0].is_string()) return Value::boolean(test(s[0].str()));
+  if (s[0].is_tuple()) {
+    const TupleObj* tu = s[0].as_tuple();
+    for (uint32_t i = 0; i < tu->size; ++i) {
+      if (!tu->items()[i].is_string()) {
+        return param_type_error(t, prefix ? "prefix" : "suffix", "str | tuple[str, ...]",
+                                tu->items()[i]);
+      }
+      if (test(tu->items()[i].str())) return Value::boolean(true);
+    }
+    return Value::boolean(false);
+  }
+  return param_type_error(t, prefix ? "prefix" : "suffix", "str | tuple[str, ...]", s[0]);
+}
+
+Value m_startswith(Thread& t, Value self, const Value* s, const Args&) {
+  return affix(t, self, s, true);
+}
+Value m_endswith(Thread& t, Value self, const Value* s, const Args&) {
+  return affix(t, self, s, false);
+}
+
+Value find_impl(Thread& t, Value self, const Value* s, bool last, bool must) {
+  std::string_view sub;
+  if (!arg_string(t, s[0], "sub", sub)) return Value::error();
+  size_t a, b;
+  if (!sub_range(t, self, s[1], s[2], a, b)) return Value::error();
+  std::string_view text = self.str().substr(a, b - a);
+  size_t pos = last ? text.rfind(sub) : text.find(sub);
+  if (pos == std::string_view::npos) {
+    if (must) {
+      return t.fail("substring \"" + std::string(sub) + "\" not found in \"" +
+                    std::string(self.str()) + "\"");
+    }
+    return Value::small_int(-1);
+  }
+  return Value::small_int(code_points_before(self.as_string(), a + pos));
+}
+
+Value m_find(Thread& t, Value self, const Value* s, const Args&) {
+  return find_impl(t, self, s, false, false);
+}
+Value m_rfind(Thread& t, Value self, const Value* s, const Args&) {
+  return find_impl(t, self, s, true, false);
+}
+Value m_index(Thread& t, Value self, const Value* s, const Args&) {
+  return find_impl(t, self, s, false, true);
+}
+Value m_rindex(Thread& t, Value self, const Value* s, const Args&) {
+  return find_impl(t, self, s, true, true);
+}
+
+Value m_format(Thread& t, Value self, const Value*, const Args& args) {
+  std::string_view f = self.str();
+  std::string out;
+  int auto_index = 0;
+  bool used_auto = false, used_manual = false;
+  for (size_t i = 0; i < f.size(); ++i) {
+    char c = f[i];
+    if (c == '}') {
+      if (i + 1 < f.size() && f[i + 1] == '}') {
+        out += '}';
+        ++i;
+        continue;
+      }
+      return t.fail("Standalone '}' in format string `" + std::string(f) + "`");
+    }
+    if (c != '{') {
+      out += c;
+      continue;
+    }
+    if (i + 1 < f.size() && f[i + 1] == '{') {
+      out += '{';
+      ++i;
+      continue;
+    }
+    size_t close = f.find('}', i + 1);
+    if (close == std::string_view::npos) {
+      return t.fail("Unmatched '{' in format string `" + std::string(f) + "`");
+    }
+    std::string_view field = f.substr(i + 1, close - i - 1);
+    if (field.find('{') != std::string_view::npos) {
+      return t.fail("Unmatched '{' in format string `" + std::string(f) +
+                    "` (nested replacement fields are not supported)");
+    }
+    i = close;
+    char conv = 's';
+    size_t bang = field.find('!');
+    if (bang != std::string_view::npos) {
+      std::string_view c2 = field.substr(bang + 1);
+      if (c2 != "r" && c2 != "s") {
+        return t.fail("Invalid conversion `" + std::string(c2) + "` in format string: expected r or s");
+      }
+      conv = c2[0];
+      field = field.substr(0, bang);
+    }
+    if (field.find(':') != std::string_view::npos) {
+      return t.fail("Format specifications are not supported: `" + std::string(field) + "`");
+    }
+    if (field.find_first_of(".[") != std::string_view::npos) {
+      return t.fail("Attribute and index syntax are not supported in format fields: `" +
+                    std::string(field) + "`");
+    }
+    Value v;
+    if (field.empty()) {
+      if (used_manual) {
+        return t.fail("Cannot switch from manual field numbering to automatic field specification");
+      }
+      used_auto = true;
+      if (static_cast<size_t>(auto_index) >= args.positional.size()) {
+        return t.fail("Format index out of range: the format string refers to positional argument " +
+                      std::to_string(auto_index) + " but " +
+                      std::to_string(args.positional.size()) + " were given");
+      }
+      v = args.positional[auto_index++];
+    } else if (field[0] >= '0' && field[0] <= '9') {
+      if (used_auto) {
+        return t.fail("Cannot switch from automatic field numbering to manual field specification");
+      }
+      used_manual = true;
+      size_t idx = 0;
+      for (char d : field) {
+        if (d < '0' || d > '9' || idx > 1000000) {
+          return t.fail("Invalid format field `" + std::string(field) + "`");
+        }
+        idx = idx * 10 + static_cast<size_t>(d - '0');
+      }
+      if (idx >= args.positional.size()) {
+        return t.fail("Format index out of range: the format string refers to positional argument " +
+                      std::to_string(idx) + " but " + std::to_string(args.positional.size()) +
+                      " were given");
+      }
+      v = args.positional[idx];
+    } else {
+      bool found = false;
+      for (size_t k = 0; k < args.names.size(); ++k) {
+        if (args.names[k] == field) {
+          v = args.named[k];
+          found = true;
+        }
+      }
+      if (!found) return t.fail("Keyword argument `" + std::string(field) + "` not found in format call");
+    }
+    bool ok = conv == 'r' ? write_repr(t, v, out) : write_str(t, v, out);
+    if (!ok) return Value::error();
+    if (!t.heap().fits(out.size())) return t.fail_memory();
+  }
+  if (!t.step(out.size() / 64)) return Value::error();
+  return str_value(t, out);
+}
+
+template <class Pred>
+Value all_chars(Value self, Pred p) {
+  std::string_view s = self.str();
+  if (s.empty()) return Value::boolean(false);
+  for (size_t i = 0; i < s.size();) {
+    if (!p(unicode::decode(s, i))) return Value::boolean(false);
+  }
+  return Value::boolean(true);
+}
+
+Value m_isalnum(Thread&, Value self, const Value*, const Args&) {
+  return all_chars(self, [](char32_t c) { return unicode::is_letter(c) || unicode::is_digit(c); });
+}
+Value m_isalpha(Thread&, Value self, const Value*, const Args&) {
+  return all_chars(self, unicode::is_letter);
+}
+Value m_isdigit(Thread&, Value self, const Value*, const Args&) {
+  return all_chars(self, unicode::is_digit);
+}
+Value m_isspace(Thread&, Value self, const Value*, const Args&) {
+  return all_chars(self, unicode::is_space);
+}
+
+Value m_islower(Thread&, Value self, const Value*, const Args&) {
+  std::string_view s = self.str();
+  bool cased = false;
+  for (size_t i = 0; i < s.size();) {
+    char32_t c = unicode::decode(s, i);
+    if (unicode::is_upper(c) || unicode::is_title(c)) return Value::boolean(false);
+    cased = cased || unicode::is_lower(c);
+  }
+  return Value::boolean(cased);
+}
+
+Value m_isupper(Thread&, Value self, const Value*, const Args&) {
+  std::string_view s = self.str();
+  bool cased = false;
+  for (size_t i = 0; i < s.size();) {
+    char32_t c = unicode::decode(s, i);
+    if (unicode::is_lower(c) || unicode::is_title(c)) return Value::boolean(false);
+    cased = cased || unicode::is_upper(c);
+  }
+  return Value::boolean(cased);
+}
+
+Value m_istitle(Thread&, Value self, const Value*, const Args&) {
+  std::string_view s = self.str();
+  bool cased = false, prev_cased = false;
+  for (size_t i = 0; i < s.size();) {
+    char32_t c = unicode::decode(s, i);
+    if (unicode::is_upper(c) || unicode::is_title(c)) {
+      if (prev_cased) return Value::boolean(false);
+      prev_cased = cased = true;
+    } else if (unicode::is_lower(c)) {
+      if (!prev_cased) return Value::boolean(false);
+      prev_cased = cased = true;
+    } else {
+      prev_cased = false;
+    }
+  }
+  return Value::boolean(cased);
+}
+
+Value m_join(Thread& t, Value self, const Value* s, const Args&) {
+  std::vector<Value> items;
+  if (!collect(t, s[0], items)) return Value::error();
+  std::string_view sep = self.str();
+  size_t total = 0;
+  for (const Value& v : items) {
+    if (!v.is_string()) {
+      return t.fail("join: expected string items, got an item of type `" +
+                    std::string(type_name(v)) + "`");
+    }
+    total += v.as_string()->size + sep.size();
+  }
+  if (!t.heap().fits(total)) return t.fail_memory();
+  if (!t.step(total / 64 + items.size() / 8)) return Value::error();
+  std::string out;
+  out.reserve(total);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += sep;
+    out += items[i].str();
+  }
+  return str_value(t, out);
+}
+
+// strip, lstrip, rstrip with an optional set of code points.
+Value strip_impl(Thread& t, Value self, Value cutset, bool left, bool right) {
+  std::string_view s = self.str();
+  std::u32string cut;
+  bool use_cut = given(cutset) && !cutset.is_none();
+  if (use_cut) {
+    std::string_view cs;
+    if (!arg_string(t, cutset, "chars", cs)) return Value::error();
+    for (size_t i = 0; i < cs.size();) cut.push_back(unicode::decode(cs, i));
+  }
+  auto strip_char = [&](char32_t c) {
+    return use_cut ? cut.find(c) != std::u32string::npos : unicode::is_space(c);
+  };
+  size_t a = 0, b = s.size();
+  if (left) {
+    while (a < b) {
+      size_t i = a;
+      if (!strip_char(unicode::decode(s, i))) break;
+      a = i;
+    }
+  }
+  if (right) {
+    while (b > a) {
+      size_t start = b - 1;
+      while (start > a && unicode::is_continuation(static_cast<unsigned char>(s[start]))) --start;
+      size_t i = start;
+      if (!strip_char(unicode::decode(s, i))) break;
+      b = start;
+    }
+  }
+  if (a == 0 && b == s.size()) return self;
+  return str_value(t, s.substr(a, b - a));
+}
+
+Value m_strip(Thread& t, Value self, const Value* s, const Args&) {
+  return strip_impl(t, self, s[0], true, true);
+}
+Value m_lstrip(Thread& t, Value self, const Value* s, const Args&) {
+  return strip_impl(t, self, s[0], true, false);
+}
+Value m_rstrip(Thread& t, Value self, const Value* s, const Args&) {
+  return strip_impl(t, self, s[0], false, true);
+}
+
+Value partition_impl(Thread& t, Value self, Value sep_v, bool last) {
+  std::string_view sep;
+  if (!arg_string(t, sep_v, "sep", sep)) return Value::error();
+  if (sep.empty()) return t.fail("Empty separator");
+  std::string_view s = self.str();
+  size_t pos = last ? s.rfind(sep) : s.find(sep);
+  Value parts[3];
+  Value empty = str_value(t, "");
+  if (empty.is_error()) return empty;
+  if (pos == std::string_view::npos) {
+    if (last) {
+      parts[0] = empty;
+      parts[1] = empty;
+      parts[2] = self;
+    } else {
+      parts[0] = self;
+      parts[1] = empty;
+      parts[2] = empty;
+    }
+  } else {
+    parts[0] = str_value(t, s.substr(0, pos));
+    parts[1] = sep_v;
+    parts[2] = str_value(t, s.substr(pos + sep.size()));
+    if (parts[0].is_error() || parts[2].is_error()) return Value::error();
+  }
+  return t.check(t.heap().tuple(parts));
+}
+
+Value m_partition(Thread& t, Value self, const Value* s, const Args&) {
+  return partition_impl(t, self, s[0], false);
+}
+Value m_rpartition(Thread& t, Value self, const Value* s, const Args&) {
+  return partition_impl(t, self, s[0], true);
+}
+
+Value m_removeprefix(Thread& t, Value self, const Value* s, const Args&) {
+  std::string_view p;
+  if (!arg_string(t, s[0], "prefix", p)) return Value::error();
+  std::string_view text = self.str();
+  if (p.empty() || text.substr(0, p.size()) != p) return self;
+  return str_value(t, text.substr(p.size()));
+}
+
+Value m_removesuffix(Thread& t, Value self, const Value* s, const Args&) {
+  std::string_view p;
+  if (!arg_string(t, s[0], "suffix", p)) return Value::error();
+  std::string_view text = self.str();
+  if (p.empty() || p.size() > text.size() || text.substr(text.size() - p.size()) != p) return self;
+  return str_value(t, text.substr(0, text.size() - p.size()));
+}
+
+Value m_replace(Thread& t, Value self, const Value* s, const Args&) {
+  std::string_view old_s, new_s;
+  if (!arg_string(t, s[0], "old", old_s) || !arg_string(t, s[1], "new", new_s)) {
+    return Value::error();
+  }
+  int64_t count = -1;
+  if (given(s[2]) && !arg_int64(t, s[2], "count", count)) return Value::error();
+  std::string_view text = self.str();
+  std::string out;
+  size_t i = 0;
+  int64_t done = 0;
+  if (old_s.empty()) {
+    // Inserts `new` before each code point and at the end.
+    while (count < 0 || done < count) {
+      out += new_s;
+      ++done;
+      if (i >= text.size()) break;
+      size_t start = i;
+      unicode::decode(text, i);
+      out.append(text.substr(start, i - start));
+      if (!t.heap().fits(out.size())) return t.fail_memory();
+    }
+    out.append(text.substr(i));
+  } else {
+    while (count < 0 || done < count) {
+      size_t pos = text.find(old_s, i);
+      if (pos == std::string_view::npos) break;
+      out.append(text.substr(i, pos - i));
+      out += new_s;
+      i = pos + old_s.size();
+      ++done;
+      if (!t.heap().fits(out.size())) return t.fail_memory();
+    }
+    out.append(text.substr(i));
+  }
+  if (!t.step(out.size() / 64)) return Value::error();
+  return str_value(t, out);
+}
+
+Value split_impl(Thread& t, Value self, const Value* s, bool from_right) {
+  std::string_view text = self.str();
+  int64_t maxsplit = -1;
+  if (given(s[1]) && !arg_int64(t, s[1], "maxsplit", maxsplit)) return Value::error();
+  std::vector<std::string_view> parts;
+  if (!given(s[0]) || s[0].is_none()) {
+    // Runs of white space separate; leading and trailing runs are dropped.
+    std::vector<std::pair<size_t, size_t>> words;  // byte ranges
+    size_t i = 0;
+    while (i < text.size()) {
+      size_t j = i;
+      if (unicode::is_space(unicode::decode(text, j))) {
+        i = j;
+        continue;
+      }
+      size_t start = i;
+      while (i < text.size()) {
+        size_t k = i;
+        if (unicode::is_space(unicode::decode(text, k))) break;
+        i = k;
+      }
+      words.emplace_back(start, i);
+    }
+    if (maxsplit < 0 || static_cast<size_t>(maxsplit) >= words.size()) {
+      for (auto [a, b] : words) parts.push_back(text.substr(a, b - a));
+    } else if (!from_right) {
+      // The remainder runs from the next word to the end, blanks included.
+      for (int64_t k = 0; k < maxsplit; ++k) {
+        parts.push_back(text.substr(words[k].first, words[k].second - words[k].first));
+      }
+      parts.push_back(text.substr(words[maxsplit].first));
+    } else {
+      // The remainder runs from the start to the end of its last word.
+      size_t first = words.size() - static_cast<size_t>(maxsplit);
+      parts.push_back(text.substr(0, words[first - 1].second));
+      for (size_t k = first; k < words.size(); ++k) {
+        parts.push_back(text.substr(words[k].first, words[k].second - words[k].first));
+      }
+    }
+  } else {
+    std::string_view sep;
+    if (!arg_string(t, s[0], "sep", sep)) return Value::error();
+    if (sep.empty()) return t.fail("Empty separator");
+    if (!from_right) {
+      size_t i = 0;
+      int64_t n = 0;
+      for (;;) {
+        size_t pos = maxsplit >= 0 && n >= maxsplit ? std::string_view::npos : text.find(sep, i);
+        if (pos == std::string_view::npos) {
+          parts.push_back(text.substr(i));
+          break;
+        }
+        parts.push_back(text.substr(i, pos - i));
+        i = pos + sep.size();
+        ++n;
+      }
+    } else {
+      size_t end = text.size();
+      int64_t n = 0;
+      for (;;) {
+        size_t pos = std::string_view::npos;
+        if (!(maxsplit >= 0 && n >= maxsplit) && end >= sep.size()) pos = text.rfind(sep, end - sep.size());
+        if (pos == std::string_view::npos) {
+          parts.push_back(text.substr(0, end));
+          break;
+        }
+        parts.push_back(text.substr(pos + sep.size(), end - pos - sep.size()));
+        end = pos;
+        ++n;
+      }
+      std::reverse(parts.begin(), parts.end());
+    }
+  }
+  if (!t.heap().fits(parts.size() * 48)) return t.fail_memory();
+  if (!t.step(parts.size() / 8 + text.size() / 256)) return Value::error();
+  std::vector<Value> out;
+  out.reserve(parts.size());
+  for (std::string_view p : parts) {
+    Value v = str_value(t, p);
+    if (v.is_error()) return v;
+    out.push_back(v);
+  }
+  return t.check(t.heap().list(out));
+}
+
+Value m_split(Thread& t, Value self, const Value* s, const Args&) {
+  return split_impl(t, self, s, false);
+}
+Value m_rsplit(Thread& t, Value self, const Value* s, const Args&) {
+  return split_impl(t, self, s, true);
+}
+
+Value m_splitlines(Thread& t, Value self, const Value* s, const Args&) {
+  bool keep = false;
+  if (given(s[0]) && !arg_bool(t, s[0], "keepends", keep)) return Value::error();
+  std::string_view text = self.str();
+  std::vector<Value> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = i;
+    while (j < text.size() && text[j] != '\n' && text[j] != '\r') ++j;
+    size_t end = j;
+    if (j < text.size()) j += (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n') ? 2 : 1;
+    Value v = str_value(t, text.substr(i, (keep ? j : end) - i));
+    if (v.is_error()) return v;
+    out.push_back(v);
+    i = j;
+  }
+  return t.check(t.heap().list(out));
+}
+
+constexpr Signature sig0 = positional(0, {}, 0);
+constexpr Signature sig_sub = positional(1, {"sub", "start", "end"}, 3);
+constexpr Signature sig_chars = positional(0, {"chars"}, 1);
+constexpr Signature sig_format = [] {
+  Signature s = positional(0, {}, 0);
+  s.varargs = true;
+  s.kwargs = true;
+  return s;
+}();
+
+// Sorted by name.
+constexpr BuiltinRow kStringMethods[] = {
+    {"capitalize", m_capitalize, sig0, ""},
+    {"count", m_count, sig_sub, ""},
+    {"elems", m_elems, sig0, ""},
+    {"endswith", m_endswith, positional(1, {"suffix", "start", "end"}, 3), ""},
+    {"find", m_find, sig_sub, ""},
+    {"format", m_format, sig_format, ""},
+    {"index", m_index, sig_sub, ""},
+    {"isalnum", m_isalnum, sig0, ""},
+    {"isalpha", m_isalpha, sig0, ""},
+    {"isdigit", m_isdigit, sig0, ""},
+    {"islower", m_islower, sig0, ""},
+    {"isspace", m_isspace, sig0, ""},
+    {"istitle", m_istitle, sig0, ""},
+    {"isupper", m_isupper, sig0, ""},
+    {"join", m_join, positional(1, {"iterable"}, 1), ""},
+    {"lower", m_lower, sig0, ""},
+    {"lstrip", m_lstrip, sig_chars, ""},
+    {"partition", m_partition, positional(1, {"sep"}, 1), ""},
+    {"removeprefix", m_removeprefix, positional(1, {"prefix"}, 1), ""},
+    {"removesuffix", m_removesuffix, positional(1, {"suffix"}, 1), ""},
+    {"replace", m_replace, positional(2, {"old", "new", "count"}, 3), ""},
+    {"rfind", m_rfind, sig_sub, ""},
+    {"rindex", m_rindex, sig_sub, ""},
+    {"rpartition", m_rpartition, positional(1, {"sep"}, 1), ""},
+    {"rsplit", m_rsplit, positional(0, {"sep", "maxsplit"}, 2), ""},
+    {"rstrip", m_rstrip, sig_chars, ""},
+    {"split", m_split, positional(0, {"sep", "maxsplit"}, 2), ""},
+    {"splitlines", m_splitlines, positional(0, {"keepends"}, 1), ""},
+    {"startswith", m_startswith, positional(1, {"prefix", "start", "end"}, 3), ""},
+    {"strip", m_strip, sig_chars, ""},
+    {"title", m_title, sig0, ""},
+    {"upper", m_upper, sig0, ""},
+};
+
+}  // namespace
+
+std::span<const BuiltinRow> string_methods() { return kStringMethods; }
+
+}  // namespace starlark

@@ -1,0 +1,31 @@
+#include "lib/starlark/thread.hpp"
+
+namespace starlark {
+
+Value Thread::fail(std::string message) {
+  if (failed_) return Value::error();
+  failed_ = true;
+  error_.message = std::move(message);
+  error_.has_span = false;
+  error_.stack.clear();
+  // Each call record names the callee; the frame shown for a call is the
+  // function that made it, so names shift by one.
+  std::string_view caller = "<module>";
+  for (const Call& c : calls_) {
+    error_.stack.push_back(StackFrame{std::string(caller), c.call_site});
+    caller = c.function;
+  }
+  return Value::error();
+}
+
+Value Thread::fail_memory() {
+  return fail("memory limit exceeded: the evaluation needs more than " +
+              std::to_string(kMaxHeapBytes >> 20) + " MiB");
+}
+
+void Thread::fail_steps() {
+  fail("step limit exceeded: the evaluation took more than " + std::to_string(kMaxSteps) +
+       " steps");
+}
+
+}  // namespace starlark

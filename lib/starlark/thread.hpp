@@ -1,0 +1,98 @@
+// Thread: the per-evaluation state that every operation reaches.
+//
+// It holds the heap, the first error, the step count, the native recursion
+// depth and the stack of Starlark calls in progress. Operations that fail
+// record their message with fail() and return Value::error() (or false);
+// the evaluator adds the span of the node where the failure surfaced.
+// Invariants:
+//  1. At most one error is recorded; once failed(), callers unwind without
+//     doing further work.
+//  2. steps() <= kMaxSteps + the last charge; passing the bound records the
+//     step-limit error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lib/starlark/error.hpp"
+#include "lib/starlark/heap.hpp"
+#include "lib/starlark/limits.hpp"
+#include "lib/starlark/value.hpp"
+
+namespace starlark {
+
+struct FuncDef;
+class Evaluator;
+
+class Thread {
+ public:
+  explicit Thread(Heap& heap) : heap_(heap) {}
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  Heap& heap() { return heap_; }
+
+  // Records `message` (the first error wins) with the current call stack and
+  // returns Value::error().
+  Value fail(std::string message);
+  // Records the memory-limit error.
+  Value fail_memory();
+  // The value of a heap constructor: v itself, or the memory error.
+  Value check(Value v) { return v.is_error() ? fail_memory() : v; }
+  bool failed() const { return failed_; }
+  Error& error() { return error_; }
+  // Points the recorded error at `span` unless it already points somewhere.
+  void locate(Span span) {
+    if (failed_ && !error_.has_span) {
+      error_.has_span = true;
+      error_.span = span;
+    }
+  }
+  void clear_error() {
+    failed_ = false;
+    error_ = Error{};
+  }
+
+  // Charges `n` steps; false (with the error recorded) past the budget.
+  bool step(uint64_t n = 1) {
+    steps_ += n;
+    if (steps_ <= kMaxSteps) return true;
+    fail_steps();
+    return false;
+  }
+  uint64_t steps() const { return steps_; }
+
+  // Native recursion guard for the evaluator and for recursive value walks.
+  bool enter() {
+    if (++depth_ <= kMaxEvalDepth) return true;
+    --depth_;
+    fail("nesting limit exceeded: evaluation nested deeper than " +
+         std::to_string(kMaxEvalDepth) + " levels");
+    return false;
+  }
+  void leave() { --depth_; }
+
+  // Starlark calls in progress, for the call-depth limit and tracebacks.
+  struct Call {
+    std::string_view function;  // the called function's name
+    Span call_site;             // in the caller's code
+  };
+  std::vector<Call>& calls() { return calls_; }
+
+  // The evaluator running on this thread, for builtins that call back into
+  // Starlark (sorted with key=, max, min). Null when none.
+  Evaluator* evaluator = nullptr;
+
+ private:
+  void fail_steps();
+
+  Heap& heap_;
+  bool failed_ = false;
+  Error error_;
+  uint64_t steps_ = 0;
+  int depth_ = 0;
+  std::vector<Call> calls_;
+};
+
+}  // namespace starlark

@@ -1,0 +1,69 @@
+// The operations every value supports: truth, hashing, equality, ordering,
+// printing, iteration; and the dict table.
+//
+// Recursive walks (equality, ordering, printing, hashing tuples) stop at
+// kMaxValueDepth with the nesting-limit error; printing shows a container
+// that contains itself as "[...]" / "{...}". Printing charges steps by the
+// text it makes and stops at the heap budget.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lib/starlark/thread.hpp"
+#include "lib/starlark/value.hpp"
+
+namespace starlark {
+
+bool truth(Value v);
+
+// False (error recorded) for unhashable values: lists, dicts, ranges and
+// tuples holding them.
+bool hash_value(Thread& t, Value v, uint32_t& out);
+
+// 1 when equal, 0 when not, -1 on error (nesting limit). Ints and floats
+// compare by exact value; NaN equals NaN.
+int equals(Thread& t, Value a, Value b);
+
+// Ordering for <, <=, >, >=, sorted, min, max: out < 0, == 0 or > 0. False
+// (error recorded) when the operand types have no order; `op` names the
+// operator in that error.
+bool compare(Thread& t, Value a, Value b, std::string_view op, int& out);
+
+// str() and repr() forms appended to `out`; false on error.
+bool write_repr(Thread& t, Value v, std::string& out);
+bool write_str(Thread& t, Value v, std::string& out);
+
+// Sequences for built-ins. `collect` appends the items of an iterable
+// (list, tuple, dict keys, range) to `out`; false (error recorded) for
+// other values, or when the items would not fit in the heap budget.
+bool is_iterable(Value v);
+bool collect(Thread& t, Value iterable, std::vector<Value>& out);
+// Items of a list or tuple without copying. Requires: v is one of them.
+const Value* sequence_items(Value v, uint32_t& size);
+
+// Dict operations. Keys must be hashable (error recorded otherwise).
+// dict_find: the value slot or nullptr; `ok` false on error.
+Value* dict_find(Thread& t, DictObj* d, Value key, bool& ok);
+bool dict_set(Thread& t, DictObj* d, Value key, Value value);
+// Removes `key`; `found` tells whether it was there.
+bool dict_remove(Thread& t, DictObj* d, Value key, bool& found, Value* removed = nullptr);
+void dict_clear(DictObj* d);
+// Iterates live entries in insertion order.
+template <class F>
+void dict_for_each(const DictObj* d, F f) {
+  for (uint32_t i = 0; i < d->used; ++i) {
+    if (!d->entries[i].key.is_unbound()) f(d->entries[i]);
+  }
+}
+// Refusals of mutation: frozen values and values being iterated.
+bool check_mutable_list(Thread& t, const ListObj* l);
+bool check_mutable_dict(Thread& t, const DictObj* d);
+
+// The i-th code point of a string as a string; the string's slice of
+// code points [from, to); the byte offset of code point i.
+Value string_index(Thread& t, Value s, int64_t i);
+std::string_view string_slice(const StringObj* s, int64_t from, int64_t to);
+
+}  // namespace starlark

@@ -1,0 +1,76 @@
+#include "python_module/testing/expressions.hpp"
+
+#include "lib/jmespath/search.hpp"
+#include "lib/starlark/eval.hpp"
+#include "python_module/errors.hpp"
+#include "python_module/py_sink.hpp"
+#include "python_module/py_source.hpp"
+#include "src/functions/expression/input_value_expression.hpp"
+
+namespace pymod::testing {
+
+using functions::expression::expression::WithExpression;
+using functions::expression::input_value::InputValue;
+using functions::expression::input_value::InputValueExpression;
+using functions::expression::params::Params;
+using functions::expression::params::TaskOutput;
+using functions::expression::params::TaskOutputOwned;
+
+PyObject* jmespath_search(const Slots& slots) {
+  auto expression = from_py<std::string>(slots[0]);
+  if (!expression.ok()) return raise_value_error(expression.error().message);
+  auto data = from_py<json::Value>(slots[1]);
+  if (!data.ok()) return raise_value_error(data.error().message);
+  auto result = jmespath::search_json(expression.value(), data.value());
+  if (!result.ok()) return raise_value_error(result.error());
+  return to_py(result.value());
+}
+
+PyObject* starlark_eval(const Slots& slots) {
+  auto program = from_py<std::string>(slots[0]);
+  if (!program.ok()) return raise_value_error(program.error().message);
+  json::Value input;
+  if (slots[1]) {
+    auto read = from_py<json::Value>(slots[1]);
+    if (!read.ok()) return raise_value_error(read.error().message);
+    input = std::move(read).value();
+  }
+  auto result = starlark::starlark_eval_json(program.value(), input);
+  if (!result.ok()) return raise_value_error(result.error());
+  return to_py(result.value());
+}
+
+PyObject* compile_input_expression(const Slots& slots) {
+  auto slot = from_py<WithExpression<InputValueExpression>>(slots[0]);
+  if (!slot.ok()) return raise_value_error(slot.error().message);
+  auto input = from_py<InputValue>(slots[1]);
+  if (!input.ok()) return raise_value_error(input.error().message);
+  Params params(input.value());
+  auto tree = functions::expression::expression::compile_one<InputValueExpression>(
+      std::move(slot).value(), params);
+  if (!tree.ok()) return raise_value_error(tree.error().display());
+  auto value = std::move(tree).value().compile(params);
+  if (!value.ok()) return raise_value_error(value.error().display());
+  return to_py(value.value());
+}
+
+PyObject* task_output_special(const Slots& slots) {
+  using functions::expression::special::Special;
+  auto name = from_py<Special>(slots[0]);
+  if (!name.ok()) return raise_value_error(name.error().message);
+  std::optional<TaskOutputOwned> output;
+  if (slots[1] && slots[1] != Py_None) {
+    auto read = from_py<TaskOutputOwned>(slots[1]);
+    if (!read.ok()) return raise_value_error(read.error().message);
+    output = std::move(read).value();
+  }
+  InputValue input{InputValue::Object{}};
+  Params params(input);
+  if (output) params.output = TaskOutput::borrow(*output);
+  auto answer = functions::expression::expression::compile_one<TaskOutputOwned>(
+      functions::expression::expression::Expression::special(name.value()), params);
+  if (!answer.ok()) return raise_value_error(answer.error().display());
+  return to_py(answer.value());
+}
+
+}  // namespace pymod::testing

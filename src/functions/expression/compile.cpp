@@ -1,0 +1,37 @@
+#include "src/functions/expression/compile.hpp"
+
+#include "lib/jmespath/convert.hpp"
+#include "lib/jmespath/expression.hpp"
+#include "src/functions/expression/input_value.hpp"
+#include "src/functions/expression/jmespath_document.hpp"
+
+namespace functions::expression::expression {
+
+error::Result<uint64_t> FromSpecial<uint64_t>::from_special(special::Special s,
+                                                            const Params& params) {
+  using input_value::InputValue;
+  if (s != special::Special::kInputItemsOutputLength) {
+    return base::err(ExpressionError::unsupported_special());
+  }
+  const InputValue& input = *params.input;
+  if (input.kind() == InputValue::Kind::kObject) {
+    const InputValue* items = std::get<InputValue::Object>(input.value).find("items");
+    if (items && items->kind() == InputValue::Kind::kArray) {
+      return std::get<InputValue::Array>(items->value).size();
+    }
+  }
+  return base::err(ExpressionError::unsupported_special());
+}
+
+error::Result<json::Value> search_jmespath(std::string_view text, const Params& params) {
+  // The shared runtime is built before the text is looked at, even when the
+  // text does not parse.
+  const jmespath::Runtime& runtime = jmespath::shared_runtime();
+  auto parsed = jmespath::Expression::parse(text, runtime);
+  if (!parsed.ok()) return base::err(ExpressionError::jmespath(parsed.error().to_string()));
+  auto found = parsed.value().search(jmespath_document::document(params));
+  if (!found.ok()) return base::err(ExpressionError::jmespath(found.error().to_string()));
+  return jmespath::to_json(found.value());
+}
+
+}  // namespace functions::expression::expression

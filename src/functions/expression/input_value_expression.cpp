@@ -1,0 +1,345 @@
+#include "src/functions/expression/input_value_expression.hpp"
+
+#include "lib/starlark/bigint.hpp"
+#include "lib/starlark/convert.hpp"
+#include "lib/starlark/value_ops.hpp"
+#include "src/functions/expression/expression_random.hpp"
+
+namespace functions::expression::input_value {
+namespace {
+
+using error::ExpressionError;
+using RichContentPart = agent::completions::message::rich_content::RichContentPart;
+
+// Expressions inside results are evaluated in turn; a result that keeps
+// bringing back expressions would otherwise nest without end.
+constexpr int kMaxResultNesting = 32;
+
+error::Result<InputValue> compile_node(InputValueExpression&& e, const params::Params& params,
+                                       int nesting);
+
+// Evaluates an expression slot's result and compiles what it gave.
+error::Result<InputValue> compile_result(InputValueExpression&& e, const params::Params& params,
+                                         int nesting) {
+  if (nesting >= kMaxResultNesting) {
+    return base::err(ExpressionError::result_read("expression results nested deeper than " +
+                                                  std::to_string(kMaxResultNesting) + " levels"));
+  }
+  return compile_node(std::move(e), params, nesting + 1);
+}
+
+error::Result<InputValue> compile_node(InputValueExpression&& e, const params::Params& params,
+                                       int nesting) {
+  using Kind = InputValue::Kind;
+  switch (e.kind()) {
+    case Kind::kObject: {
+      InputValue::Object out;
+      auto& entries = std::get<InputValueExpression::Object>(e.value).entries;
+      out.entries.reserve(entries.size());
+      for (auto& [key, slot] : entries) {
+        const bool evaluated = slot.is_expression();
+        auto value = expression::compile_one<InputValueExpression>(std::move(slot), params);
+        if (!value.ok()) return base::err(std::move(value).error());
+        auto compiled = evaluated ? compile_result(std::move(value).value(), params, nesting)
+                                  : compile_node(std::move(value).value(), params, nesting);
+        if (!compiled.ok()) return compiled;
+        out.entries.emplace_back(std::move(key), std::move(compiled).value());
+      }
+      return InputValue{std::move(out)};
+    }
+    case Kind::kArray: {
+      InputValue::Array out;
+      auto& items = std::get<InputValueExpression::Array>(e.value);
+      out.reserve(items.size());
+      for (auto& slot : items) {
+        if (!slot.is_expression()) {
+          auto compiled = compile_node(std::move(std::get<1>(slot.value)), params, nesting);
+          if (!compiled.ok()) return compiled;
+          out.push_back(std::move(compiled).value());
+          continue;
+        }
+        auto values =
+            expression::compile_one_or_many<InputValueExpression>(std::get<0>(slot.value), params);
+        if (!values.ok()) return base::err(std::move(values).error());
+        std::vector<InputValueExpression> produced;
+        std::move(values.value()).append_to(produced);
+        for (auto& v : produced) {
+          auto compiled = compile_result(std::move(v), params, nesting);
+          if (!compiled.ok()) return compiled;
+          out.push_back(std::move(compiled).value());
+        }
+      }
+      return InputValue{std::move(out)};
+    }
+    case Kind::kRichContentPart:
+      return InputValue{std::move(std::get<RichContentPart>(e.value))};
+    case Kind::kString:
+      return InputValue{std::move(std::get<std::string>(e.value))};
+    case Kind::kInteger:
+      return InputValue{std::get<int64_t>(e.value)};
+    case Kind::kNumber:
+      return InputValue{std::get<double>(e.value)};
+    case Kind::kBoolean:
+      return InputValue{std::get<bool>(e.value)};
+  }
+  QUORUM_FAULT("unknown input value kind");
+}
+
+const InputValue* entry(const InputValue& v, std::string_view key) {
+  if (v.kind() != InputValue::Kind::kObject) return nullptr;
+  return std::get<InputValue::Object>(v.value).find(key);
+}
+
+const InputValue::Array* as_array(const InputValue* v) {
+  if (!v || v->kind() != InputValue::Kind::kArray) return nullptr;
+  return &std::get<InputValue::Array>(v->value);
+}
+
+}  // namespace
+
+InputValueExpression InputValueExpression::literal(const InputValue& v) {
+  using Kind = InputValue::Kind;
+  switch (v.kind()) {
+    case Kind::kObject: {
+      Object out;
+      const auto& entries = std::get<InputValue::Object>(v.value).entries;
+      out.entries.reserve(entries.size());
+      for (const auto& [key, item] : entries) {
+        out.entries.emplace_back(key, Slot::literal(literal(item)));
+      }
+      return InputValueExpression{std::move(out)};
+    }
+    case Kind::kArray: {
+      Array out;
+      const auto& items = std::get<InputValue::Array>(v.value);
+      out.reserve(items.size());
+      for (const auto& item : items) out.push_back(Slot::literal(literal(item)));
+      return InputValueExpression{std::move(out)};
+    }
+    case Kind::kRichContentPart:
+      return InputValueExpression{std::get<RichContentPart>(v.value)};
+    case Kind::kString:
+      return InputValueExpression{std::get<std::string>(v.value)};
+    case Kind::kInteger:
+      return InputValueExpression{std::get<int64_t>(v.value)};
+    case Kind::kNumber:
+      return InputValueExpression{std::get<double>(v.value)};
+    case Kind::kBoolean:
+      return InputValueExpression{std::get<bool>(v.value)};
+  }
+  QUORUM_FAULT("unknown input value kind");
+}
+
+error::Result<InputValue> InputValueExpression::compile(const params::Params& params) && {
+  return compile_node(std::move(*this), params, 0);
+}
+
+rng::BuildResult<InputValueExpression> InputValueExpression::random(rng::Unstructured& u) {
+  // Drawn as a random input value, with every entry and item a random slot.
+  if (u.boolean()) {
+    if (u.boolean()) {
+      Object object;
+      while (u.boolean()) {
+        std::string key = u.string();
+        auto item = expression::random_slot<InputValueExpression>(u, &random);
+        if (!item.ok()) return base::err(item.error());
+        object.set(std::move(key), std::move(item).value());
+      }
+      return InputValueExpression{std::move(object)};
+    }
+    Array array;
+    while (u.boolean()) {
+      auto item = expression::random_slot<InputValueExpression>(u, &random);
+      if (!item.ok()) return base::err(item.error());
+      array.push_back(std::move(item).value());
+    }
+    return InputValueExpression{std::move(array)};
+  }
+  switch (u.choose(5)) {
+    case 0: {
+      auto part = RichContentPart::random(u);
+      if (!part.ok()) return base::err(part.error());
+      return InputValueExpression{std::move(part).value()};
+    }
+    case 1:
+      return InputValueExpression{u.string()};
+    case 2:
+      return InputValueExpression{static_cast<int64_t>(u.u32())};
+    case 3:
+      return InputValueExpression{static_cast<double>(u.f32())};
+    default:
+      return InputValueExpression{u.boolean()};
+  }
+}
+
+std::optional<InputValue> context_merge(const InputValue& input) {
+  if (input.kind() != InputValue::Kind::kArray) return std::nullopt;
+  const auto& elements = std::get<InputValue::Array>(input.value);
+  InputValue::Array items;
+  std::optional<InputValue> context;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const InputValue& element = elements[i];
+    if (element.kind() != InputValue::Kind::kObject) return std::nullopt;
+    if (const auto* more = as_array(entry(element, "items"))) {
+      items.insert(items.end(), more->begin(), more->end());
+    }
+    if (i == 0) {
+      if (const InputValue* c = entry(element, "context")) context = *c;
+    }
+  }
+  InputValue::Object merged;
+  merged.entries.emplace_back("items", InputValue{std::move(items)});
+  if (context) merged.entries.emplace_back("context", std::move(*context));
+  return InputValue{std::move(merged)};
+}
+
+std::optional<std::vector<InputValue>> context_split(const InputValue& input) {
+  const auto* items = as_array(entry(input, "items"));
+  if (!items) return std::nullopt;
+  const InputValue* context = entry(input, "context");
+  std::vector<InputValue> out;
+  out.reserve(items->size());
+  for (const InputValue& item : *items) {
+    InputValue::Object part;
+    part.entries.emplace_back("items", InputValue{InputValue::Array{item}});
+    if (context) part.entries.emplace_back("context", *context);
+    out.push_back(InputValue{std::move(part)});
+  }
+  return out;
+}
+
+}  // namespace functions::expression::input_value
+
+namespace functions::expression::expression {
+
+using input_value::InputValue;
+using input_value::InputValueExpression;
+
+error::Result<InputValue> FromSpecial<InputValue>::from_special(special::Special s,
+                                                                const Params& params) {
+  if (s == special::Special::kInput) return *params.input;
+  if (s == special::Special::kInputItemsOptionalContextMerge) {
+    if (auto merged = input_value::context_merge(*params.input)) return std::move(*merged);
+  }
+  return base::err(ExpressionError::unsupported_special());
+}
+
+error::Result<std::vector<InputValue>> FromSpecial<std::vector<InputValue>>::from_special(
+    special::Special s, const Params& params) {
+  if (s == special::Special::kInputItemsOptionalContextSplit) {
+    if (auto split = input_value::context_split(*params.input)) return std::move(*split);
+  }
+  return base::err(ExpressionError::unsupported_special());
+}
+
+error::Result<InputValueExpression> FromSpecial<InputValueExpression>::from_special(
+    special::Special s, const Params& params) {
+  auto v = FromSpecial<InputValue>::from_special(s, params);
+  if (!v.ok()) return base::err(std::move(v).error());
+  return InputValueExpression::literal(v.value());
+}
+
+}  // namespace functions::expression::expression
+
+namespace functions::expression::starlark {
+namespace {
+
+using input_value::InputValue;
+using input_value::InputValueExpression;
+using RichContentPart = agent::completions::message::rich_content::RichContentPart;
+
+// The shared walk of both conversions: `Node` is InputValue or
+// InputValueExpression, `prefix` starts every failure text.
+template <class Node>
+struct InputFromStarlark {
+  std::string_view prefix;
+
+  error::Result<Node> fail(std::string_view what) const {
+    return base::err(error::ExpressionError::starlark_conversion(std::string(prefix) + ": " +
+                                                                 std::string(what)));
+  }
+
+  static auto wrap(Node n) {
+    if constexpr (std::is_same_v<Node, InputValue>) {
+      return n;
+    } else {
+      return InputValueExpression::Slot::literal(std::move(n));
+    }
+  }
+
+  // A dict shaped like a content part is read as one; its failure is dropped.
+  static std::optional<Node> as_part(::starlark::Value v) {
+    bool is_part = false;
+    ::starlark::dict_for_each(v.as_dict(), [&](const auto& e) {
+      if (e.key.is_string() && e.key.str() == "type" && e.value.is_string()) {
+        for (std::string_view tag : RichContentPart::union_form.names) {
+          if (e.value.str() == tag) is_part = true;
+        }
+      }
+    });
+    if (!is_part) return std::nullopt;
+    auto json = ::starlark::json_from_starlark(v);
+    if (!json.ok()) return std::nullopt;
+    auto part = record::from_content<RichContentPart>(record::content_from_json(json.value()));
+    if (!part.ok()) return std::nullopt;
+    return Node{std::move(part).value()};
+  }
+
+  error::Result<Node> convert(::starlark::Value v, int depth) const {
+    if (depth > kMaxConversionDepth) return fail("value nested too deeply");
+    if (v.is_none()) return fail("expected value");
+    if (v.is_bool()) return Node{v.as_bool()};
+    if (v.is_small_int()) return Node{v.as_small_int()};
+    if (v.is_big_int()) return Node{::starlark::int_to_double(v)};
+    if (v.is_float()) return Node{v.as_float()};
+    if (v.is_string()) return Node{std::string(v.str())};
+    const ::starlark::Value* items = nullptr;
+    uint32_t size = 0;
+    if (list_items(v, items, size)) {
+      typename Node::Array out;
+      out.reserve(size);
+      for (uint32_t i = 0; i < size; ++i) {
+        auto item = convert(items[i], depth + 1);
+        if (!item.ok()) return item;
+        out.push_back(wrap(std::move(item).value()));
+      }
+      return Node{std::move(out)};
+    }
+    if (v.is_dict()) {
+      if (auto part = as_part(v)) return std::move(*part);
+      typename Node::Object out;
+      std::optional<error::Result<Node>> failure;
+      ::starlark::dict_for_each(v.as_dict(), [&](const auto& e) {
+        if (failure) return;
+        if (!e.key.is_string()) {
+          failure = fail("expected string key");
+          return;
+        }
+        auto item = convert(e.value, depth + 1);
+        if (!item.ok()) {
+          failure = std::move(item);
+          return;
+        }
+        out.entries.emplace_back(std::string(e.key.str()), wrap(std::move(item).value()));
+      });
+      if (failure) return std::move(*failure);
+      return Node{std::move(out)};
+    }
+    return fail("unsupported type: " + std::string(::starlark::type_name(v)));
+  }
+
+  static constexpr int kMaxConversionDepth = 512;
+};
+
+}  // namespace
+
+error::Result<InputValue> FromStarlark<InputValue>::convert(::starlark::Value v) {
+  return InputFromStarlark<InputValue>{"Input"}.convert(v, 0);
+}
+
+error::Result<InputValueExpression> FromStarlark<InputValueExpression>::convert(
+    ::starlark::Value v) {
+  return InputFromStarlark<InputValueExpression>{"InputValueExpression"}.convert(v, 0);
+}
+
+}  // namespace functions::expression::starlark

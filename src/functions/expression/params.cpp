@@ -1,0 +1,143 @@
+#include "src/functions/expression/params.hpp"
+
+#include "src/random_values.hpp"
+
+namespace functions::expression::params {
+
+using decimal::Decimal;
+using decimal_readers::DecimalVec;
+using decimal_readers::DecimalVecVec;
+
+rng::BuildResult<TaskOutputOwned> TaskOutputOwned::random(rng::Unstructured& u) {
+  // The top two bits of one draw choose the form.
+  switch (u.u32() >> 30) {
+    case kScalar: {
+      auto d = random_values::random_decimal(u);
+      if (!d.ok()) return base::err(d.error());
+      return TaskOutputOwned{std::move(d).value()};
+    }
+    case kVector: {
+      auto v = random_values::random_decimal_vec(u);
+      if (!v.ok()) return base::err(v.error());
+      return TaskOutputOwned{std::move(v).value()};
+    }
+    case kVectors: {
+      auto v = random_values::random_decimal_vec_vec(u);
+      if (!v.ok()) return base::err(v.error());
+      return TaskOutputOwned{std::move(v).value()};
+    }
+    default: {
+      auto j = random_values::random_json_value(u);
+      if (!j.ok()) return base::err(j.error());
+      return TaskOutputOwned{TaskOutputError{std::move(j).value()}};
+    }
+  }
+}
+
+decimal::Result<DecimalVec> l1_normalize(const DecimalVec& v) {
+  DecimalVec out;
+  if (v.empty()) return out;
+  out.reserve(v.size());
+  Decimal sum = Decimal::from_u64(0);
+  for (const Decimal& d : v) {
+    auto s = sum.add(d.abs());
+    if (!s.ok()) return base::err(s.error());
+    sum = s.value();
+  }
+  if (sum.is_zero()) {
+    auto share = Decimal::from_u64(1).div(Decimal::from_u64(v.size()));
+    if (!share.ok()) return base::err(share.error());
+    out.assign(v.size(), share.value());
+    return out;
+  }
+  for (const Decimal& d : v) {
+    auto q = d.div(sum);
+    if (!q.ok()) return base::err(q.error());
+    out.push_back(q.value());
+  }
+  return out;
+}
+
+decimal::Result<Decimal> weighted_sum(const DecimalVec& v) {
+  if (v.empty()) return Decimal::from_u64(0);
+  if (v.size() == 1) return v[0];
+  const Decimal last = Decimal::from_u64(v.size() - 1);
+  Decimal sum = Decimal::from_u64(0);
+  for (size_t i = 0; i < v.size(); ++i) {
+    auto w = Decimal::from_u64(i).div(last);
+    if (!w.ok()) return base::err(w.error());
+    auto p = v[i].mul(w.value());
+    if (!p.ok()) return base::err(p.error());
+    auto s = sum.add(p.value());
+    if (!s.ok()) return base::err(s.error());
+    sum = s.value();
+  }
+  return sum;
+}
+
+namespace {
+
+using error::ExpressionError;
+
+error::Result<TaskOutputOwned> unsupported() {
+  return base::err(ExpressionError::unsupported_special());
+}
+
+// The arithmetic cannot leave the decimal range for the outputs that reach
+// it (scores far inside it); should it, the special is refused.
+template <class T>
+error::Result<TaskOutputOwned> wrap(decimal::Result<T> r) {
+  if (!r.ok()) return unsupported();
+  return TaskOutputOwned{std::move(r).value()};
+}
+
+}  // namespace
+
+error::Result<TaskOutputOwned> task_output_from_special(special::Special s, const Params& params) {
+  using special::Special;
+  if (!params.output) return unsupported();
+  const TaskOutputOwned& out = params.output->get();
+  switch (s) {
+    case Special::kOutput:
+      return out;
+    case Special::kTaskOutputL1Normalized:
+      switch (out.kind()) {
+        case TaskOutputOwned::kScalar:
+        case TaskOutputOwned::kErr:
+          return out;
+        case TaskOutputOwned::kVector:
+          return wrap(l1_normalize(std::get<TaskOutputOwned::kVector>(out.value)));
+        case TaskOutputOwned::kVectors: {
+          DecimalVecVec result;
+          for (const DecimalVec& inner : std::get<TaskOutputOwned::kVectors>(out.value)) {
+            auto n = l1_normalize(inner);
+            if (!n.ok()) return unsupported();
+            result.push_back(std::move(n).value());
+          }
+          return TaskOutputOwned{std::move(result)};
+        }
+      }
+      break;
+    case Special::kTaskOutputWeightedSum:
+      switch (out.kind()) {
+        case TaskOutputOwned::kVector:
+          return wrap(weighted_sum(std::get<TaskOutputOwned::kVector>(out.value)));
+        case TaskOutputOwned::kVectors: {
+          DecimalVec result;
+          for (const DecimalVec& inner : std::get<TaskOutputOwned::kVectors>(out.value)) {
+            auto w = weighted_sum(inner);
+            if (!w.ok()) return unsupported();
+            result.push_back(w.value());
+          }
+          return TaskOutputOwned{std::move(result)};
+        }
+        default:
+          return unsupported();
+      }
+    default:
+      break;
+  }
+  return unsupported();
+}
+
+}  // namespace functions::expression::params

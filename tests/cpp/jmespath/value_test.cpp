@@ -1,0 +1,144 @@
+#include "lib/jmespath/value.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "lib/jmespath/convert.hpp"
+#include "lib/jmespath/literal.hpp"
+
+namespace jmespath {
+namespace {
+
+Value num(const char* text) { return *parse_json_number(text); }
+
+TEST(ValueTest, CompareNumbersExactlyAcrossKinds) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"1", "1.0", 0},
+      {"-1", "1", -1},
+      {"18446744073709551615", "-9223372036854775808", 1},
+      {"9007199254740993", "9007199254740992.0", 1},  // not equal as doubles would say
+      {"-9007199254740993", "-9007199254740992.0", -1},
+      {"18446744073709551615", "1.8446744073709552e19", -1},  // 2^64 is above u64 max
+      {"-9223372036854775808", "-9.223372036854775808e18", 0},
+      {"9223372036854775807", "9.223372036854775807e18", -1},  // that double is 2^63
+      {"0", "-0.0", 0},
+      {"2", "2.5", -1},
+      {"-2", "-2.5", 1},
+      {"1e400", "18446744073709551615", 1},  // infinity
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compare_numbers(num(c.a), num(c.b)), c.expected) << c.a << " vs " << c.b;
+    EXPECT_EQ(compare_numbers(num(c.b), num(c.a)), -c.expected) << c.b << " vs " << c.a;
+  }
+  Value nan = Value::f64(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(compare_numbers(nan, num("1")), 2);
+  EXPECT_EQ(order_numbers(nan, num("1")), 1);
+  EXPECT_EQ(order_numbers(num("1"), nan), -1);
+  EXPECT_EQ(order_numbers(nan, nan), 0);
+  EXPECT_FALSE(nan == nan);
+}
+
+TEST(ValueTest, NumberKindsFromText) {
+  EXPECT_EQ(num("5").type(), Type::kU64);
+  EXPECT_EQ(num("-5").type(), Type::kI64);
+  EXPECT_EQ(num("5.0").type(), Type::kF64);
+  EXPECT_EQ(num("5e0").type(), Type::kF64);
+  EXPECT_EQ(num("18446744073709551616").type(), Type::kF64);
+  EXPECT_EQ(num("-9223372036854775809").type(), Type::kF64);
+  EXPECT_TRUE(std::isinf(num("-1e400").as_f64()));
+  EXPECT_EQ(num("1e-400").as_f64(), 0.0);
+  EXPECT_TRUE(std::isinf(num(("1" + std::string(400, '0') + "e-10").c_str()).as_f64()));
+  // Extreme exponents (found by fuzzing: the largest int64 exponent overflowed).
+  EXPECT_TRUE(std::isinf(num("11e9223372036854775807").as_f64()));
+  EXPECT_EQ(num("11e-9223372036854775808").as_f64(), 0.0);
+  EXPECT_TRUE(std::isinf(num("1e99999999999999999999999").as_f64()));
+  for (const char* bad : {"", "-", "01", "1.", ".5", "+1", "1e", "0x10", " 1", "1 "}) {
+    EXPECT_FALSE(parse_json_number(bad)) << bad;
+  }
+}
+
+TEST(ValueTest, ObjectsSortAndKeepTheLastRepeatedKey) {
+  Members m;
+  m.push_back({"b", Value::u64(1)});
+  m.push_back({"a", Value::u64(2)});
+  m.push_back({"b", Value::u64(3)});
+  m.push_back({"\xC3\xA9", Value::u64(4)});  // sorts after ASCII by bytes
+  m.push_back({"B", Value::u64(5)});
+  Value o = Value::object(std::move(m));
+  const Members& s = o.as_object();
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[0].key, "B");
+  EXPECT_EQ(s[1].key, "a");
+  EXPECT_EQ(s[2].key, "b");
+  EXPECT_EQ(s[2].value.as_u64(), 3u);
+  EXPECT_EQ(s[3].key, "\xC3\xA9");
+  EXPECT_EQ(o.find("b")->as_u64(), 3u);
+  EXPECT_EQ(o.find("c"), nullptr);
+}
+
+TEST(ValueTest, MetricsCountSharedSubtreesEveryTime) {
+  Value s = Value::string("abcd");
+  Value a = Value::array(Array{s, s, Value::u64(1)});
+  EXPECT_EQ(a.depth(), 1u);
+  EXPECT_EQ(a.nodes(), 4u);
+  EXPECT_EQ(a.bytes(), 8u);
+  Value b = Value::object(Members{{"k", a}, {"l", a}});
+  EXPECT_EQ(b.depth(), 2u);
+  EXPECT_EQ(b.nodes(), 9u);
+  EXPECT_EQ(b.bytes(), 18u);
+  // Copies share: the copy sees the same heap node.
+  Value c = b;
+  EXPECT_TRUE(c.same(b));
+}
+
+TEST(ValueTest, Truthiness) {
+  EXPECT_FALSE(Value().truthy());
+  EXPECT_FALSE(Value::boolean(false).truthy());
+  EXPECT_FALSE(Value::string("").truthy());
+  EXPECT_FALSE(Value::array({}).truthy());
+  EXPECT_FALSE(Value::object({}).truthy());
+  EXPECT_TRUE(Value::u64(0).truthy());
+  EXPECT_TRUE(Value::f64(0.0).truthy());
+  EXPECT_TRUE(Value::string("0").truthy());
+}
+
+TEST(ConvertTest, RoundTripKeepsKindsAndSortsKeys) {
+  json::Object obj;
+  obj.push_back("z", json::Value(uint64_t{1}));
+  obj.push_back("a", json::Value(int64_t{-1}));
+  obj.push_back("f", json::Value(1.0));
+  obj.push_back("s", json::Value("x"));
+  obj.push_back("n", json::Value());
+  obj.push_back("l", json::Value(json::Array{json::Value(true)}));
+  auto v = from_json(json::Value(std::move(obj)));
+  ASSERT_TRUE(v.ok());
+  json::Value back = to_json(*v);
+  const json::Object& o = back.as_object();
+  ASSERT_EQ(o.size(), 6u);
+  EXPECT_EQ(o[0].first, "a");
+  EXPECT_TRUE(o[0].second.is_i64());
+  EXPECT_EQ(o[1].first, "f");
+  EXPECT_TRUE(o[1].second.is_f64());
+  EXPECT_EQ(o[5].first, "z");
+  EXPECT_TRUE(o[5].second.is_u64());
+}
+
+TEST(ConvertTest, OutOfEngineNumbers) {
+  EXPECT_TRUE(to_json(Value::i64(5)).is_u64());
+  EXPECT_EQ(to_json(Value::i64(5)).as_u64(), 5u);
+  EXPECT_TRUE(to_json(Value::i64(-5)).is_i64());
+  EXPECT_TRUE(to_json(Value::f64(3.0)).is_f64());
+  EXPECT_TRUE(to_json(Value::f64(std::numeric_limits<double>::infinity())).is_null());
+  EXPECT_TRUE(to_json(Value::f64(std::numeric_limits<double>::quiet_NaN())).is_null());
+  EXPECT_TRUE(to_json(Value::expref(0)).is_null());
+}
+
+}  // namespace
+}  // namespace jmespath

@@ -1,0 +1,96 @@
+"""The JMESPath and Starlark engines through the test-only module, with the
+registry packages as reference oracles."""
+import json
+import os
+
+import pytest
+
+testing = pytest.importorskip("quorum_core_testing")
+jmespath = pytest.importorskip("jmespath")
+
+DATA = {"people": [{"name": "a", "age": 30}, {"name": "b", "age": 17}, {"name": "c", "age": 45}],
+        "nested": {"x": [[1, 2], [3, [4, 5]]]}, "s": "hello", "n": -3.5}
+
+
+@pytest.mark.parametrize("expression", [
+    "people[?age > `18`].name",
+    "people[*].age | sum(@)",
+    "sort_by(people, &age)[0].name",
+    "max_by(people, &age).name",
+    "nested.x[]",
+    "nested.x[][]",
+    "{first: people[0].name, count: length(people)}",
+    "people[1:].name",
+    "reverse(s)",
+    "abs(n)",
+    "people[?contains(name, 'b')] | [0]",
+    "not_null(missing, s)",
+    "join(',', people[*].name)",
+])
+def test_jmespath_matches_reference(expression):
+    assert testing.jmespath_search(expression, DATA) == jmespath.search(expression, DATA)
+
+
+def test_jmespath_system_number_model_and_custom_functions():
+    assert testing.jmespath_search("length(@)", [1, 2]) == 2
+    assert isinstance(testing.jmespath_search("length(@)", [1, 2]), int)
+    assert testing.jmespath_search("add(`1`, `2`)", None) == 3.0
+    assert testing.jmespath_search("l1_normalize(@)", [1, 3]) == [0.25, 0.75]
+    # Objects inside the engine hold their keys in ascending byte order.
+    assert testing.jmespath_search("values(@)", {"b": 1, "a": 2}) == [2, 1]
+    assert testing.jmespath_search("keys(@)", {"b": 1, "a": 2}) == ["a", "b"]
+    assert testing.jmespath_search("to_string(@)", {"b": 1, "a": 2}) == '{"a":2,"b":1}'
+
+
+@pytest.mark.parametrize("expression,message", [
+    ("nope(@)", "Runtime error: Call to undefined function nope (line 0, column 0)\nnope(@)\n^\n"),
+    ("length(`1`)", "Runtime error: Argument 0 expects type string|array|object, given number"),
+    ("a[", "Parse error: "),
+    ("[0::0]", "Runtime error: Invalid slice"),
+])
+def test_jmespath_errors(expression, message):
+    with pytest.raises(ValueError) as info:
+        testing.jmespath_search(expression, DATA)
+    assert str(info.value).startswith(message)
+
+
+def test_jmespath_multiline_caret():
+    with pytest.raises(ValueError) as info:
+        testing.jmespath_search("nope(@)\n| a", {})
+    assert str(info.value).endswith("(line 0, column 0)\nnope(@)\n^\n| a")
+
+
+@pytest.mark.parametrize("program,inp,expected", [
+    ("input['a'] + 1", {"a": 2}, 3),
+    ("[x * 2 for x in input if x % 2]", [1, 2, 3], [2, 6]),
+    ("def f(n):\n  return 1 if n < 2 else n * f(n - 1)\nf(10)", None, 3628800),
+    ("{k: v for k, v in input.items()}", {"b": 1, "a": 2}, {"b": 1, "a": 2}),
+    ("sum([1, 2.5])", None, 3.5),
+    ("'%s-%d' % ('a', 3)", None, "a-3"),
+    ("x = 1", None, None),
+])
+def test_starlark_values(program, inp, expected):
+    assert testing.starlark_eval(program, inp) == expected
+
+
+@pytest.mark.parametrize("program,prefix", [
+    ('f"x"', "starlark parse error: "),
+    ("def f(a, /):\n  pass", "starlark parse error: "),
+    ("load('x', 'y')", "starlark evaluation error: "),
+    ("1 + 'a'", "starlark evaluation error: "),
+    ("for i in range(10000000000):\n  pass", "starlark evaluation error: "),
+    ("'x' * (1 << 40)", "starlark evaluation error: "),
+    ("def f():\n  return f()\nf()", "starlark evaluation error: "),
+    ("(1, 2)", "starlark conversion error: unsupported type: tuple"),
+])
+def test_starlark_errors(program, prefix):
+    with pytest.raises(ValueError) as info:
+        testing.starlark_eval(program)
+    assert str(info.value).startswith(prefix)
+
+
+def test_starlark_dialect_messages():
+    with pytest.raises(ValueError, match="Your Starlark dialect must enable f-strings to use them"):
+        testing.starlark_eval('f"x"')
+    with pytest.raises(ValueError, match="/ positional-only-arguments is not allowed in this dialect"):
+        testing.starlark_eval("def f(a, /):\n  pass")
