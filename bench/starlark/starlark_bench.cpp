@@ -9,7 +9,7 @@
 #include <string>
 
 #include "lib/json/value.hpp"
-#include "lib/starlark/eval.hpp"
+#include "lib/starlark/convert.hpp"
 
 namespace {
 
@@ -37,8 +37,7 @@ struct Program {
 
 const Program kPrograms[] = {
     {"arithmetic", "input['a'] * 2 + input['b'] / 3 - abs(-4) + round(input['b'])"},
-    {"comprehension",
-     "[x['score'] * 2 for x in input['items'] if x['score'] > 10]"},
+    {"comprehension", "[x['score'] * 2 for x in input['items'] if x['score'] > 10]"},
     {"dict building", "{x['name']: x['weight'] for x in input['items']}"},
     {"string methods",
      "', '.join([x['name'].upper().replace('ITEM', 'i') for x in input['items'][:100]])"},

@@ -83,6 +83,17 @@ Status invalid(const Content& c, std::string_view expected) {
 
 }  // namespace
 
+Content content_of_key(const Key& key) {
+  switch (key.kind) {
+    case Key::Kind::kBytes:
+      return Content(Bytes{std::string(key.text)});
+    case Key::Kind::kIndex:
+      return Content(key.index);
+    default:
+      return Content(std::string(key.text));
+  }
+}
+
 Key content_key(const Content& c, std::string& description) {
   Key key;
   switch (c.kind()) {
@@ -240,9 +251,7 @@ Status ContentBuilder::visit_map(MapAccess& map) {
     auto more = map.next([&](const Key& key, Source& value) -> Status {
       auto c = value.buffer();
       if (!c.ok()) return base::err(std::move(c).error());
-      Content k = key.kind == Key::Kind::kBytes   ? Content(Bytes{std::string(key.text)})
-                  : key.kind == Key::Kind::kIndex ? Content(key.index)
-                                                  : Content(std::string(key.text));
+      Content k = content_of_key(key);
       entries.emplace_back(std::move(k), std::move(c).value());
       return ok();
     });

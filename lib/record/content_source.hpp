@@ -30,6 +30,9 @@ class ContentSource final : public Source {
   const Content& c_;
 };
 
+// A key as buffered content: text, bytes or a position number.
+Content content_of_key(const Key& key);
+
 // The key as a Key view. Requires: `c` outlives the returned key.
 Key content_key(const Content& c, std::string& description);
 

@@ -23,6 +23,11 @@ Result<size_t> match_variant(const Key& key, std::span<const std::string_view> n
   return fail(text::invalid_type(key.text, "variant identifier"));
 }
 
+Status IdentifierVisitor::visit_i64(int64_t v) {
+  if (v < 0) return invalid(text::unexpected_i64(v));
+  return visit_u64(static_cast<uint64_t>(v));
+}
+
 Status IdentifierVisitor::visit_u64(uint64_t v) {
   Key key{Key::Kind::kIndex, {}, v};
   auto r = match_variant(key, names_);
@@ -64,6 +69,14 @@ std::string TaggedVisitor::expecting() const {
   return "internally tagged enum " + std::string(type_name_);
 }
 
+Status TaggedVisitor::read_tag(Source& value) {
+  IdentifierVisitor ident(names_);
+  auto st = any_identifier_ ? value.read_any(ident) : value.read_identifier(ident);
+  if (!st.ok()) return st;
+  index = ident.index;
+  return ok();
+}
+
 Status TaggedVisitor::visit_map(MapAccess& map) {
   bool have_tag = false;
   ContentMap entries;
@@ -73,17 +86,11 @@ Status TaggedVisitor::visit_map(MapAccess& map) {
       if ((key.kind == Key::Kind::kStr || key.kind == Key::Kind::kBytes) && key.text == tag_) {
         if (have_tag) return fail(text::duplicate_field(tag_));
         have_tag = true;
-        IdentifierVisitor ident(names_);
-        auto st = value.read_identifier(ident);
-        if (!st.ok()) return st;
-        index = ident.index;
-        return ok();
+        return read_tag(value);
       }
       auto c = value.buffer();
       if (!c.ok()) return base::err(std::move(c).error());
-      Content k = key.kind == Key::Kind::kBytes   ? Content(Bytes{std::string(key.text)})
-                  : key.kind == Key::Kind::kIndex ? Content(key.index)
-                                                  : Content(std::string(key.text));
+      Content k = content_of_key(key);
       entries.emplace_back(std::move(k), std::move(c).value());
       return ok();
     });
@@ -103,11 +110,7 @@ Status TaggedVisitor::visit_seq(SeqAccess& seq) {
     auto more = seq.next([&](Source& item) -> Status {
       if (!have_tag) {
         have_tag = true;
-        IdentifierVisitor ident(names_);
-        auto st = item.read_identifier(ident);
-        if (!st.ok()) return st;
-        index = ident.index;
-        return ok();
+        return read_tag(item);
       }
       auto c = item.buffer();
       if (!c.ok()) return base::err(std::move(c).error());

@@ -290,6 +290,7 @@ class IdentifierVisitor final : public Visitor {
  public:
   IdentifierVisitor(std::span<const std::string_view> names) : names_(names) {}
   std::string expecting() const override { return "variant identifier"; }
+  Status visit_i64(int64_t v) override;
   Status visit_u64(uint64_t v) override;
   Status visit_str(std::string_view v) override;
   Status visit_bytes(std::string_view v) override;
@@ -346,9 +347,7 @@ class RecordVisitor final : public Visitor {
         if constexpr (kFlatten) {
           auto buffered = value.buffer();
           if (!buffered.ok()) return base::err(std::move(buffered).error());
-          Content k = key.kind == Key::Kind::kBytes   ? Content(Bytes{std::string(key.text)})
-                      : key.kind == Key::Kind::kIndex ? Content(key.index)
-                                                      : Content(std::string(key.text));
+          Content k = content_of_key(key);
           unclaimed.emplace_back(std::move(k), std::move(buffered).value());
         }
         return ok();
@@ -510,9 +509,11 @@ Status read_alternative(size_t index, V& out, Source& s) {
 // Reads a tag from a map entry or first sequence item, and buffers the rest.
 class TaggedVisitor final : public Visitor {
  public:
+  // `any_identifier`: the tag may be given as text, bytes or a position
+  // number from every source; otherwise a Python source must give text.
   TaggedVisitor(std::string_view type_name, std::string_view tag,
-                std::span<const std::string_view> names)
-      : type_name_(type_name), tag_(tag), names_(names) {}
+                std::span<const std::string_view> names, bool any_identifier)
+      : type_name_(type_name), tag_(tag), names_(names), any_identifier_(any_identifier) {}
   std::string expecting() const override;
   Status visit_map(MapAccess& map) override;
   Status visit_seq(SeqAccess& seq) override;
@@ -521,10 +522,24 @@ class TaggedVisitor final : public Visitor {
   Content rest;
 
  private:
+  Status read_tag(Source& value);
+
   std::string_view type_name_;
   std::string_view tag_;
   std::span<const std::string_view> names_;
+  bool any_identifier_;
 };
+
+// Whether a tagged union takes its tag as bytes or a position number from a
+// Python object too (`tag_identifiers_from_python = true`).
+template <class T>
+constexpr bool tag_identifiers_from_python() {
+  if constexpr (requires { T::tag_identifiers_from_python; }) {
+    return T::tag_identifiers_from_python;
+  } else {
+    return false;
+  }
+}
 
 }  // namespace detail
 
@@ -537,7 +552,8 @@ struct Traits<T> {
     T out{};
     if constexpr (form.kind == UnionKind::kTagged) {
       static_assert(form.names.size() == std::variant_size_v<V>);
-      detail::TaggedVisitor v(form.type_name, form.tag, form.names);
+      detail::TaggedVisitor v(form.type_name, form.tag, form.names,
+                              detail::tag_identifiers_from_python<T>());
       auto st = s.read_any(v);
       if (!st.ok()) return base::err(std::move(st).error());
       ContentSource body(v.rest);

@@ -74,22 +74,22 @@ std::string_view binop_name(BinOp op);
 enum class UnOp : uint8_t { kPlus, kMinus, kTilde, kNot };
 
 enum class ExprKind : uint8_t {
-  kIdent,    // Ident
-  kInt,      // IntLit
-  kFloat,    // FloatLit
-  kString,   // StringLit
-  kList,     // SeqExpr: [a, b]
-  kTuple,    // SeqExpr: (a, b) or a, b
-  kDict,     // DictExpr
-  kComp,     // Comprehension: [x for ...] or {k: v for ...}
-  kUnary,    // UnaryExpr
-  kBinary,   // BinaryExpr (and/or short-circuit; comparisons; in)
-  kCond,     // CondExpr: a if c else b
-  kCall,     // CallExpr
-  kDot,      // DotExpr: x.name
-  kIndex,    // IndexExpr: x[i]
-  kSlice,    // SliceExpr: x[lo:hi:step]
-  kLambda,   // LambdaExpr
+  kIdent,   // Ident
+  kInt,     // IntLit
+  kFloat,   // FloatLit
+  kString,  // StringLit
+  kList,    // SeqExpr: [a, b]
+  kTuple,   // SeqExpr: (a, b) or a, b
+  kDict,    // DictExpr
+  kComp,    // Comprehension: [x for ...] or {k: v for ...}
+  kUnary,   // UnaryExpr
+  kBinary,  // BinaryExpr (and/or short-circuit; comparisons; in)
+  kCond,    // CondExpr: a if c else b
+  kCall,    // CallExpr
+  kDot,     // DotExpr: x.name
+  kIndex,   // IndexExpr: x[i]
+  kSlice,   // SliceExpr: x[lo:hi:step]
+  kLambda,  // LambdaExpr
 };
 
 struct Expr {
@@ -231,8 +231,8 @@ struct ExprStmt : Stmt {
 
 struct AssignStmt : Stmt {
   Expr* lhs;
-  Expr* rhs;                  // null for a bare annotation `x: int`
-  Expr* type_expr = nullptr;  // `x: T = v`
+  Expr* rhs;                       // null for a bare annotation `x: int`
+  Expr* type_expr = nullptr;       // `x: T = v`
   const TypeSpec* type = nullptr;  // resolver
 };
 
@@ -265,15 +265,15 @@ struct ReturnStmt : Stmt {
 
 struct LoadStmt : Stmt {
   std::string_view module;
-  Seq<Ident*> locals;              // bound names
-  Seq<std::string_view> remotes;   // names in the loaded module
+  Seq<Ident*> locals;             // bound names
+  Seq<std::string_view> remotes;  // names in the loaded module
 };
 
 struct Param {
   enum Kind : uint8_t { kRequired, kOptional, kBareStar, kStarArgs, kKwargs };
   Kind kind;
-  std::string_view name;           // empty for kBareStar
-  Expr* default_value = nullptr;   // kOptional
+  std::string_view name;          // empty for kBareStar
+  Expr* default_value = nullptr;  // kOptional
   Expr* type_expr = nullptr;
   const TypeSpec* type = nullptr;  // resolver
   Span span;
@@ -302,8 +302,8 @@ struct FuncDef {
 
   // Resolver.
   uint32_t num_locals = 0;
-  Seq<uint32_t> cells;     // locals that are captured by inner functions
-  Seq<Binding> freevars;   // how the enclosing frame provides each free cell
+  Seq<uint32_t> cells;    // locals that are captured by inner functions
+  Seq<Binding> freevars;  // how the enclosing frame provides each free cell
 };
 
 struct Program {

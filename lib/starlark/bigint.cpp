@@ -272,8 +272,8 @@ Value int_shr(Thread& t, Value a, Value b) {
     return Value::small_int(int_sign(a) < 0 ? -1 : 0);
   }
   int64_t n = b.as_small_int();
-  if (a.is_small_int()) return Value::small_int(n >= 63 ? (a.as_small_int() < 0 ? -1 : 0)
-                                                        : a.as_small_int() >> n);
+  if (a.is_small_int())
+    return Value::small_int(n >= 63 ? (a.as_small_int() < 0 ? -1 : 0) : a.as_small_int() >> n);
   IntView x(a);
   Mpz z;
   mpz_fdiv_q_2exp(z.z, x.get(), static_cast<mp_bitcnt_t>(n));
@@ -291,11 +291,10 @@ Value int_from_double(Thread& t, double d) {
 }
 
 Value int_from_digits(Thread& t, std::string_view digits, int base, bool negative) {
-  // A rough bound on the bits, checked before any work.
-  size_t bits = digits.size() * 6;
-  if (base <= 10) bits = digits.size() * 4;
-  if (base == 2) bits = digits.size();
-  if (bits > kMaxIntBits + 64) return too_big(t);
+  // An upper bound of the bits, checked before any work; the exact size is
+  // checked when the int is stored.
+  double bits = static_cast<double>(digits.size()) * std::log2(static_cast<double>(base));
+  if (bits > static_cast<double>(kMaxIntBits) + 64) return too_big(t);
   uint64_t v = 0;
   bool fits = digits.size() <= 12;
   if (fits) {

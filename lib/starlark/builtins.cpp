@@ -102,8 +102,6 @@ bool arg_bool(Thread& t, Value v, std::string_view param, bool& out) {
 
 namespace {
 
-bool given(Value v) { return !v.is_unbound(); }
-
 // Calls a Starlark callable from a built-in.
 Value call_back(Thread& t, Value fn, std::span<const Value> positional) {
   if (t.evaluator == nullptr) return t.fail("no evaluator to call back into");
@@ -280,7 +278,7 @@ Value fn_hash(Thread& t, Value, const Value* s, const Args&) {
 }
 
 // int(x, base): parsing of strings in base 2..36, or 0 for the literal's own.
-Value parse_int(Thread& t, std::string_view text, int64_t base, bool base_given) {
+Value parse_int(Thread& t, std::string_view text, int64_t base) {
   std::string_view s = text;
   auto cannot = [&]() {
     return t.fail("Cannot parse `" + std::string(text) + "` as an integer in base " +
@@ -305,10 +303,11 @@ Value parse_int(Thread& t, std::string_view text, int64_t base, bool base_given)
     }
   }
   if (b == 0) b = 10;
-  (void)base_given;
   if (s.empty()) return cannot();
   for (char c : s) {
-    int d = c >= '0' && c <= '9' ? c - '0' : ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? (c | 0x20) - 'a' + 10 : 99;
+    int d = c >= '0' && c <= '9'                       ? c - '0'
+            : ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? (c | 0x20) - 'a' + 10
+                                                       : 99;
     if (d >= b) return cannot();
   }
   return int_from_digits(t, s, b, neg);
@@ -321,9 +320,10 @@ Value fn_int(Thread& t, Value, const Value* s, const Args&) {
     int64_t base;
     if (!arg_int64(t, s[1], "base", base)) return Value::error();
     if (base != 0 && (base < 2 || base > 36)) {
-      return t.fail("`" + std::to_string(base) + "` is not a valid base: it must be 0 or between 2 and 36");
+      return t.fail("`" + std::to_string(base) +
+                    "` is not a valid base: it must be 0 or between 2 and 36");
     }
-    return parse_int(t, x.str(), base, true);
+    return parse_int(t, x.str(), base);
   }
   if (x.is_int()) return x;
   if (x.is_bool()) return Value::small_int(x.as_bool() ? 1 : 0);
@@ -335,7 +335,7 @@ Value fn_int(Thread& t, Value, const Value* s, const Args&) {
     }
     return int_from_double(t, d);
   }
-  if (x.is_string()) return parse_int(t, x.str(), 10, false);
+  if (x.is_string()) return parse_int(t, x.str(), 10);
   return param_type_error(t, "x", "int | float | bool | str", x);
 }
 
@@ -436,7 +436,9 @@ Value fn_range(Thread& t, Value, const Value* s, const Args&) {
   if (step == 0) return t.fail("range() step argument must not be zero");
   __int128 n = 0;
   if (step > 0 && stop > start) n = (static_cast<__int128>(stop) - start + step - 1) / step;
-  if (step < 0 && start > stop) n = (static_cast<__int128>(start) - stop + (-static_cast<__int128>(step)) - 1) / (-static_cast<__int128>(step));
+  if (step < 0 && start > stop)
+    n = (static_cast<__int128>(start) - stop + (-static_cast<__int128>(step)) - 1) /
+        (-static_cast<__int128>(step));
   if (n > INT64_MAX) return t.fail("range() has too many items");
   RangeObj* r = t.heap().make_array<RangeObj>(1);
   if (r == nullptr) return t.fail_memory();

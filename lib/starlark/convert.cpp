@@ -131,7 +131,8 @@ base::Result<bool, std::string> bool_from_starlark(Value v) {
 
 base::Result<uint64_t, std::string> u64_from_starlark(Value v) {
   if (!v.is_int()) return base::err(std::string("expected int"));
-  if (v.is_big_int()) return base::err("Integer value is too big to fit in i64: " + int_to_string(v));
+  if (v.is_big_int())
+    return base::err("Integer value is too big to fit in i64: " + int_to_string(v));
   if (v.as_small_int() < 0) return base::err(std::string("expected non-negative int"));
   return static_cast<uint64_t>(v.as_small_int());
 }
@@ -140,6 +141,25 @@ base::Result<std::span<const Value>, std::string> list_from_starlark(Value v) {
   if (!v.is_list()) return base::err(std::string("expected list"));
   const ListObj* l = v.as_list();
   return std::span<const Value>(l->items, l->size);
+}
+
+base::Result<json::Value, std::string> starlark_eval_json(std::string_view program,
+                                                          const json::Value& input) {
+  Evaluation ev(program);
+  ev.set_global("input", json_to_starlark(ev, input));
+  for (const char* name : {"output", "map", "tasks_min", "tasks_max", "depth", "name", "spec"}) {
+    ev.set_global(name, Value::none());
+  }
+  auto r = ev.run();
+  if (!r.ok()) {
+    const Failure& f = r.error();
+    return base::err((f.kind == Failure::Kind::kParse ? "starlark parse error: "
+                                                      : "starlark evaluation error: ") +
+                     f.text);
+  }
+  auto j = json_from_starlark(r.value());
+  if (!j.ok()) return base::err("starlark conversion error: " + j.error());
+  return std::move(j).value();
 }
 
 }  // namespace starlark

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/base/result.hpp"
@@ -65,5 +66,13 @@ base::Result<std::vector<T>, std::string> vector_from_starlark(Value v, F item) 
   }
   return out;
 }
+
+// Evaluates `program` with the global "input" set from `input` (JSON
+// conversion) and "output", "map", "tasks_min", "tasks_max", "depth",
+// "name" and "spec" None, and converts the program's value back to JSON
+// (None becomes null). Errors: "starlark parse error: ...", "starlark
+// evaluation error: ...", "starlark conversion error: ...".
+base::Result<json::Value, std::string> starlark_eval_json(std::string_view program,
+                                                          const json::Value& input);
 
 }  // namespace starlark

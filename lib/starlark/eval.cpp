@@ -1,7 +1,6 @@
 #include "lib/starlark/eval.hpp"
 
 #include "lib/starlark/ast.hpp"
-#include "lib/starlark/convert.hpp"
 #include "lib/starlark/evaluator.hpp"
 #include "lib/starlark/parser.hpp"
 #include "lib/starlark/resolver.hpp"
@@ -87,25 +86,6 @@ base::Result<Value, Failure> Evaluation::run_parsed(const Globals& universe) {
     return eval_failure(thread_.error());
   }
   return v;
-}
-
-base::Result<json::Value, std::string> starlark_eval_json(std::string_view program,
-                                                          const json::Value& input) {
-  Evaluation ev(program);
-  ev.set_global("input", json_to_starlark(ev, input));
-  for (const char* name : {"output", "map", "tasks_min", "tasks_max", "depth", "name", "spec"}) {
-    ev.set_global(name, Value::none());
-  }
-  auto r = ev.run();
-  if (!r.ok()) {
-    const Failure& f = r.error();
-    return base::err((f.kind == Failure::Kind::kParse ? "starlark parse error: "
-                                                       : "starlark evaluation error: ") +
-                     f.text);
-  }
-  auto j = json_from_starlark(r.value());
-  if (!j.ok()) return base::err("starlark conversion error: " + j.error());
-  return std::move(j).value();
 }
 
 }  // namespace starlark

@@ -18,7 +18,7 @@
 // Evaluation is destroyed. Inspect results with value.hpp (tag, as_*,
 // str()), value_ops.hpp (sequence_items, dict_for_each, type_name) and
 // bigint.hpp (int_to_double, int_to_string); convert.hpp has the standard
-// conversions.
+// conversions and starlark_eval_json.
 #pragma once
 
 #include <memory>
@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "lib/base/result.hpp"
-#include "lib/json/value.hpp"
 #include "lib/starlark/globals.hpp"
 #include "lib/starlark/heap.hpp"
 #include "lib/starlark/source.hpp"
@@ -91,13 +90,5 @@ class Evaluation {
   std::unique_ptr<Program> program_;
   std::unique_ptr<ModuleState> module_;
 };
-
-// Evaluates `program` with the global "input" set from `input` (JSON
-// conversion) and "output", "map", "tasks_min", "tasks_max", "depth",
-// "name" and "spec" None, and converts the program's value back to JSON.
-// Errors: "starlark parse error: ...", "starlark evaluation error: ...",
-// "starlark conversion error: ...".
-base::Result<json::Value, std::string> starlark_eval_json(std::string_view program,
-                                                          const json::Value& input);
 
 }  // namespace starlark

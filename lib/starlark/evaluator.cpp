@@ -291,7 +291,8 @@ Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
         break;
     }
   }
-  Args args{std::span<const Value>(positional, npos), std::span<const std::string_view>(names, nnamed),
+  Args args{std::span<const Value>(positional, npos),
+            std::span<const std::string_view>(names, nnamed),
             std::span<const Value>(named, nnamed)};
   if (c->star != nullptr) {
     if (!star.is_list() && !star.is_tuple()) {
@@ -349,11 +350,14 @@ Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
   }
 
   Value r;
+  Span saved = current_call_;
+  current_call_ = c->span;
   if (method != nullptr) {
     r = call_builtin(t_, *method, self, args);
   } else {
     r = call(fn, args, c->span);
   }
+  current_call_ = saved;
   release();
   return r;
 }
@@ -367,6 +371,8 @@ Value Evaluator::call(Value fn, const Args& args, Span call_site) {
       return call_builtin(t_, *m->method, m->self, args);
     }
     case Tag::kFunction:
+      // Built-ins call back without a span of their own.
+      if (call_site.begin == call_site.end) call_site = current_call_;
       return call_function(fn.as_function(), args, call_site);
     default:
       return t_.fail("Value of type `" + std::string(type_name(fn)) + "` is not callable");
@@ -468,7 +474,8 @@ bool Evaluator::bind_params(FunctionObj* fn, const Args& args, Value* locals) {
     if (p->type == nullptr) continue;
     auto check = [&](Value v) {
       int m = type_matches(t_, *p->type, v);
-      if (m == 0) t_.fail(type_mismatch("parameter `" + std::string(p->name) + "`", p->type->text, v));
+      if (m == 0)
+        t_.fail(type_mismatch("parameter `" + std::string(p->name) + "`", p->type->text, v));
       return m == 1;
     };
     if (p->kind == Param::kStarArgs) {

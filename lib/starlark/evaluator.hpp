@@ -111,6 +111,9 @@ class Evaluator {
   ChunkStack<Value> values_;
   ChunkStack<std::string_view> names_;
   Value return_value_;
+  // The call expression being evaluated, shown in tracebacks of functions
+  // that built-ins call back.
+  Span current_call_;
 };
 
 }  // namespace starlark

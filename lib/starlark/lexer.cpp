@@ -10,14 +10,72 @@ namespace starlark {
 namespace {
 
 // ORDER TOKEN
-constexpr std::string_view kTokenNames[] = {
-    "end of file", "error",   "newline", "indent",  "outdent", "identifier", "int literal",
-    "float literal", "string literal", "'+'", "'-'", "'*'", "'/'", "'//'", "'%'", "'**'", "'~'",
-    "'&'", "'|'", "'^'", "'<<'", "'>>'", "'.'", "','", "'='", "';'", "':'", "'('", "')'", "'['",
-    "']'", "'{'", "'}'", "'<'", "'>'", "'>='", "'<='", "'=='", "'!='", "'+='", "'-='", "'*='",
-    "'/='", "'//='", "'%='", "'&='", "'|='", "'^='", "'<<='", "'>>='", "'->'", "and", "break",
-    "continue", "def", "elif", "else", "for", "if", "in", "lambda", "load", "not", "or", "pass",
-    "return"};
+constexpr std::string_view kTokenNames[] = {"end of file",
+                                            "error",
+                                            "newline",
+                                            "indent",
+                                            "outdent",
+                                            "identifier",
+                                            "int literal",
+                                            "float literal",
+                                            "string literal",
+                                            "'+'",
+                                            "'-'",
+                                            "'*'",
+                                            "'/'",
+                                            "'//'",
+                                            "'%'",
+                                            "'**'",
+                                            "'~'",
+                                            "'&'",
+                                            "'|'",
+                                            "'^'",
+                                            "'<<'",
+                                            "'>>'",
+                                            "'.'",
+                                            "','",
+                                            "'='",
+                                            "';'",
+                                            "':'",
+                                            "'('",
+                                            "')'",
+                                            "'['",
+                                            "']'",
+                                            "'{'",
+                                            "'}'",
+                                            "'<'",
+                                            "'>'",
+                                            "'>='",
+                                            "'<='",
+                                            "'=='",
+                                            "'!='",
+                                            "'+='",
+                                            "'-='",
+                                            "'*='",
+                                            "'/='",
+                                            "'//='",
+                                            "'%='",
+                                            "'&='",
+                                            "'|='",
+                                            "'^='",
+                                            "'<<='",
+                                            "'>>='",
+                                            "'->'",
+                                            "and",
+                                            "break",
+                                            "continue",
+                                            "def",
+                                            "elif",
+                                            "else",
+                                            "for",
+                                            "if",
+                                            "in",
+                                            "lambda",
+                                            "load",
+                                            "not",
+                                            "or",
+                                            "pass",
+                                            "return"};
 static_assert(std::size(kTokenNames) == static_cast<size_t>(Tok::kCount));
 
 struct Keyword {
@@ -25,17 +83,17 @@ struct Keyword {
   Tok tok;
 };
 constexpr Keyword kKeywords[] = {
-    {"and", Tok::kAnd},   {"break", Tok::kBreak}, {"continue", Tok::kContinue},
-    {"def", Tok::kDef},   {"elif", Tok::kElif},   {"else", Tok::kElse},
-    {"for", Tok::kFor},   {"if", Tok::kIf},       {"in", Tok::kIn},
-    {"lambda", Tok::kLambda}, {"load", Tok::kLoad}, {"not", Tok::kNot},
-    {"or", Tok::kOr},     {"pass", Tok::kPass},   {"return", Tok::kReturn},
+    {"and", Tok::kAnd},       {"break", Tok::kBreak}, {"continue", Tok::kContinue},
+    {"def", Tok::kDef},       {"elif", Tok::kElif},   {"else", Tok::kElse},
+    {"for", Tok::kFor},       {"if", Tok::kIf},       {"in", Tok::kIn},
+    {"lambda", Tok::kLambda}, {"load", Tok::kLoad},   {"not", Tok::kNot},
+    {"or", Tok::kOr},         {"pass", Tok::kPass},   {"return", Tok::kReturn},
 };
 
 // Words kept back from Python so that programs stay valid Python syntax.
 constexpr std::string_view kReserved[] = {
-    "as",    "assert", "async",  "await",    "class", "del",   "except", "finally", "from",
-    "global", "import", "is",    "nonlocal", "raise", "try",   "while",  "with",    "yield"};
+    "as",     "assert", "async", "await",    "class", "del", "except", "finally", "from",
+    "global", "import", "is",    "nonlocal", "raise", "try", "while",  "with",    "yield"};
 
 bool is_ident_start(unsigned char c) {
   return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? true : c == '_' || c >= 0x80;
@@ -346,7 +404,8 @@ Token Lexer::scan_ident(uint32_t begin) {
     if (k.name == name) return make(k.tok, begin);
   }
   for (std::string_view r : kReserved) {
-    if (r == name) return error("cannot use reserved keyword `" + std::string(name) + "`", begin, pos_);
+    if (r == name)
+      return error("cannot use reserved keyword `" + std::string(name) + "`", begin, pos_);
   }
   Token t = make(Tok::kIdent, begin);
   t.text = std::string(name);
@@ -355,8 +414,8 @@ Token Lexer::scan_ident(uint32_t begin) {
 
 Token Lexer::scan_number(uint32_t begin) {
   // Integers: decimal (no leading zero), 0x, 0o, 0b. Floats: decimal only.
-  if (peek() == '0' && (peek(1) | 0x20) != '.' && ((peek(1) | 0x20) == 'x' || (peek(1) | 0x20) == 'o' ||
-                                                   (peek(1) | 0x20) == 'b')) {
+  if (peek() == '0' && (peek(1) | 0x20) != '.' &&
+      ((peek(1) | 0x20) == 'x' || (peek(1) | 0x20) == 'o' || (peek(1) | 0x20) == 'b')) {
     char p = static_cast<char>(peek(1) | 0x20);
     int base = p == 'x' ? 16 : p == 'o' ? 8 : 2;
     pos_ += 2;
@@ -518,8 +577,9 @@ Token Lexer::scan_string(uint32_t begin, bool raw, bool bytes) {
           ++pos_;
         }
         if (v > 127 && !bytes) {
-          return error("non-ASCII octal escape \\" + std::string(text_.substr(esc + 1, pos_ - esc - 1)) +
-                           " (use \\u" + std::to_string(v) + " for the UTF-8 encoding)",
+          return error("non-ASCII octal escape \\" +
+                           std::string(text_.substr(esc + 1, pos_ - esc - 1)) + " (use \\u" +
+                           std::to_string(v) + " for the UTF-8 encoding)",
                        esc, pos_);
         }
         out += static_cast<char>(v);

@@ -64,6 +64,9 @@ struct BuiltinRow {
   std::string_view doc;
 };
 
+// Whether an optional parameter's slot was given.
+inline bool given(Value v) { return !v.is_unbound(); }
+
 // Binds `args` to the row's signature and runs the row's function.
 Value call_builtin(Thread& t, const BuiltinRow& row, Value self, const Args& args);
 

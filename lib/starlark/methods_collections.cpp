@@ -10,8 +10,6 @@
 namespace starlark {
 namespace {
 
-bool given(Value v) { return !v.is_unbound(); }
-
 Value l_append(Thread& t, Value self, const Value* s, const Args&) {
   ListObj* l = self.as_list();
   if (!check_mutable_list(t, l)) return Value::error();

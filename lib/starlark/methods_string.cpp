@@ -13,8 +13,6 @@
 namespace starlark {
 namespace {
 
-bool given(Value v) { return !v.is_unbound(); }
-
 // The byte range of code points [from, to) of s.
 std::pair<size_t, size_t> byte_range(const StringObj* s, int64_t from, int64_t to) {
   if (s->ascii()) return {static_cast<size_t>(from), static_cast<size_t>(to)};
@@ -52,7 +50,9 @@ Value map_chars(Thread& t, Value self, F f) {
   return str_value(t, out);
 }
 
-bool is_cased(char32_t c) { return unicode::is_upper(c) || unicode::is_lower(c) || unicode::is_title(c); }
+bool is_cased(char32_t c) {
+  return unicode::is_upper(c) || unicode::is_lower(c) || unicode::is_title(c);
+}
 
 Value m_capitalize(Thread& t, Value self, const Value*, const Args&) {
   bool first = true;
@@ -86,7 +86,9 @@ Value m_count(Thread& t, Value self, const Value* s, const Args&) {
   std::string_view text = self.str().substr(a, b - a);
   if (sub.empty()) return Value::small_int(static_cast<int64_t>(unicode::count(text)) + 1);
   int64_t n = 0;
-  for (size_t pos = text.find(sub); pos != std::string_view::npos; pos = text.find(sub, pos + sub.size())) ++n;
+  for (size_t pos = text.find(sub); pos != std::string_view::npos;
+       pos = text.find(sub, pos + sub.size()))
+    ++n;
   return Value::small_int(n);
 }
 
@@ -206,7 +208,8 @@ Value m_format(Thread& t, Value self, const Value*, const Args& args) {
     if (bang != std::string_view::npos) {
       std::string_view c2 = field.substr(bang + 1);
       if (c2 != "r" && c2 != "s") {
-        return t.fail("Invalid conversion `" + std::string(c2) + "` in format string: expected r or s");
+        return t.fail("Invalid conversion `" + std::string(c2) +
+                      "` in format string: expected r or s");
       }
       conv = c2[0];
       field = field.substr(0, bang);
@@ -225,9 +228,10 @@ Value m_format(Thread& t, Value self, const Value*, const Args& args) {
       }
       used_auto = true;
       if (static_cast<size_t>(auto_index) >= args.positional.size()) {
-        return t.fail("Format index out of range: the format string refers to positional argument " +
-                      std::to_string(auto_index) + " but " +
-                      std::to_string(args.positional.size()) + " were given");
+        return t.fail(
+            "Format index out of range: the format string refers to positional argument " +
+            std::to_string(auto_index) + " but " + std::to_string(args.positional.size()) +
+            " were given");
       }
       v = args.positional[auto_index++];
     } else if (field[0] >= '0' && field[0] <= '9') {
@@ -243,9 +247,9 @@ Value m_format(Thread& t, Value self, const Value*, const Args& args) {
         idx = idx * 10 + static_cast<size_t>(d - '0');
       }
       if (idx >= args.positional.size()) {
-        return t.fail("Format index out of range: the format string refers to positional argument " +
-                      std::to_string(idx) + " but " + std::to_string(args.positional.size()) +
-                      " were given");
+        return t.fail(
+            "Format index out of range: the format string refers to positional argument " +
+            std::to_string(idx) + " but " + std::to_string(args.positional.size()) + " were given");
       }
       v = args.positional[idx];
     } else {
@@ -256,7 +260,8 @@ Value m_format(Thread& t, Value self, const Value*, const Args& args) {
           found = true;
         }
       }
-      if (!found) return t.fail("Keyword argument `" + std::string(field) + "` not found in format call");
+      if (!found)
+        return t.fail("Keyword argument `" + std::string(field) + "` not found in format call");
     }
     bool ok = conv == 'r' ? write_repr(t, v, out) : write_str(t, v, out);
     if (!ok) return Value::error();
@@ -547,7 +552,8 @@ Value split_impl(Thread& t, Value self, const Value* s, bool from_right) {
       int64_t n = 0;
       for (;;) {
         size_t pos = std::string_view::npos;
-        if (!(maxsplit >= 0 && n >= maxsplit) && end >= sep.size()) pos = text.rfind(sep, end - sep.size());
+        if (!(maxsplit >= 0 && n >= maxsplit) && end >= sep.size())
+          pos = text.rfind(sep, end - sep.size());
         if (pos == std::string_view::npos) {
           parts.push_back(text.substr(0, end));
           break;
@@ -588,7 +594,8 @@ Value m_splitlines(Thread& t, Value self, const Value* s, const Args&) {
     size_t j = i;
     while (j < text.size() && text[j] != '\n' && text[j] != '\r') ++j;
     size_t end = j;
-    if (j < text.size()) j += (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n') ? 2 : 1;
+    if (j < text.size())
+      j += (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n') ? 2 : 1;
     Value v = str_value(t, text.substr(i, (keep ? j : end) - i));
     if (v.is_error()) return v;
     out.push_back(v);

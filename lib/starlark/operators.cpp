@@ -285,7 +285,10 @@ Value binary_op(Thread& t, BinOp op, Value x, Value y, bool in_place) {
     case BinOp::kGe: {
       int c;
       if (!compare(t, x, y, binop_name(op), c)) return Value::error();
-      bool r = op == BinOp::kLt ? c < 0 : op == BinOp::kGt ? c > 0 : op == BinOp::kLe ? c <= 0 : c >= 0;
+      bool r = op == BinOp::kLt   ? c < 0
+               : op == BinOp::kGt ? c > 0
+               : op == BinOp::kLe ? c <= 0
+                                  : c >= 0;
       return Value::boolean(r);
     }
     case BinOp::kIn:
@@ -403,8 +406,8 @@ Value interpolate(Thread& t, Value format, Value args) {
       case 'g':
       case 'G': {
         if (!v.is_number()) {
-          return t.fail(std::string("%") + conv + " format requires float: " +
-                        std::string(type_name(v)));
+          return t.fail(std::string("%") + conv +
+                        " format requires float: " + std::string(type_name(v)));
         }
         double d;
         if (!to_double(t, v, d)) return Value::error();
@@ -426,7 +429,8 @@ bool sequence_index(Thread& t, Value index, int64_t len, int64_t& out) {
     t.fail("Type of index must be `int`, got `" + std::string(type_name(index)) + "`");
     return false;
   }
-  int64_t i = index.is_small_int() ? index.as_small_int() : (int_sign(index) < 0 ? INT64_MIN : INT64_MAX);
+  int64_t i =
+      index.is_small_int() ? index.as_small_int() : (int_sign(index) < 0 ? INT64_MIN : INT64_MAX);
   int64_t orig = i;
   if (i < 0 && i != INT64_MIN) i += len;
   if (i < 0 || i >= len) {
@@ -582,7 +586,8 @@ Value slice_value(Thread& t, Value x, Value lo, Value hi, Value step_v) {
     const StringObj* s = x.as_string();
     if (step == 1) {
       std::string_view part = string_slice(s, start, std::max(start, stop));
-      return t.check(t.heap().string(part, static_cast<uint32_t>(std::max<int64_t>(0, stop - start))));
+      return t.check(
+          t.heap().string(part, static_cast<uint32_t>(std::max<int64_t>(0, stop - start))));
     }
     // Decode once, then pick code points.
     std::vector<size_t> offsets;

@@ -12,9 +12,9 @@ namespace starlark {
 namespace {
 
 // ORDER BINOP
-constexpr std::string_view kBinOpNames[] = {"or", "and", "==", "!=", "<",  ">", "<=",
-                                            ">=", "in",  "not in", "|", "^", "&", "<<",
-                                            ">>", "-",   "+",  "*",  "/",  "//", "%"};
+constexpr std::string_view kBinOpNames[] = {
+    "or", "and", "==", "!=", "<", ">", "<=", ">=", "in", "not in", "|",
+    "^",  "&",   "<<", ">>", "-", "+", "*",  "/",  "//", "%"};
 
 // Precedence levels, loosest first. `not` sits between `and` and the
 // comparisons.
@@ -38,44 +38,108 @@ struct OpInfo {
 
 bool binop_of(Tok t, OpInfo& info) {
   switch (t) {
-    case Tok::kOr: info = {BinOp::kOr, kPrecOr}; return true;
-    case Tok::kAnd: info = {BinOp::kAnd, kPrecAnd}; return true;
-    case Tok::kEqEq: info = {BinOp::kEq, kPrecCompare}; return true;
-    case Tok::kNe: info = {BinOp::kNe, kPrecCompare}; return true;
-    case Tok::kLt: info = {BinOp::kLt, kPrecCompare}; return true;
-    case Tok::kGt: info = {BinOp::kGt, kPrecCompare}; return true;
-    case Tok::kLe: info = {BinOp::kLe, kPrecCompare}; return true;
-    case Tok::kGe: info = {BinOp::kGe, kPrecCompare}; return true;
-    case Tok::kIn: info = {BinOp::kIn, kPrecCompare}; return true;
-    case Tok::kPipe: info = {BinOp::kPipe, kPrecPipe}; return true;
-    case Tok::kCaret: info = {BinOp::kCaret, kPrecCaret}; return true;
-    case Tok::kAmp: info = {BinOp::kAmp, kPrecAmp}; return true;
-    case Tok::kLtLt: info = {BinOp::kShl, kPrecShift}; return true;
-    case Tok::kGtGt: info = {BinOp::kShr, kPrecShift}; return true;
-    case Tok::kMinus: info = {BinOp::kMinus, kPrecAdd}; return true;
-    case Tok::kPlus: info = {BinOp::kPlus, kPrecAdd}; return true;
-    case Tok::kStar: info = {BinOp::kStar, kPrecMul}; return true;
-    case Tok::kSlash: info = {BinOp::kSlash, kPrecMul}; return true;
-    case Tok::kSlashSlash: info = {BinOp::kSlashSlash, kPrecMul}; return true;
-    case Tok::kPercent: info = {BinOp::kPercent, kPrecMul}; return true;
-    default: return false;
+    case Tok::kOr:
+      info = {BinOp::kOr, kPrecOr};
+      return true;
+    case Tok::kAnd:
+      info = {BinOp::kAnd, kPrecAnd};
+      return true;
+    case Tok::kEqEq:
+      info = {BinOp::kEq, kPrecCompare};
+      return true;
+    case Tok::kNe:
+      info = {BinOp::kNe, kPrecCompare};
+      return true;
+    case Tok::kLt:
+      info = {BinOp::kLt, kPrecCompare};
+      return true;
+    case Tok::kGt:
+      info = {BinOp::kGt, kPrecCompare};
+      return true;
+    case Tok::kLe:
+      info = {BinOp::kLe, kPrecCompare};
+      return true;
+    case Tok::kGe:
+      info = {BinOp::kGe, kPrecCompare};
+      return true;
+    case Tok::kIn:
+      info = {BinOp::kIn, kPrecCompare};
+      return true;
+    case Tok::kPipe:
+      info = {BinOp::kPipe, kPrecPipe};
+      return true;
+    case Tok::kCaret:
+      info = {BinOp::kCaret, kPrecCaret};
+      return true;
+    case Tok::kAmp:
+      info = {BinOp::kAmp, kPrecAmp};
+      return true;
+    case Tok::kLtLt:
+      info = {BinOp::kShl, kPrecShift};
+      return true;
+    case Tok::kGtGt:
+      info = {BinOp::kShr, kPrecShift};
+      return true;
+    case Tok::kMinus:
+      info = {BinOp::kMinus, kPrecAdd};
+      return true;
+    case Tok::kPlus:
+      info = {BinOp::kPlus, kPrecAdd};
+      return true;
+    case Tok::kStar:
+      info = {BinOp::kStar, kPrecMul};
+      return true;
+    case Tok::kSlash:
+      info = {BinOp::kSlash, kPrecMul};
+      return true;
+    case Tok::kSlashSlash:
+      info = {BinOp::kSlashSlash, kPrecMul};
+      return true;
+    case Tok::kPercent:
+      info = {BinOp::kPercent, kPrecMul};
+      return true;
+    default:
+      return false;
   }
 }
 
 bool augop_of(Tok t, BinOp& op) {
   switch (t) {
-    case Tok::kPlusEq: op = BinOp::kPlus; return true;
-    case Tok::kMinusEq: op = BinOp::kMinus; return true;
-    case Tok::kStarEq: op = BinOp::kStar; return true;
-    case Tok::kSlashEq: op = BinOp::kSlash; return true;
-    case Tok::kSlashSlashEq: op = BinOp::kSlashSlash; return true;
-    case Tok::kPercentEq: op = BinOp::kPercent; return true;
-    case Tok::kAmpEq: op = BinOp::kAmp; return true;
-    case Tok::kPipeEq: op = BinOp::kPipe; return true;
-    case Tok::kCaretEq: op = BinOp::kCaret; return true;
-    case Tok::kLtLtEq: op = BinOp::kShl; return true;
-    case Tok::kGtGtEq: op = BinOp::kShr; return true;
-    default: return false;
+    case Tok::kPlusEq:
+      op = BinOp::kPlus;
+      return true;
+    case Tok::kMinusEq:
+      op = BinOp::kMinus;
+      return true;
+    case Tok::kStarEq:
+      op = BinOp::kStar;
+      return true;
+    case Tok::kSlashEq:
+      op = BinOp::kSlash;
+      return true;
+    case Tok::kSlashSlashEq:
+      op = BinOp::kSlashSlash;
+      return true;
+    case Tok::kPercentEq:
+      op = BinOp::kPercent;
+      return true;
+    case Tok::kAmpEq:
+      op = BinOp::kAmp;
+      return true;
+    case Tok::kPipeEq:
+      op = BinOp::kPipe;
+      return true;
+    case Tok::kCaretEq:
+      op = BinOp::kCaret;
+      return true;
+    case Tok::kLtLtEq:
+      op = BinOp::kShl;
+      return true;
+    case Tok::kGtGtEq:
+      op = BinOp::kShr;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -154,8 +218,7 @@ class Parser {
   template <class T>
   T* node(Span span) {
     if (++program_.num_nodes > kMaxNodes && !failed_) {
-      fail("program size limit exceeded: more than " + std::to_string(kMaxNodes) +
-               " syntax nodes",
+      fail("program size limit exceeded: more than " + std::to_string(kMaxNodes) + " syntax nodes",
            span);
     }
     T* n = program_.arena.make<T>();

@@ -67,8 +67,8 @@ class Thread {
   bool enter() {
     if (++depth_ <= kMaxEvalDepth) return true;
     --depth_;
-    fail("nesting limit exceeded: evaluation nested deeper than " +
-         std::to_string(kMaxEvalDepth) + " levels");
+    fail("nesting limit exceeded: evaluation nested deeper than " + std::to_string(kMaxEvalDepth) +
+         " levels");
     return false;
   }
   void leave() { --depth_; }

@@ -13,9 +13,9 @@ struct Named {
   TypeSpec::Kind kind;
 };
 constexpr Named kTypeNames[] = {
-    {"None", TypeSpec::kNone},   {"NoneType", TypeSpec::kNone}, {"bool", TypeSpec::kBool},
-    {"int", TypeSpec::kInt},     {"float", TypeSpec::kFloat},   {"str", TypeSpec::kString},
-    {"list", TypeSpec::kList},   {"dict", TypeSpec::kDict},     {"tuple", TypeSpec::kTuple},
+    {"None", TypeSpec::kNone}, {"NoneType", TypeSpec::kNone}, {"bool", TypeSpec::kBool},
+    {"int", TypeSpec::kInt},   {"float", TypeSpec::kFloat},   {"str", TypeSpec::kString},
+    {"list", TypeSpec::kList}, {"dict", TypeSpec::kDict},     {"tuple", TypeSpec::kTuple},
 };
 
 class Compiler {
@@ -46,16 +46,18 @@ class Compiler {
         if (failed_) return nullptr;
         std::vector<const TypeSpec*> args;
         if (ix->index->kind == ExprKind::kTuple) {
-          for (const Expr* a : static_cast<const SeqExpr*>(ix->index)->items) args.push_back(compile(a));
+          for (const Expr* a : static_cast<const SeqExpr*>(ix->index)->items)
+            args.push_back(compile(a));
         } else {
           args.push_back(compile(ix->index));
         }
         if (failed_) return nullptr;
-        bool ok = base->parameterized == false &&
-                  ((base->kind == TypeSpec::kList && args.size() == 1) ||
-                   (base->kind == TypeSpec::kDict && args.size() == 2) ||
-                   base->kind == TypeSpec::kTuple);
-        if (!ok) return fail("`" + std::string(base->text) + "` cannot take these type arguments", e);
+        bool ok =
+            base->parameterized == false &&
+            ((base->kind == TypeSpec::kList && args.size() == 1) ||
+             (base->kind == TypeSpec::kDict && args.size() == 2) || base->kind == TypeSpec::kTuple);
+        if (!ok)
+          return fail("`" + std::string(base->text) + "` cannot take these type arguments", e);
         TypeSpec* t = make(base->kind, e, args);
         if (t) t->parameterized = true;
         return t;

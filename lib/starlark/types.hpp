@@ -19,9 +19,9 @@ namespace starlark {
 struct TypeSpec {
   enum Kind : uint8_t { kNone, kBool, kInt, kFloat, kString, kList, kDict, kTuple, kUnion };
   Kind kind;
-  bool parameterized = false;     // list[T], dict[K, V], tuple[...]
-  Seq<const TypeSpec*> args;      // element types, or a union's alternatives
-  std::string_view text;          // the annotation as written
+  bool parameterized = false;  // list[T], dict[K, V], tuple[...]
+  Seq<const TypeSpec*> args;   // element types, or a union's alternatives
+  std::string_view text;       // the annotation as written
 };
 
 // Compiles `e` (in `program`'s arena). On failure returns nullptr with the

@@ -207,9 +207,9 @@ struct DictEntry {
 struct DictObj {
   DictEntry* entries;
   int32_t* index;
-  uint32_t count;     // live entries
-  uint32_t used;      // entries slots in use, removed ones included
-  uint32_t capacity;  // entries allocated
+  uint32_t count;       // live entries
+  uint32_t used;        // entries slots in use, removed ones included
+  uint32_t capacity;    // entries allocated
   uint32_t index_size;  // power of two, 0 when no index yet
   uint32_t iterators;
   bool frozen;

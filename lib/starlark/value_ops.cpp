@@ -15,10 +15,22 @@ namespace starlark {
 namespace {
 
 // ORDER TAG
-constexpr std::string_view kTypeNames[] = {
-    "NoneType", "bool",     "int",   "int",   "float",   "string",  "list",    "tuple",
-    "dict",     "function", "builtin_function_or_method", "builtin_function_or_method",
-    "range",    "cell",     "unbound", "error"};
+constexpr std::string_view kTypeNames[] = {"NoneType",
+                                           "bool",
+                                           "int",
+                                           "int",
+                                           "float",
+                                           "string",
+                                           "list",
+                                           "tuple",
+                                           "dict",
+                                           "function",
+                                           "builtin_function_or_method",
+                                           "builtin_function_or_method",
+                                           "range",
+                                           "cell",
+                                           "unbound",
+                                           "error"};
 
 Value nesting_error(Thread& t) {
   return t.fail("nesting limit exceeded: values nested deeper than " +
@@ -123,8 +135,6 @@ int cmp_number(Value a, Value b) {
   if (std::isnan(d)) return 1;
   return -int_cmp_double(b, d);
 }
-
-int range_length(const RangeObj* r) { return r->length > 0; }
 
 int equals_rec(Thread& t, Value a, Value b, int depth) {
   if (a.is_number() && b.is_number()) return cmp_number(a, b) == 0;
@@ -418,7 +428,7 @@ bool truth(Value v) {
     case Tag::kDict:
       return v.as_dict()->count != 0;
     case Tag::kRange:
-      return range_length(v.as_range());
+      return v.as_range()->length > 0;
     default:
       return true;
   }
@@ -493,7 +503,8 @@ bool collect(Thread& t, Value v, std::vector<Value>& out) {
       break;
     default: {
       const RangeObj* r = v.as_range();
-      for (int64_t i = 0; i < r->length; ++i) out.push_back(Value::small_int(r->start + i * r->step));
+      for (int64_t i = 0; i < r->length; ++i)
+        out.push_back(Value::small_int(r->start + i * r->step));
     }
   }
   return true;
@@ -557,7 +568,7 @@ bool dict_set(Thread& t, DictObj* d, Value key, Value value) {
     // Compact when many entries were removed, else grow.
     uint32_t live = d->count;
     size_t cap = live * 2 < d->used ? std::max<size_t>(live * 2, 4)
-                                     : std::max<size_t>(size_t{d->capacity} * 2, 4);
+                                    : std::max<size_t>(size_t{d->capacity} * 2, 4);
     if (cap > 0x3fffffff) {
       t.fail_memory();
       return false;
@@ -601,8 +612,8 @@ bool dict_remove(Thread& t, DictObj* d, Value key, bool& found, Value* removed) 
   found = slot != nullptr;
   if (!ok) return false;
   if (!found) return true;
-  DictEntry* e = reinterpret_cast<DictEntry*>(reinterpret_cast<char*>(slot) -
-                                              offsetof(DictEntry, value));
+  DictEntry* e =
+      reinterpret_cast<DictEntry*>(reinterpret_cast<char*>(slot) - offsetof(DictEntry, value));
   if (removed) *removed = e->value;
   // The entry keeps its index slot (probing passes over it) until the next
   // rebuild.

@@ -1,7 +1,7 @@
 #include "python_module/testing/expressions.hpp"
 
 #include "lib/jmespath/search.hpp"
-#include "lib/starlark/eval.hpp"
+#include "lib/starlark/convert.hpp"
 #include "python_module/errors.hpp"
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "lib/starlark/ast.hpp"
-#include "lib/starlark/evaluator.hpp"
 #include "lib/starlark/eval.hpp"
+#include "lib/starlark/evaluator.hpp"
 #include "lib/starlark/globals.hpp"
 #include "lib/starlark/library.hpp"
 #include "lib/starlark/operators.hpp"
@@ -210,12 +210,12 @@ const Globals& test_globals() {
 // --- Chunks ----------------------------------------------------------------
 
 struct Expectation {
-  int line;                      // 1-based line in the file
+  int line;  // 1-based line in the file
   std::vector<std::string> patterns;
 };
 
 struct Chunk {
-  int first_line;  // 1-based line in the file of the chunk's first line
+  int first_line;    // 1-based line in the file of the chunk's first line
   std::string text;  // padded with blank lines: line numbers are the file's
   std::vector<Expectation> expect;
 };
@@ -406,8 +406,8 @@ std::vector<int> error_lines(const std::string& text) {
   static const std::regex frame(R"(\* expression:(\d+), in)");
   static const std::regex gutter(R"(\n *(\d+) \| )");
   for (const std::regex* re : {&loc, &frame, &gutter}) {
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), *re); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), *re);
+         it != std::sregex_iterator(); ++it) {
       lines.push_back(std::stoi((*it)[1].str()));
     }
   }
@@ -490,8 +490,8 @@ Outcome run_chunk(const Chunk& c, Mode mode) {
     if (!failures().empty()) return {false, "assertions failed:" + assertion_failures};
     return {true, ""};
   }
-  return {false, "error at the wrong line (want " + std::to_string(c.expect[0].line) + "): " +
-                     error_text + assertion_failures};
+  return {false, "error at the wrong line (want " + std::to_string(c.expect[0].line) +
+                     "): " + error_text + assertion_failures};
 }
 
 struct SuiteResult {
@@ -504,7 +504,11 @@ struct SuiteResult {
 void run_file(const std::string& file, const std::vector<Chunk>& chunks, Mode mode,
               const std::vector<ChunkSkip>& skips, SuiteResult& result) {
   for (const Chunk& c : chunks) {
-    int last_line = c.first_line + static_cast<int>(std::count(c.text.begin() + std::min<size_t>(c.text.size(), static_cast<size_t>(c.first_line - 1)), c.text.end(), '\n'));
+    int last_line =
+        c.first_line +
+        static_cast<int>(std::count(
+            c.text.begin() + std::min<size_t>(c.text.size(), static_cast<size_t>(c.first_line - 1)),
+            c.text.end(), '\n'));
     bool skip = false;
     for (const ChunkSkip& s : skips) {
       if (file == s.file && s.first_line >= c.first_line && s.first_line < last_line) skip = true;
@@ -536,31 +540,49 @@ void report(const char* suite, const SuiteResult& r) {
 // --- Scope: the in-scope files and what is skipped, with reasons ------------
 
 const char* const kBazelFiles[] = {
-    "go/assign.star",          "go/bool.star",
-    "go/builtins.star",        "go/control.star",
-    "go/dict.star",            "go/function.star",
-    "go/int.star",             "go/list.star",
-    "go/misc.star",            "go/string.star",
-    "go/tuple.star",           "java/all_any.star",
-    "java/and_or_not.star",    "java/dict.star",
-    "java/equality.star",      "java/int.star",
-    "java/int_constructor.star", "java/int_function.star",
-    "java/list_mutation.star", "java/list_slices.star",
-    "java/min_max.star",       "java/range.star",
-    "java/reversed.star",      "java/string_elems.star",
-    "java/string_find.star",   "java/string_format.star",
-    "java/string_misc.star",   "java/string_partition.star",
-    "java/string_slice_index.star", "java/string_split.star",
-    "java/string_splitlines.star",  "java/string_test_characters.star",
-    "rust/bool.star",          "rust/dict.star",
-    "rust/int.star",           "rust/josharian_fuzzing.star",
-    "rust/mutation_during_iteration.star", "rust/regression.star",
+    "go/assign.star",
+    "go/bool.star",
+    "go/builtins.star",
+    "go/control.star",
+    "go/dict.star",
+    "go/function.star",
+    "go/int.star",
+    "go/list.star",
+    "go/misc.star",
+    "go/string.star",
+    "go/tuple.star",
+    "java/all_any.star",
+    "java/and_or_not.star",
+    "java/dict.star",
+    "java/equality.star",
+    "java/int.star",
+    "java/int_constructor.star",
+    "java/int_function.star",
+    "java/list_mutation.star",
+    "java/list_slices.star",
+    "java/min_max.star",
+    "java/range.star",
+    "java/reversed.star",
+    "java/string_elems.star",
+    "java/string_find.star",
+    "java/string_format.star",
+    "java/string_misc.star",
+    "java/string_partition.star",
+    "java/string_slice_index.star",
+    "java/string_split.star",
+    "java/string_splitlines.star",
+    "java/string_test_characters.star",
+    "rust/bool.star",
+    "rust/dict.star",
+    "rust/int.star",
+    "rust/josharian_fuzzing.star",
+    "rust/mutation_during_iteration.star",
+    "rust/regression.star",
     "rust/string.star",
 };
 
 const std::vector<ChunkSkip>& bazel_chunk_skips() {
-  static const std::vector<ChunkSkip> skips = {
-  };
+  static const std::vector<ChunkSkip> skips = {};
   return skips;
 }
 
@@ -588,7 +610,8 @@ TEST(Conformance, Bazelbuild) {
   SuiteResult result;
   for (const char* f : kBazelFiles) {
     std::string file = std::string("bazelbuild-starlark/") + f;
-    std::vector<Chunk> chunks = bazel_chunks(file, bazel_line_skips(), bazel_ignored_expectations());
+    std::vector<Chunk> chunks =
+        bazel_chunks(file, bazel_line_skips(), bazel_ignored_expectations());
     ASSERT_FALSE(chunks.empty()) << file;
     run_file(file, chunks, Mode::kRun, bazel_chunk_skips(), result);
   }
@@ -614,19 +637,26 @@ constexpr const char* kFloatParse =
 
 const std::vector<LineSkip>& go_line_skips() {
   static const std::vector<LineSkip> skips = {
-      {"starlark-go/starlark/builtins.star", 52, "expects `[] not in {...}` to be True; an "
+      {"starlark-go/starlark/builtins.star", 52,
+       "expects `[] not in {...}` to be True; an "
        "unhashable key fails here, as dict.get does in the specification"},
-      {"starlark-go/starlark/builtins.star", 66, "expects sorted(key=None) to fail; None means "
+      {"starlark-go/starlark/builtins.star", 66,
+       "expects sorted(key=None) to fail; None means "
        "no key function here, as in Python"},
       {"starlark-go/starlark/builtins.star", 80, kSet, 83},
       {"starlark-go/starlark/builtins.star", 184, kHasfields, 196},
       {"starlark-go/starlark/builtins.star", 198, kSet, 204},
-      {"starlark-go/starlark/float.star", 312, "calls float() without an argument; the "
+      {"starlark-go/starlark/float.star", 312,
+       "calls float() without an argument; the "
        "native float takes exactly one number"},
-      {"starlark-go/starlark/float.star", 346, "expects float() of a huge int to fail; the "
-       "native float gives an infinity of the int's sign", 347},
-      {"starlark-go/starlark/float.star", 314, "converts a bool with float(); the native float "
-       "takes ints and floats only", 315},
+      {"starlark-go/starlark/float.star", 346,
+       "expects float() of a huge int to fail; the "
+       "native float gives an infinity of the int's sign",
+       347},
+      {"starlark-go/starlark/float.star", 314,
+       "converts a bool with float(); the native float "
+       "takes ints and floats only",
+       315},
       {"starlark-go/starlark/builtins.star", 210, kHasfields, 224},
       {"starlark-go/starlark/float.star", 327, kFloatParse, 345},
       {"starlark-go/starlark/function.star", 55, kRecursion},
@@ -637,19 +667,28 @@ const std::vector<LineSkip>& go_line_skips() {
       {"starlark-go/starlark/int.star", 213,
        "expects `1 << 512` to fail, a limit of the Go implementation; ints here reach 65536 bits"},
       {"starlark-go/starlark/list.star", 163, kHasfields, 169},
-      {"starlark-go/starlark/misc.star", 62, "expects comparing a cyclic list with itself to fail; "
-       "identical values compare equal here without recursing", 63},
+      {"starlark-go/starlark/misc.star", 62,
+       "expects comparing a cyclic list with itself to fail; "
+       "identical values compare equal here without recursing",
+       63},
       {"starlark-go/starlark/misc.star", 78, "as line 62"},
       {"starlark-go/starlark/string.star", 418, kSet, 419},
       {"starlark-go/starlark/string.star", 31, kBytes, 32},
-      {"starlark-go/starlark/string.star", 309, "expects strip(\"\") to strip white space; an "
-       "empty set of characters strips nothing here, as in Python", 311},
-      {"starlark-go/starlark/string.star", 469, "expects \"\u01c4enan ...\".istitle() to be False; "
+      {"starlark-go/starlark/string.star", 309,
+       "expects strip(\"\") to strip white space; an "
+       "empty set of characters strips nothing here, as in Python",
+       311},
+      {"starlark-go/starlark/string.star", 469,
+       "expects \"\u01c4enan ...\".istitle() to be False; "
        "an upper-case first letter starts a title word here, as in Python"},
-      {"starlark-go/starlark/string.star", 185, "uses the %c conversion, a Go extension the "
-       "specification does not have", 194},
-      {"starlark-go/starlark/string.star", 177, "uses `%` with a dict operand and %(name) "
-       "conversions, a Go extension the specification does not have", 178},
+      {"starlark-go/starlark/string.star", 185,
+       "uses the %c conversion, a Go extension the "
+       "specification does not have",
+       194},
+      {"starlark-go/starlark/string.star", 177,
+       "uses `%` with a dict operand and %(name) "
+       "conversions, a Go extension the specification does not have",
+       178},
       {"starlark-go/starlark/string.star", 44, kBytes},
       {"starlark-go/starlark/string.star", 49, kBytes, 89},
       {"starlark-go/starlark/string.star", 93, kBytes, 94},
@@ -669,22 +708,26 @@ const std::vector<ChunkSkip>& go_chunk_skips() {
       {"starlark-go/starlark/misc.star", 109, kLoad},
       {"starlark-go/starlark/misc.star", 114, kLoad},
       {"starlark-go/starlark/misc.star", 139, kLoad},
-      {"starlark-go/syntax/errors.star", 23, "expects parameters in a wrong order to parse (Go "
+      {"starlark-go/syntax/errors.star", 23,
+       "expects parameters in a wrong order to parse (Go "
        "checks their order in its resolver); the parser refuses them here"},
       {"starlark-go/syntax/errors.star", 33, "as the chunk at line 23"},
       {"starlark-go/syntax/errors.star", 72, kTabs},
       {"starlark-go/syntax/errors.star", 77, kTabs},
-      {"starlark-go/syntax/errors.star", 138, "expects the unexpected end of file on the line of "
+      {"starlark-go/syntax/errors.star", 138,
+       "expects the unexpected end of file on the line of "
        "its marker; it is reported at the end of the text, one line below"},
       {"starlark-go/resolve/resolve.star", 24, kReassign},
       {"starlark-go/resolve/resolve.star", 29, kReassign},
       {"starlark-go/resolve/resolve.star", 96, kReassign},
       {"starlark-go/resolve/resolve.star", 158, kWhile},
-      {"starlark-go/resolve/resolve.star", 169, "expects if and for to be refused at top level; "
+      {"starlark-go/resolve/resolve.star", 169,
+       "expects if and for to be refused at top level; "
        "this dialect allows them"},
       {"starlark-go/resolve/resolve.star", 195, kWhile},
       {"starlark-go/resolve/resolve.star", 204, kWhile},
-      {"starlark-go/resolve/resolve.star", 331, "tests Go's legacy option:globalreassign, where "
+      {"starlark-go/resolve/resolve.star", 331,
+       "tests Go's legacy option:globalreassign, where "
        "a global must be bound before its use"},
       {"starlark-go/resolve/resolve.star", 372, kReassign},
       {"starlark-go/resolve/resolve.star", 378, kReassign},

@@ -1,12 +1,13 @@
 // The conversions between JSON values and Starlark values, the scalar
 // conversions with their fixed texts, and the JSON entry point.
+#include "lib/starlark/convert.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "lib/json/parse.hpp"
 #include "lib/json/write.hpp"
-#include "lib/starlark/convert.hpp"
 #include "lib/starlark/eval.hpp"
 #include "lib/starlark/value_ops.hpp"
 
@@ -80,8 +81,9 @@ TEST(JsonFromStarlark, Values) {
       {"{'a': [1, (2,)]}", "starlark conversion error: unsupported type: tuple"},
       {"len", "starlark conversion error: unsupported type: builtin_function_or_method"},
       {"range(3)", "starlark conversion error: unsupported type: range"},
-      {"x = []\nx.append(x)\nx", "starlark conversion error: nesting limit exceeded: values nested "
-                                  "deeper than 1000 levels"},
+      {"x = []\nx.append(x)\nx",
+       "starlark conversion error: nesting limit exceeded: values nested "
+       "deeper than 1000 levels"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(eval_json(c.program, "{\"b\": 1, \"a\": 2}"), c.expected) << c.program;
@@ -106,7 +108,8 @@ TEST(JsonEntryPoint, ErrorsCarryTheirPrefix) {
   }
   auto r = starlark_eval_json("1", deep);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().rfind("starlark evaluation error: nesting limit exceeded", 0), 0u) << r.error();
+  EXPECT_EQ(r.error().rfind("starlark evaluation error: nesting limit exceeded", 0), 0u)
+      << r.error();
 }
 
 TEST(ScalarConversions, Texts) {

@@ -1,11 +1,12 @@
 // Programs with their expected values or errors: the native functions, the
 // dialect, type annotations, keyword-only parameters and the language
 // corners the conformance scripts leave out.
+#include "lib/starlark/eval.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "lib/starlark/eval.hpp"
 #include "lib/starlark/value_ops.hpp"
 
 namespace starlark {
@@ -14,8 +15,8 @@ namespace {
 // The repr of the program's value, or "PARSE: <text>" / "EVAL: <text>".
 std::string run(const std::string& program) {
   Evaluation ev(program);
-  for (const char* name : {"input", "output", "map", "tasks_min", "tasks_max", "depth", "name",
-                           "spec"}) {
+  for (const char* name :
+       {"input", "output", "map", "tasks_min", "tasks_max", "depth", "name", "spec"}) {
     ev.set_global(name, Value::none());
   }
   auto r = ev.run();
@@ -46,7 +47,8 @@ struct ErrorCase {
 void check_errors(const std::vector<ErrorCase>& cases) {
   for (const ErrorCase& c : cases) {
     std::string got = run(c.program);
-    EXPECT_EQ(got.rfind(std::string(c.kind) + ": ", 0), 0u) << "program: " << c.program << "\n" << got;
+    EXPECT_EQ(got.rfind(std::string(c.kind) + ": ", 0), 0u) << "program: " << c.program << "\n"
+                                                            << got;
     EXPECT_NE(got.find(c.part), std::string::npos) << "program: " << c.program << "\n" << got;
   }
 }
@@ -85,12 +87,15 @@ TEST(Natives, Errors) {
       {"sum([1, 'a', None])", "EVAL", "error: sum: expected number, got string\n"},
       {"sum((1, 2))", "EVAL",
        "Type of parameter `xs` doesn't match, expected `list`, actual `tuple`"},
-      {"float('1.5')", "EVAL", "Type of parameter `x` doesn't match, expected `int | float`, "
-                               "actual `string`"},
-      {"float(True)", "EVAL", "Type of parameter `x` doesn't match, expected `int | float`, "
-                              "actual `bool`"},
-      {"abs(None)", "EVAL", "Type of parameter `x` doesn't match, expected `int | float`, "
-                            "actual `NoneType`"},
+      {"float('1.5')", "EVAL",
+       "Type of parameter `x` doesn't match, expected `int | float`, "
+       "actual `string`"},
+      {"float(True)", "EVAL",
+       "Type of parameter `x` doesn't match, expected `int | float`, "
+       "actual `bool`"},
+      {"abs(None)", "EVAL",
+       "Type of parameter `x` doesn't match, expected `int | float`, "
+       "actual `NoneType`"},
       {"round('x')", "EVAL", "Type of parameter `x`"},
       {"sum(xs=[1])", "EVAL", "Unexpected keyword argument `xs` in call to `sum`"},
       {"sum()", "EVAL", "Missing parameter `xs` for call to `sum`"},
@@ -113,8 +118,7 @@ TEST(Natives, GlobalsHaveTheirDocumentation) {
     const char* doc;
   };
   for (const Doc& d : {Doc{"sum", "Sum of a list of numbers. Returns 0 for empty list."},
-                       Doc{"abs", "Absolute value of a number."},
-                       Doc{"float", "Convert to float."},
+                       Doc{"abs", "Absolute value of a number."}, Doc{"float", "Convert to float."},
                        Doc{"round", "Round a number to the nearest integer."}}) {
     int slot = g.find(d.name);
     ASSERT_GE(slot, 0) << d.name;
@@ -176,7 +180,8 @@ TEST(Dialect, AllowedFeatures) {
       {"def f(n):\n  return 1 if n < 2 else n * f(n - 1)\nf(20)", "2432902008176640000"},
       {"def f(n):\n  return 1 if n < 2 else n * f(n - 1)\nf(30)",
        "265252859812191058636308480000000"},
-      {"def outer():\n  x = [1]\n  def inner():\n    x.append(2)\n    return x\n  return inner()\nouter()",
+      {"def outer():\n  x = [1]\n  def inner():\n    x.append(2)\n    return x\n  return "
+       "inner()\nouter()",
        "[1, 2]"},
       {"def mk(n):\n  return lambda: n\n[f() for f in [mk(1), mk(2)]]", "[1, 2]"},
       {"def f(x):\n  res = []\n  def get_x():\n    res.append(x)\n  get_x()\n  x = 2\n  get_x()\n"
@@ -203,11 +208,13 @@ TEST(Dialect, LanguageCorners) {
       {"-9223372036854775808 - 1", "-9223372036854775809"},
       {"(1 << 100) // (1 << 98), (1 << 100) % 7", "(4, 2)"},
       {"1 == 1.0, (1 << 53) + 1 == float(1 << 53) + 1, 2 < 2.5", "(True, False, True)"},
-      {"'abc'[1:], 'abc'[::-1], 'banana'[1::2], 'banana'[4::-2]", "(\"bc\", \"cba\", \"aaa\", \"nnb\")"},
+      {"'abc'[1:], 'abc'[::-1], 'banana'[1::2], 'banana'[4::-2]",
+       "(\"bc\", \"cba\", \"aaa\", \"nnb\")"},
       {"'héllo'[1], len('héllo'), 'héllo'[1:3]", "(\"é\", 5, \"él\")"},
       {"[1, 2, 3][-1], (1, 2, 3)[:2], range(10)[2:8:3]", "(3, (1, 2), range(2, 8, 3))"},
       {"'a' in 'cat', 2 in [1, 2], 'k' in {'k': 1}, 3 not in (1, 2)", "(True, True, True, True)"},
-      {"sorted([3, 1, 2], reverse=True), sorted(['bb', 'a'], key=len)", "([3, 2, 1], [\"a\", \"bb\"])"},
+      {"sorted([3, 1, 2], reverse=True), sorted(['bb', 'a'], key=len)",
+       "([3, 2, 1], [\"a\", \"bb\"])"},
       {"max([1, 3, 2]), min('b', 'a'), max([1, 2], key=lambda x: -x)", "(3, \"a\", 1)"},
       {"str(1.0), str(1e21), str(1e-5), str(0.1), str(123456.0)",
        "(\"1.0\", \"1e+21\", \"1e-05\", \"0.1\", \"123456.0\")"},
@@ -220,8 +227,11 @@ TEST(Dialect, LanguageCorners) {
       {"type([]), type(()), type({}), type(len), type(lambda: 0)",
        "(\"list\", \"tuple\", \"dict\", \"builtin_function_or_method\", \"function\")"},
       {"int('0x1f', 16), int('-42'), int(3.9), int('z', 36)", "(31, -42, 3, 35)"},
-      {"d = {'b': 1, 'a': 2}\nd['c'] = 3\nd.pop('b')\nd['b'] = 4\nlist(d)", "[\"a\", \"c\", \"b\"]"},
+      {"d = {'b': 1, 'a': 2}\nd['c'] = 3\nd.pop('b')\nd['b'] = 4\nlist(d)",
+       "[\"a\", \"c\", \"b\"]"},
       {"hash('a'), hash('')", "(97, 0)"},
+      {"len(str(int('9' * 19000))), len(str(1 << 65535))", "(19000, 19729)"},
+      {"len('héllo wörld 日本語テキスト'), '日本語テキスト'[2:5]", "(19, \"語テキ\")"},
   });
   check_errors({
       {"x = [1]\nfor i in x:\n  x.append(i)", "EVAL", "Cannot mutate a list while iterating"},
@@ -260,7 +270,8 @@ TEST(KeywordOnly, Parameters) {
       {"f = lambda a, *, b: a + b\nf(1, b=2)", "3"},
   });
   check_errors({
-      {"def f(a, *, b=2, c): pass\nf(1)", "EVAL", "Missing named-only parameter `c` for call to `f`"},
+      {"def f(a, *, b=2, c): pass\nf(1)", "EVAL",
+       "Missing named-only parameter `c` for call to `f`"},
       {"def f(a, *, b): pass\nf(1, 2)", "EVAL", "Too many positional arguments for call to `f`"},
       {"def g(a, *args, c): pass\ng(1, *[4, 5], c=3)", "PARSE",
        "keyword argument may not follow *args"},
@@ -286,12 +297,15 @@ TEST(TypeAnnotations, CheckedAtRunTime) {
        "Type of parameter `x` doesn't match, expected `int`, actual `string`"},
       {"def f(x: int):\n  return x\nf(True)", "EVAL", "expected `int`, actual `bool`"},
       {"def f(x: float):\n  return x\nf(1)", "EVAL", "expected `float`, actual `int`"},
-      {"def f(x: list[int]):\n  return x\nf([1, 'a'])", "EVAL", "expected `list[int]`, actual `list`"},
+      {"def f(x: list[int]):\n  return x\nf([1, 'a'])", "EVAL",
+       "expected `list[int]`, actual `list`"},
       {"def f(x) -> str:\n  return x\nf(1)", "EVAL",
        "Type of return value doesn't match, expected `str`, actual `int`"},
-      {"def f() -> int:\n  pass\nf()", "EVAL", "Type of return value doesn't match, expected `int`, "
-                                           "actual `NoneType`"},
-      {"x: int = 'a'", "EVAL", "Type of variable `x` doesn't match, expected `int`, actual `string`"},
+      {"def f() -> int:\n  pass\nf()", "EVAL",
+       "Type of return value doesn't match, expected `int`, "
+       "actual `NoneType`"},
+      {"x: int = 'a'", "EVAL",
+       "Type of variable `x` doesn't match, expected `int`, actual `string`"},
       {"def f(*args: int):\n  pass\nf(1, 'a')", "EVAL", "Type of parameter `args`"},
       {"def f(x: foo):\n  pass", "EVAL", "unknown type `foo` in annotation"},
       {"def f(x: list[int, str]):\n  pass", "EVAL", "cannot take these type arguments"},

@@ -1,23 +1,34 @@
-// libFuzzer target: parse and evaluate arbitrary program text with a small
-// JSON input, then convert the result back to JSON. Any crash, sanitizer
-// report, leak or hang is a finding; errors of the program are not.
+// libFuzzer target: parse and evaluate arbitrary program text with the
+// system's context globals (input a small dict built on the heap), then
+// print the result. Any crash, sanitizer report, leak or hang is a finding;
+// errors of the program are not.
 // Build and run with tests/cpp/starlark/run_fuzzer.sh.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
-#include "lib/json/value.hpp"
-#include "lib/starlark/convert.hpp"
 #include "lib/starlark/eval.hpp"
 #include "lib/starlark/value_ops.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view program(reinterpret_cast<const char*>(data), size);
-  json::Object input;
-  input.push_back("n", json::Value(static_cast<int64_t>(3)));
-  input.push_back("s", json::Value("héllo"));
-  input.push_back("xs", json::Value(json::Array{json::Value(1.5), json::Value(nullptr)}));
-  auto r = starlark::starlark_eval_json(program, json::Value(std::move(input)));
-  (void)r;
+  starlark::Evaluation ev(program);
+  starlark::Value xs[] = {ev.floating(1.5), ev.none(), ev.integer(-7)};
+  std::pair<starlark::Value, starlark::Value> input[] = {
+      {ev.string("n"), ev.integer(3)},
+      {ev.string("s"), ev.string("h\xc3\xa9llo")},
+      {ev.string("xs"), ev.list(xs)},
+  };
+  ev.set_global("input", ev.dict(input));
+  for (const char* name : {"output", "map", "tasks_min", "tasks_max", "depth", "name", "spec"}) {
+    ev.set_global(name, starlark::Value::none());
+  }
+  auto r = ev.run();
+  if (r.ok()) {
+    std::string out;
+    (void)starlark::write_repr(ev.thread(), r.value(), out);
+  }
   return 0;
 }

@@ -1,9 +1,10 @@
 // The shared globals are built by the first evaluation whose program parses.
 // Its own executable, so that nothing else in the process builds them first.
+#include "lib/starlark/globals.hpp"
+
 #include <gtest/gtest.h>
 
 #include "lib/starlark/eval.hpp"
-#include "lib/starlark/globals.hpp"
 
 namespace starlark {
 namespace {

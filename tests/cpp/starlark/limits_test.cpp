@@ -1,11 +1,12 @@
 // Hostile programs end quickly with a clear error naming the limit.
+#include "lib/starlark/limits.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 
 #include "lib/starlark/eval.hpp"
-#include "lib/starlark/limits.hpp"
 
 namespace starlark {
 namespace {
@@ -35,19 +36,22 @@ TEST(Limits, HostileProgramsEndCleanly) {
       {"nested parentheses", std::string(5000, '(') + "1" + std::string(5000, ')'), "PARSE",
        "nesting limit exceeded"},
       {"unary chain", std::string(100000, '-') + "1", "PARSE", "nesting limit exceeded"},
-      {"not chain", [] {
+      {"not chain",
+       [] {
          std::string s;
          for (int i = 0; i < 10000; ++i) s += "not ";
          return s + "x";
        }(),
        "PARSE", "nesting limit exceeded"},
-      {"long sum", [] {
+      {"long sum",
+       [] {
          std::string s = "1";
          for (int i = 0; i < 5000; ++i) s += " + 1";
          return s;
        }(),
        "PARSE", "nesting limit exceeded: expression deeper than"},
-      {"nested blocks", [] {
+      {"nested blocks",
+       [] {
          std::string s;
          for (int i = 0; i < 500; ++i) s += std::string(i, ' ') + "if True:\n";
          return s + std::string(500, ' ') + "pass\n";
@@ -76,8 +80,8 @@ TEST(Limits, HostileProgramsEndCleanly) {
     ASSERT_FALSE(r.ok()) << h.what;
     const char* kind = r.error().kind == Failure::Kind::kParse ? "PARSE" : "EVAL";
     EXPECT_STREQ(kind, h.kind) << h.what << "\n" << r.error().text.substr(0, 500);
-    EXPECT_NE(r.error().text.find(h.text), std::string::npos)
-        << h.what << "\n" << r.error().text.substr(0, 500);
+    EXPECT_NE(r.error().text.find(h.text), std::string::npos) << h.what << "\n"
+                                                              << r.error().text.substr(0, 500);
     EXPECT_LT(seconds, 5.0) << h.what;
   }
 }

@@ -10,7 +10,9 @@ mkdir -p "$out/corpus"
 # std::source_location needs clang 15 or later.
 cxx=${FUZZ_CXX:-$(command -v clang++-16 || command -v clang++-15 || echo clang++)}
 flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$root"
-sources="$root/lib/starlark/*.cpp $root/lib/json/*.cpp $root/lib/base/*.cpp"
+# The JSON conversions (convert.cpp) are left out: lib/json's header does not
+# compile with clang; they are covered by the unit tests.
+sources=$(ls "$root"/lib/starlark/*.cpp "$root"/lib/base/*.cpp | grep -v '/convert.cpp$')
 $cxx $flags $sources "$here/fuzz_eval.cpp" -lgmp -o "$out/fuzz_eval"
 # Seeds: a few typical programs and the conformance scripts' chunks.
 i=0
