@@ -39,15 +39,16 @@ class Object {
   Value& push_back(std::string key, Value value);
   bool erase(std::string_view key);
 
-  size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
-  void reserve(size_t n) { members_.reserve(n); }
-  iterator begin() { return members_.begin(); }
-  iterator end() { return members_.end(); }
-  const_iterator begin() const { return members_.begin(); }
-  const_iterator end() const { return members_.end(); }
-  const Member& operator[](size_t i) const { return members_[i]; }
-  Member& operator[](size_t i) { return members_[i]; }
+  // Defined after Value, which the member pairs need complete.
+  size_t size() const;
+  bool empty() const;
+  void reserve(size_t n);
+  iterator begin();
+  iterator end();
+  const_iterator begin() const;
+  const_iterator end() const;
+  const Member& operator[](size_t i) const;
+  Member& operator[](size_t i);
 
   friend bool operator==(const Object& a, const Object& b);
 
@@ -105,5 +106,15 @@ class Value {
   // ORDER Kind: the alternatives follow the Kind enumerators.
   std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, Array, Object> v_;
 };
+
+inline size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline void Object::reserve(size_t n) { members_.reserve(n); }
+inline Object::iterator Object::begin() { return members_.begin(); }
+inline Object::iterator Object::end() { return members_.end(); }
+inline Object::const_iterator Object::begin() const { return members_.begin(); }
+inline Object::const_iterator Object::end() const { return members_.end(); }
+inline const Member& Object::operator[](size_t i) const { return members_[i]; }
+inline Member& Object::operator[](size_t i) { return members_[i]; }
 
 }  // namespace json
