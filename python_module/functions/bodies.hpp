@@ -16,4 +16,14 @@ PyObject* raise_not_built(const char* name);
 // TypeError("argument 'seed': ...") or the interpreter's OverflowError set.
 bool read_seed(PyObject* seed, std::optional<int64_t>& out);
 
+// identifiers.cpp
+// vector_response_id(response) -> str: the content identifier of one rich
+// content value after canonicalisation.
+PyObject* vector_response_id(const Slots& slots);
+
+// prompt.cpp
+// prompt_id(prompt) -> str: the content identifier of a message list after
+// canonicalisation.
+PyObject* prompt_id(const Slots& slots);
+
 }  // namespace pymod

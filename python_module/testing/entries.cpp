@@ -8,6 +8,7 @@
 #include "python_module/errors.hpp"
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
+#include "python_module/testing/content.hpp"
 #include "python_module/testing/expressions.hpp"
 #include "python_module/testing/sample_record.hpp"
 #include "python_module/testing/shared_records.hpp"
@@ -72,6 +73,8 @@ const std::array<TestingRow, kTestingCount> kTestingRows = {{
     {{"compile_input_expression", {"slot", "input"}, 2, 2}, "compile_input_expression(slot, input)\n--\n\n", &compile_input_expression},
     {{"task_output_special", {"name", "output"}, 2, 2}, "task_output_special(name, output)\n--\n\n", &task_output_special},
     {{"weights_and_invert", {"value"}, 1, 1}, "weights_and_invert(value)\n--\n\n", &weights_and_invert},
+    {{"content_id", {"data"}, 1, 1}, "content_id(data)\n--\n\n", &content_id},
+    {{"read_assistant_message", {"value"}, 1, 1}, "read_assistant_message(value)\n--\n\n", &read_assistant_message},
 }};
 // clang-format on
 

@@ -1,8 +1,8 @@
 #include "src/functions/expression/input_value_expression.hpp"
 
 #include "lib/starlark/bigint.hpp"
-#include "lib/starlark/convert.hpp"
 #include "lib/starlark/value_ops.hpp"
+#include "src/agent/completions/message/rich_content/rich_content_starlark.hpp"
 #include "src/functions/expression/expression_random.hpp"
 
 namespace functions::expression::input_value {
@@ -278,9 +278,7 @@ struct InputFromStarlark {
       }
     });
     if (!is_part) return std::nullopt;
-    auto json = ::starlark::json_from_starlark(v);
-    if (!json.ok()) return std::nullopt;
-    auto part = record::from_content<RichContentPart>(record::content_from_json(json.value()));
+    auto part = from_starlark<RichContentPart>(v);
     if (!part.ok()) return std::nullopt;
     return Node{std::move(part).value()};
   }

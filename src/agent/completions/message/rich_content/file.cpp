@@ -2,6 +2,12 @@
 
 namespace agent::completions::message::rich_content {
 
+void File::prepare() {
+  for (std::optional<std::string>* f : {&file_data, &file_id, &filename, &file_url}) {
+    if (*f && (*f)->empty()) f->reset();
+  }
+}
+
 rng::BuildResult<File> File::random(rng::Unstructured& u) {
   File out;
   std::optional<std::string>* const fields[] = {&out.file_data, &out.file_id, &out.filename,

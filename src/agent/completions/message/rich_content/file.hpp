@@ -24,6 +24,13 @@ struct File {
 
   // The four fields in declared order, each an optional string.
   static rng::BuildResult<File> random(rng::Unstructured& u);
+
+  // Canonical form: every field holding the empty string becomes absent.
+  void prepare();
+  // Whether no field is present.
+  bool is_empty() const { return !file_data && !file_id && !filename && !file_url; }
+
+  friend bool operator==(const File&, const File&) = default;
 };
 
 }  // namespace agent::completions::message::rich_content

@@ -38,6 +38,8 @@ struct ImageUrl {
 
   // url: a string; detail: an optional choice among the three levels.
   static rng::BuildResult<ImageUrl> random(rng::Unstructured& u);
+
+  friend bool operator==(const ImageUrl&, const ImageUrl&) = default;
 };
 
 }  // namespace agent::completions::message::rich_content

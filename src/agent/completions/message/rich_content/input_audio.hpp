@@ -20,6 +20,8 @@ struct InputAudio {
 
   // data: a string; format: a string.
   static rng::BuildResult<InputAudio> random(rng::Unstructured& u);
+
+  friend bool operator==(const InputAudio&, const InputAudio&) = default;
 };
 
 }  // namespace agent::completions::message::rich_content

@@ -11,6 +11,28 @@ rng::BuildResult<RichContentPart> wrap(rng::BuildResult<Body> body) {
 
 }  // namespace
 
+bool RichContentPart::is_empty() const {
+  switch (kind()) {
+    case Kind::kText:
+      return std::get<Text>(value).text.empty();
+    case Kind::kImageUrl: {
+      const auto& image = std::get<ImageUrl>(value).image_url;
+      return image.url.empty() && !image.detail;
+    }
+    case Kind::kInputAudio: {
+      const auto& audio = std::get<InputAudio>(value).input_audio;
+      return audio.data.empty() && audio.format.empty();
+    }
+    case Kind::kInputVideo:
+      return std::get<InputVideo>(value).video_url.url.empty();
+    case Kind::kVideoUrl:
+      return std::get<VideoUrl>(value).video_url.url.empty();
+    case Kind::kFile:
+      return std::get<File>(value).file.is_empty();
+  }
+  QUORUM_FAULT("RichContentPart::is_empty: kind out of range");
+}
+
 rng::BuildResult<RichContentPart> RichContentPart::random(rng::Unstructured& u) {
   return rng::with_recursion_guard<RichContentPart>(u, [&]() -> rng::BuildResult<RichContentPart> {
     switch (static_cast<Kind>(u.choose(6))) {

@@ -18,6 +18,8 @@ struct VideoUrl {
 
   // url: a string.
   static rng::BuildResult<VideoUrl> random(rng::Unstructured& u);
+
+  friend bool operator==(const VideoUrl&, const VideoUrl&) = default;
 };
 
 }  // namespace agent::completions::message::rich_content

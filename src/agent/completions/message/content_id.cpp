@@ -1,0 +1,33 @@
+#include "src/agent/completions/message/content_id.hpp"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace agent::completions::message::content_id {
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+}  // namespace
+
+Digest digest(std::string_view bytes) {
+  const XXH128_hash_t h = XXH3_128bits_withSeed(bytes.data(), bytes.size(), 0);
+  return {h.high64, h.low64};
+}
+
+std::string base62(Digest n) {
+  unsigned __int128 v = (static_cast<unsigned __int128>(n.high) << 64) | n.low;
+  char digits[kWidth];
+  size_t count = 0;
+  do {
+    digits[count++] = kDigits[static_cast<unsigned>(v % 62)];
+    v /= 62;
+  } while (v != 0);
+  std::string out(kWidth - count, '0');
+  for (size_t i = count; i > 0; --i) out += digits[i - 1];
+  return out;
+}
+
+std::string of_bytes(std::string_view bytes) { return base62(digest(bytes)); }
+
+}  // namespace agent::completions::message::content_id

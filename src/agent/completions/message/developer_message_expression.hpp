@@ -1,0 +1,70 @@
+// DeveloperMessageExpression: the expression form of DeveloperMessage: {content: a
+// slot of SimpleContentExpression, required; name: a slot of an optional
+// text}. A missing or null "name" (or a missing trailing value of the list
+// form) is the literal absent value, which the writer leaves out.
+//
+// Compilation: content (exactly one content, then SimpleContentExpression::
+// compile), then name (exactly one text, or the literal as it is); the first
+// error ends it, so a failing content leaves the name unevaluated.
+//
+// Starlark: a dict, scanned in order; a key that is not a string fails with
+// "DeveloperMessageExpression: expected string key" wherever it stands;
+// "content" converts as SimpleContentExpression, "name" as a text (None is
+// absent); other keys ("role" among them) are passed over; no "content"
+// fails with "DeveloperMessageExpression: missing content"; not a dict, with
+// "DeveloperMessageExpression: expected dict". Every slot it fills is a literal.
+//
+// A plain value; copies are deep.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "lib/rand/unstructured.hpp"
+#include "lib/record/record.hpp"
+#include "src/agent/completions/message/developer_message.hpp"
+#include "src/agent/completions/message/simple_content_expression.hpp"
+#include "src/agent/completions/message/slot_support.hpp"
+#include "src/functions/expression/error.hpp"
+#include "src/functions/expression/expression.hpp"
+#include "src/functions/expression/starlark/eval.hpp"
+
+namespace agent::completions::message::developer_message {
+
+struct DeveloperMessageExpression {
+  template <class T>
+  using Slot = functions::expression::expression::WithExpression<T>;
+
+  Slot<simple_content::SimpleContentExpression> content;
+  Slot<std::optional<std::string>> name = slot_support::absent_literal<std::string>();
+
+  static constexpr std::string_view record_name = "DeveloperMessageExpression";
+  static constexpr auto fields = record::fields(
+      record::field<&DeveloperMessageExpression::content>("content"),
+      record::field<&DeveloperMessageExpression::name, slot_support::OptionalSlot<std::string>>(
+          "name")
+          .with_default());
+
+  // Consumes the expression.
+  functions::expression::error::Result<DeveloperMessage> compile(
+      const functions::expression::params::Params& params) &&;
+
+  // content: a random slot of SimpleContentExpression; name: a random slot of
+  // an optional string.
+  static rng::BuildResult<DeveloperMessageExpression> random(rng::Unstructured& u);
+
+  friend bool operator==(const DeveloperMessageExpression&,
+                         const DeveloperMessageExpression&) = default;
+};
+
+}  // namespace agent::completions::message::developer_message
+
+namespace functions::expression::starlark {
+
+template <>
+struct FromStarlark<agent::completions::message::developer_message::DeveloperMessageExpression> {
+  static error::Result<agent::completions::message::developer_message::DeveloperMessageExpression>
+  convert(::starlark::Value v);
+};
+
+}  // namespace functions::expression::starlark
