@@ -601,7 +601,7 @@ const std::vector<LineSkip>& bazel_ignored_expectations() {
   static const std::vector<LineSkip> ignored = {
       {"bazelbuild-starlark/go/dict.star", 91,
        "only the Rust implementation refuses `x9a[1, 2] = 3`; a tuple index is an ordinary "
-       "hashable key, as in Go and Java and the specification"},
+       "hashable key, as in Go and Java and the Starlark language definition"},
   };
   return ignored;
 }
@@ -628,7 +628,7 @@ constexpr const char* kBytes =
     "relies on Go strings being UTF-8 byte strings (byte lengths, byte indexing, elem_ords, "
     "codepoints); strings here are sequences of code points";
 constexpr const char* kTabs =
-    "indents with tabs, which the specification forbids and this parser refuses";
+    "indents with tabs, which the Starlark language definition forbids and this parser refuses";
 constexpr const char* kReassign =
     "expects re-binding a global to fail; module-level names may be assigned again here";
 constexpr const char* kWhile = "uses while, which this dialect does not have";
@@ -639,7 +639,7 @@ const std::vector<LineSkip>& go_line_skips() {
   static const std::vector<LineSkip> skips = {
       {"starlark-go/starlark/builtins.star", 52,
        "expects `[] not in {...}` to be True; an "
-       "unhashable key fails here, as dict.get does in the specification"},
+       "unhashable key fails here, as dict.get does in the Starlark language definition"},
       {"starlark-go/starlark/builtins.star", 66,
        "expects sorted(key=None) to fail; None means "
        "no key function here, as in Python"},
@@ -687,7 +687,7 @@ const std::vector<LineSkip>& go_line_skips() {
        194},
       {"starlark-go/starlark/string.star", 177,
        "uses `%` with a dict operand and %(name) "
-       "conversions, a Go extension the specification does not have",
+       "conversions, a Go extension the Starlark language definition does not have",
        178},
       {"starlark-go/starlark/string.star", 44, kBytes},
       {"starlark-go/starlark/string.star", 49, kBytes, 89},
