@@ -37,16 +37,23 @@ bool bind(const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObjec
   for (Py_ssize_t k = 0; k < nkw; ++k) {
     PyObject* name = PyTuple_GetItem(kwnames, k);
     if (!name) return false;
+    if (!PyUnicode_Check(name)) return type_error(sig, "keywords must be strings");
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(name, &size);
-    if (!data) return false;
-    std::string_view kw(data, static_cast<size_t>(size));
+    // A name that is not UTF-8 (a lone surrogate) names no parameter.
+    if (!data) PyErr_Clear();
+    std::string_view kw = data ? std::string_view(data, static_cast<size_t>(size)) : "";
     size_t index = sig.param_count;
-    for (size_t i = 0; i < sig.param_count; ++i) {
+    for (size_t i = 0; data && i < sig.param_count; ++i) {
       if (sig.params[i] == kw) index = i;
     }
     if (index == sig.param_count) {
-      return type_error(sig, "got an unexpected keyword argument '" + std::string(kw) + "'");
+      // Formatted from the name object itself, so that any str (one holding
+      // NUL or a surrogate among them) is shown whole.
+      std::string fn(sig.name);
+      PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fn.c_str(),
+                   name);
+      return false;
     }
     if (slots[index]) {
       return type_error(sig, "got multiple values for argument '" + std::string(kw) + "'");

@@ -1,6 +1,8 @@
 #include "python_module/py_source.hpp"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "lib/record/content_source.hpp"
 #include "python_module/errors.hpp"
@@ -15,6 +17,22 @@ using record::Result;
 using record::Status;
 
 Status python_failure() { return fail(take_exception_text()); }
+
+// The range of the integer type that read_integer() names: "u8" to "u64",
+// "i8" to "i64"; absent for any other name.
+std::optional<std::pair<__int128, __int128>> integer_range(std::string_view name) {
+  if (name.size() < 2 || (name[0] != 'u' && name[0] != 'i')) return std::nullopt;
+  const std::string_view bits = name.substr(1);
+  int width = 0;
+  if (bits == "8") width = 8;
+  if (bits == "16") width = 16;
+  if (bits == "32") width = 32;
+  if (bits == "64") width = 64;
+  if (width == 0) return std::nullopt;
+  const __int128 one = 1;
+  if (name[0] == 'u') return std::pair<__int128, __int128>(0, (one << width) - 1);
+  return std::pair<__int128, __int128>(-(one << (width - 1)), (one << (width - 1)) - 1);
+}
 
 Status too_deep() {
   return fail("recursion limit exceeded: value nested deeper than " + std::to_string(kMaxNesting) +
@@ -195,33 +213,68 @@ Status collect_entries(PyObject* o, Shape shape, PyRef& keys, PyRef& values) {
     return ok();
   }
   if (shape == Shape::kDataclass) {
-    PyRef fields = PyRef::steal(
-        PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(o)), "__dataclass_fields__"));
+    // dataclasses.fields() gives the true fields in declaration order;
+    // __dataclass_fields__ also lists ClassVar and InitVar pseudo-fields.
+    PyRef module = PyRef::steal(PyImport_ImportModule("dataclasses"));
+    if (!module) return python_failure();
+    PyRef fields = PyRef::steal(PyObject_CallMethod(module.get(), "fields", "O", o));
     if (!fields) return python_failure();
-    PyRef names = PyRef::steal(PySequence_List(fields.get()));
-    if (!names) return python_failure();
-    Py_ssize_t n = PyList_Size(names.get());
+    PyRef list = PyRef::steal(PySequence_List(fields.get()));
+    if (!list) return python_failure();
+    Py_ssize_t n = PyList_Size(list.get());
     for (Py_ssize_t i = 0; i < n; ++i) {
-      PyObject* name = PyList_GetItem(names.get(), i);
-      PyRef v = PyRef::steal(PyObject_GetAttr(o, name));
+      PyRef name = PyRef::steal(PyObject_GetAttrString(PyList_GetItem(list.get(), i), "name"));
+      if (!name) return python_failure();
+      PyRef v = PyRef::steal(PyObject_GetAttr(o, name.get()));
       if (!v) return python_failure();
-      if (!add(name, v.get())) return python_failure();
+      if (!add(name.get(), v.get())) return python_failure();
     }
     return ok();
   }
-  PyRef items = PyRef::steal(PyMapping_Items(o));
-  if (!items) return python_failure();
-  PyRef list = PyRef::steal(PySequence_List(items.get()));
-  if (!list) return python_failure();
-  Py_ssize_t n = PyList_Size(list.get());
+  // Another mapping: its keys in its own order, each value by item access.
+  // Its __len__ is only its own claim; it bounds how many keys are taken,
+  // so an endless key iterator cannot run forever.
+  Py_ssize_t n = PyObject_Size(o);
+  if (n < 0) return python_failure();
+  PyRef iter = PyRef::steal(PyObject_GetIter(o));
+  if (!iter) return python_failure();
   for (Py_ssize_t i = 0; i < n; ++i) {
-    PyObject* pair = PyList_GetItem(list.get(), i);
-    if (!PyTuple_Check(pair) || PyTuple_Size(pair) != 2) {
-      return fail("mapping items must be (key, value) pairs");
+    PyRef k = PyRef::steal(PyIter_Next(iter.get()));
+    if (!k) {
+      if (PyErr_Occurred()) return python_failure();
+      break;
     }
-    if (!add(PyTuple_GetItem(pair, 0), PyTuple_GetItem(pair, 1))) return python_failure();
+    PyRef v = PyRef::steal(PyObject_GetItem(o, k.get()));
+    if (!v) return python_failure();
+    if (!add(k.get(), v.get())) return python_failure();
   }
   return ok();
+}
+
+// The items of a set or of a sequence other than a list or tuple, taken into
+// a new list. The object's __len__ is only its own claim: at most that many
+// items are taken (a sequence by index, a set by iteration), so an item
+// access that never stops cannot run forever, and the list's size is true
+// where readers reserve what size() says.
+PyRef bounded_items(PyObject* o, bool by_index) {
+  Py_ssize_t n = PyObject_Size(o);
+  if (n < 0) return PyRef();
+  PyRef list = PyRef::steal(PyList_New(0));
+  if (!list) return PyRef();
+  PyRef iter;
+  if (!by_index) {
+    iter = PyRef::steal(PyObject_GetIter(o));
+    if (!iter) return PyRef();
+  }
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    PyRef item = PyRef::steal(by_index ? PySequence_GetItem(o, i) : PyIter_Next(iter.get()));
+    if (!item) {
+      if (!by_index && !PyErr_Occurred()) break;
+      return PyRef();
+    }
+    if (PyList_Append(list.get(), item.get()) < 0) return PyRef();
+  }
+  return list;
 }
 
 // An int beyond 64 bits: split at bit 64 (x >> 64 is a floor shift, so the
@@ -301,21 +354,21 @@ Status PySource::read_any(record::Visitor& v) {
       return v.visit_map(map);
     }
     case Shape::kSet: {
-      PyRef list = PyRef::steal(PySequence_List(obj_));
+      PyRef list = bounded_items(obj_, false);
       if (!list) return python_failure();
       PySeqAccess seq(list.get(), static_cast<size_t>(PyList_Size(list.get())), depth_);
       return v.visit_seq(seq);
     }
     case Shape::kSeq: {
       if (!PyList_Check(obj_) && !PyTuple_Check(obj_)) {
-        // Another sequence's __len__ is only its own claim, and readers
-        // reserve what size() says: take its items first, so the size is true.
-        PyRef list = PyRef::steal(PySequence_List(obj_));
+        PyRef list = bounded_items(obj_, true);
         if (!list) return python_failure();
         PySeqAccess seq(list.get(), static_cast<size_t>(PyList_Size(list.get())), depth_);
         return v.visit_seq(seq);
       }
-      Py_ssize_t n = PySequence_Size(obj_);
+      // The stored size, not a subclass's __len__: readers reserve what
+      // size() says, so it must be true.
+      Py_ssize_t n = PyList_Check(obj_) ? PyList_Size(obj_) : PyTuple_Size(obj_);
       if (n < 0) return python_failure();
       PySeqAccess seq(obj_, static_cast<size_t>(n), depth_);
       return v.visit_seq(seq);
@@ -329,7 +382,8 @@ Status PySource::read_any(record::Visitor& v) {
 Status PySource::read_seq(record::Visitor& v) {
   if (PyUnicode_Check(obj_)) {
     if (depth_ > kMaxNesting) return too_deep();
-    Py_ssize_t n = PySequence_Size(obj_);
+    // The text's true length, not a subclass's __len__.
+    Py_ssize_t n = PyUnicode_GetLength(obj_);
     if (n < 0) return python_failure();
     PySeqAccess seq(obj_, static_cast<size_t>(n), depth_);
     return v.visit_seq(seq);
@@ -351,23 +405,37 @@ Result<bool> PySource::read_bool() {
   return truth == 1;
 }
 
-Result<__int128> PySource::read_integer(std::string_view) {
+Result<__int128> PySource::read_integer(std::string_view expected) {
   PyRef index = PyRef::steal(PyNumber_Index(obj_));
   if (!index) return base::err(python_failure().error());
   int overflow = 0;
   long long i = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
   if (i == -1 && PyErr_Occurred()) return base::err(python_failure().error());
-  if (overflow == 0) return static_cast<__int128>(i);
-  if (overflow < 0) {
+  __int128 v;
+  if (overflow == 0) {
+    v = i;
+  } else if (overflow < 0) {
     // Let the interpreter word the overflow, as it does for every integer.
     (void)PyLong_AsLongLong(index.get());
     return base::err(python_failure().error());
+  } else {
+    unsigned long long u = PyLong_AsUnsignedLongLong(index.get());
+    if (u == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+      return base::err(python_failure().error());
+    }
+    v = u;
   }
-  unsigned long long u = PyLong_AsUnsignedLongLong(index.get());
-  if (u == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
-    return base::err(python_failure().error());
+  // An int outside the field's own width is the interpreter's overflow too,
+  // worded as its conversions word it.
+  if (const auto range = integer_range(expected)) {
+    if (v < range->first || v > range->second) {
+      PyErr_SetString(PyExc_OverflowError, v < 0 && range->first == 0
+                                               ? "can't convert negative int to unsigned"
+                                               : "int too big to convert");
+      return base::err(python_failure().error());
+    }
   }
-  return static_cast<__int128>(u);
+  return v;
 }
 
 Result<double> PySource::read_f64() {
@@ -395,21 +463,28 @@ Status PySource::read_enum(
     if (!st.ok()) return st;
     return variant(record::Key{record::Key::Kind::kStr, s, 0}, nullptr);
   }
-  if (PyDict_Check(obj_)) {
-    if (PyDict_Size(obj_) != 1) return fail("expected tagged enum dict to have exactly 1 key");
-    Py_ssize_t pos = 0;
-    PyObject *k = nullptr, *v = nullptr;
-    PyDict_Next(obj_, &pos, &k, &v);
-    PyRef key = PyRef::borrow(k), value = PyRef::borrow(v);
-    if (!PyUnicode_Check(key.get())) return fail("dict keys must have type str");
-    Status st = ok();
-    std::string_view s = utf8_view(key.get(), st);
-    if (!st.ok()) return st;
-    if (depth_ + 1 > kMaxNesting) return too_deep();
-    PySource payload(value.get(), depth_ + 1);
-    return variant(record::Key{record::Key::Kind::kStr, s, 0}, &payload);
+  // The one-entry form comes from a dict or any other mapping.
+  bool failed = false;
+  const Shape shape = PyDict_Check(obj_) ? Shape::kDict : shape_of(obj_, failed);
+  if (failed) return python_failure();
+  if (shape != Shape::kDict && shape != Shape::kMapping) {
+    return fail("expected either a str or dict for enum");
   }
-  return fail("expected either a str or dict for enum");
+  const char* one_key = "expected tagged enum dict to have exactly 1 key";
+  Py_ssize_t n = PyObject_Size(obj_);
+  if (n < 0) return python_failure();
+  if (n != 1) return fail(one_key);
+  PyRef keys, values;
+  Status st = collect_entries(obj_, shape, keys, values);
+  if (!st.ok()) return st;
+  if (PyList_Size(keys.get()) != 1) return fail(one_key);
+  PyObject* key = PyList_GetItem(keys.get(), 0);
+  if (!PyUnicode_Check(key)) return fail("dict keys must have type str");
+  std::string_view s = utf8_view(key, st);
+  if (!st.ok()) return st;
+  if (depth_ + 1 > kMaxNesting) return too_deep();
+  PySource payload(PyList_GetItem(values.get(), 0), depth_ + 1);
+  return variant(record::Key{record::Key::Kind::kStr, s, 0}, &payload);
 }
 
 Result<record::Content> PySource::buffer() {

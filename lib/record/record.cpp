@@ -4,6 +4,51 @@
 
 namespace record {
 namespace detail {
+namespace {
+
+// `s` with every ill-formed sequence (a maximal prefix of a well-formed one,
+// or a single byte) replaced by U+FFFD, for naming bytes in a text.
+std::string utf8_lossy(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  std::string out;
+  out.reserve(n);
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c < 0x80) {
+      len = 1;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    }
+    size_t good = len == 0 ? 0 : 1;  // bytes of a well-formed prefix
+    while (good > 0 && good < len && i + good < n) {
+      const unsigned char b = p[i + good];
+      if (good == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) break;
+      ++good;
+    }
+    if (good == len && len > 0) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += good == 0 ? 1 : good;
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 Result<size_t> match_variant(const Key& key, std::span<const std::string_view> names) {
   switch (key.kind) {
@@ -11,6 +56,9 @@ Result<size_t> match_variant(const Key& key, std::span<const std::string_view> n
     case Key::Kind::kBytes:
       for (size_t i = 0; i < names.size(); ++i) {
         if (names[i] == key.text) return i;
+      }
+      if (key.kind == Key::Kind::kBytes) {
+        return fail(text::unknown_variant(utf8_lossy(key.text), names));
       }
       return fail(text::unknown_variant(key.text, names));
     case Key::Kind::kIndex:
@@ -51,7 +99,7 @@ Status IdentifierVisitor::visit_bytes(std::string_view v) {
 namespace {
 class UnitPayloadVisitor final : public Visitor {
  public:
-  std::string expecting() const override { return "unit variant"; }
+  std::string expecting() const override { return "unit"; }
   Status visit_none() override { return ok(); }
   Status visit_map(MapAccess& map) override {
     if (map.size() == 0) return ok();

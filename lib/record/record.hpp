@@ -25,6 +25,9 @@
 //    `struct_variant = true` makes the body of a union variant say "struct
 //    variant U::V" in its texts.
 //  - name-only enumeration: a C++ enum with `record::EnumNames<E>` specialised.
+//    Read from its name, or from a one-entry map {name: null} whose key may
+//    also be bytes or the position number; in buffered content a bare value
+//    of another kind fails with "..., expected string or map".
 //  - union: a struct holding `std::variant<...> value` with a `union_form` of
 //    record::tagged (tag field in the map or first in a sequence),
 //    record::external (a single-key map {name: payload}) or record::untagged
@@ -469,7 +472,15 @@ struct Traits<E> {
   static Result<E> read(Source& s) {
     constexpr auto& names = EnumNames<E>::names;
     E out{};
-    auto st = s.read_enum("variant identifier", [&](const Key& key, Source* payload) -> Status {
+    auto st = s.read_enum("string or map", [&](const Key& key, Source* payload) -> Status {
+      // In buffered content a bare value must be the name as text; a
+      // position number or bytes name a value only as the key of the
+      // one-entry map form.
+      if (!payload && !s.lenient() && key.kind != Key::Kind::kStr) {
+        return fail(text::invalid_type(
+            key.kind == Key::Kind::kIndex ? text::unexpected_u64(key.index) : "byte array",
+            "string or map"));
+      }
       auto index = detail::match_variant(key, names);
       if (!index.ok()) return base::err(std::move(index).error());
       if (payload && !payload->lenient()) {
@@ -563,6 +574,10 @@ struct Traits<T> {
       static_assert(form.names.size() == std::variant_size_v<V>);
       std::string expected = std::string("enum ") + std::string(form.type_name);
       auto st = s.read_enum(expected, [&](const Key& key, Source* payload) -> Status {
+        // A bare number is no variant name: only a string or a map is an enum.
+        if (!payload && key.kind == Key::Kind::kIndex) {
+          return fail(text::invalid_type(text::unexpected_u64(key.index), expected));
+        }
         auto index = detail::match_variant(key, form.names);
         if (!index.ok()) return base::err(std::move(index).error());
         if (!payload) return fail(text::invalid_type("unit variant", "newtype variant"));

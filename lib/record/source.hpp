@@ -106,6 +106,9 @@ class Source {
   virtual bool is_none() = 0;
   virtual Result<bool> read_bool() = 0;
   // An integer that fits 64 bits signed or unsigned; the caller checks width.
+  // `expected` names the wanted type ("u16", "i64", ...): a Python object
+  // outside its range already fails here, with the interpreter's overflow
+  // error, as the host's own integer conversions do.
   virtual Result<__int128> read_integer(std::string_view expected) = 0;
   virtual Result<double> read_f64() = 0;
   virtual Result<std::string> read_string() = 0;

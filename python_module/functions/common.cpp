@@ -18,10 +18,13 @@ bool read_seed(PyObject* seed, std::optional<int64_t>& out) {
   long long v = PyLong_AsLongLong(seed);
   if (v == -1 && PyErr_Occurred()) {
     if (PyErr_ExceptionMatches(PyExc_TypeError)) {
-      std::string text = take_exception_text();
-      // take_exception_text gives "TypeError: msg"; keep the message only.
-      const std::string prefix = "TypeError: ";
-      if (text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
+      // The conversion error's own text (a TypeError subclass raised by an
+      // __index__ included), without its type's name.
+      PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
+      PyErr_Fetch(&type, &value, &tb);
+      PyErr_NormalizeException(&type, &value, &tb);
+      PyRef t = PyRef::steal(type), v = PyRef::steal(value), b = PyRef::steal(tb);
+      std::string text = to_utf8(v.get());
       PyErr_Format(PyExc_TypeError, "argument 'seed': %s", text.c_str());
     }
     return false;

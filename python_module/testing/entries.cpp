@@ -72,6 +72,7 @@ const std::array<TestingRow, kTestingCount> kTestingRows = {{
     {{"starlark_eval", {"program", "input"}, 2, 1}, "starlark_eval(program, input=None)\n--\n\n", &starlark_eval},
     {{"compile_input_expression", {"slot", "input"}, 2, 2}, "compile_input_expression(slot, input)\n--\n\n", &compile_input_expression},
     {{"task_output_special", {"name", "output"}, 2, 2}, "task_output_special(name, output)\n--\n\n", &task_output_special},
+    {{"read_expression", {"value", "whole"}, 2, 2}, "read_expression(value, whole)\n--\n\n", &read_expression},
     {{"weights_and_invert", {"value"}, 1, 1}, "weights_and_invert(value)\n--\n\n", &weights_and_invert},
     {{"content_id", {"data"}, 1, 1}, "content_id(data)\n--\n\n", &content_id},
     {{"read_assistant_message", {"value"}, 1, 1}, "read_assistant_message(value)\n--\n\n", &read_assistant_message},

@@ -13,7 +13,7 @@ struct TestingRow {
   Body body;
 };
 
-inline constexpr size_t kTestingCount = 18;
+inline constexpr size_t kTestingCount = 19;
 extern const std::array<TestingRow, kTestingCount> kTestingRows;
 
 }  // namespace pymod::testing

@@ -73,4 +73,20 @@ PyObject* task_output_special(const Slots& slots) {
   return to_py(answer.value());
 }
 
+PyObject* read_expression(const Slots& slots) {
+  using functions::expression::expression::Expression;
+  auto whole = from_py<bool>(slots[1]);
+  if (!whole.ok()) return raise_value_error(whole.error().message);
+  record::Result<Expression> e = base::err(record::Error{});
+  if (whole.value()) {
+    auto buffered = PySource(slots[0]).buffer();
+    if (!buffered.ok()) return raise_value_error(buffered.error().message);
+    e = record::from_content<Expression>(buffered.value());
+  } else {
+    e = from_py<Expression>(slots[0]);
+  }
+  if (!e.ok()) return raise_value_error(e.error().message);
+  return to_py(e.value());
+}
+
 }  // namespace pymod::testing

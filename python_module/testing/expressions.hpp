@@ -17,5 +17,9 @@ PyObject* compile_input_expression(const Slots& slots);
 // task_output_special(name, output): the special's answer for a context
 // whose output is `output` (None: no output).
 PyObject* task_output_special(const Slots& slots);
+// read_expression(value, whole): `value` read as a bare expression and written
+// back; `whole` true buffers it first (as inside slots and tagged records),
+// false reads it in place from the Python object (as a record's field).
+PyObject* read_expression(const Slots& slots);
 
 }  // namespace pymod::testing

@@ -52,6 +52,21 @@ def test_expressions_inside_results_are_evaluated_in_turn():
         testing.compile_input_expression({"$jmespath": "input"}, looping)
 
 
+def test_expressions_inside_results_have_a_work_budget():
+    # Each level holds two expressions that bring back the next level: the
+    # work doubles per level, far below the nesting bound.
+    def levels(n):
+        inp = {"a%d" % n: 1}
+        for i in range(n - 1, -1, -1):
+            inp["a%d" % i] = [{"$jmespath": "input.a%d" % (i + 1)}] * 2
+        return inp
+    small = testing.compile_input_expression({"$jmespath": "input.a0"}, levels(3))
+    assert small == [[[1, 1], [1, 1]], [[1, 1], [1, 1]]]
+    with pytest.raises(ValueError, match="^expressions inside results need more than 4096 "
+                                         "evaluations or 4194304 values$"):
+        testing.compile_input_expression({"$jmespath": "input.a0"}, levels(30))
+
+
 @pytest.mark.parametrize("inp,expected", [
     ([], {"items": []}),
     ([{"items": [1], "context": {"c": 1}}, {"items": [2, 3], "context": 9}],
@@ -109,3 +124,40 @@ def test_task_output_specials_unsupported(name, output):
 def test_task_output_reading(output, message):
     with pytest.raises(ValueError, match=message):
         testing.task_output_special("output", output)
+
+
+@pytest.mark.parametrize("value,whole,expected", [
+    ({"$jmespath": ""}, True, {"$jmespath": ""}),
+    ({"$starlark": " 1 + 2 "}, False, {"$starlark": " 1 + 2 "}),
+    ({"$special": {"output": None}}, True, {"$special": "output"}),
+    ({"$special": {"output": None}}, False, {"$special": "output"}),
+    # Read in place from a Python object, the one-entry form takes any value.
+    ({"$special": {"output": 1}}, False, {"$special": "output"}),
+    ({"$special": {"output": 1}}, True, "invalid type: "),
+    (5, True, "invalid type: integer `5`"),
+    (5, False, "expected either a str or dict for enum"),
+    ([1], True, "invalid type: sequence"),
+    ({}, True, "invalid value: "),
+    ({}, False, "expected tagged enum dict to have exactly 1 key"),
+    ({"$jmespath": "a", "$starlark": "b"}, True, "invalid value: "),
+    ({"$jmespath": "a", "$starlark": "b"}, False, "expected tagged enum dict to have exactly 1 key"),
+    ({1: "a"}, False, "dict keys must have type str"),
+    ("$jmespath", True, "invalid type: unit variant, expected newtype variant"),
+    ("$special", False, "invalid type: unit variant, expected newtype variant"),
+    ("x", False, "unknown variant `x`, expected one of `$jmespath`, `$starlark`, `$special`"),
+    ({"jmespath": "a"}, True,
+     "unknown variant `jmespath`, expected one of `$jmespath`, `$starlark`, `$special`"),
+    ({"$jmespath": 5}, False, "invalid type: integer `5`, expected a string"),
+    ({"$special": "nope"}, False,
+     "unknown variant `nope`, expected one of `input`, `output`, `task_output_l1_normalized`, "
+     "`task_output_weighted_sum`, `input_items_output_length`, "
+     "`input_items_optional_context_split`, `input_items_optional_context_merge`"),
+    ({"$special": 5}, True, "invalid type: "),
+])
+def test_read_expression(value, whole, expected):
+    if isinstance(expected, dict):
+        assert testing.read_expression(value, whole) == expected
+        return
+    with pytest.raises(ValueError) as info:
+        testing.read_expression(value, whole)
+    assert str(info.value).startswith(expected)

@@ -53,6 +53,11 @@ class Frozen(collections.abc.Mapping):
         ({"type": "integer"}, 1e300, True),
         ({"type": "integer"}, 2**63, True),  # read as a number, integral
         ({"type": "integer", "maximum": 2**63 - 1}, 2**64 - 1, True),
+        # Integral floats saturate at the 64-bit edges; -0.0 counts as 0.
+        ({"type": "integer", "maximum": -2**63}, -1e300, True),
+        ({"type": "integer", "maximum": -2**63}, -0.0, False),
+        ({"type": "integer", "minimum": 0, "maximum": 0}, -0.0, True),
+        ({"type": "integer", "minimum": -2**63, "maximum": 2**63 - 1}, -2**63, True),
         (NUMBER, 1, True),
         (NUMBER, 1.5, True),
         (NUMBER, 2, False),
@@ -64,10 +69,12 @@ class Frozen(collections.abc.Mapping):
         ({"type": "string", "enum": ["\u00e9"]}, "\u00e9".encode(), True),
         ({"type": "string", "enum": []}, "", False),
         ({"type": "string", "enum": ["A"]}, "a", False),
+        ({"type": "string", "enum": ("a", "b")}, "b", True),
         # Arrays from any sequence.
         ({"type": "array", "items": {"type": "integer"}}, (1, 2), True),
         ({"type": "array", "items": {"type": "boolean"}, "minItems": 1}, [], False),
         ({"type": "array", "items": {"type": "boolean"}}, [True, 1], False),
+        ({"type": "array", "items": {"anyOf": []}, "maxItems": 2**64 - 1}, [], True),
         # Objects from any mapping or a dataclass instance.
         ({"type": "object", "properties": {"a": {"type": "string"}},
           "required": ["a", "b"]}, {"a": "x"}, True),
@@ -136,6 +143,10 @@ def test_unreadable_python_values_keep_the_converter_text():
         {"type": "array", "minItems": -1, "items": {"anyOf": []}},
         {"type": "object", "properties": {"a": {"type": "nope"}}},
         {"type": "string", "enum": "abc"},
+        # Schemas are buffered first: a bool is no bound, whatever its value.
+        {"type": "integer", "minimum": True},
+        {"type": "number", "maximum": False},
+        {"type": "array", "minItems": True, "items": {"anyOf": []}},
         None,
         "string",
     ],

@@ -86,11 +86,33 @@ def test_docstrings():
      "agent_completion_chunk_merged() missing 1 required positional argument: 'b'"),
     (lambda: quorum_core.alpha_check_branch_scalar_function({}),
      "alpha_check_branch_scalar_function() missing 1 required positional argument: 'children'"),
+    # Keyword names that are not plain UTF-8 text are still named whole.
+    (lambda: quorum_core.prompt_id(**{"a\0b": 1}), "prompt_id() got an unexpected keyword argument 'a\0b'"),
+    (lambda: quorum_core.prompt_id(**{"\udc80": 1}),
+     "prompt_id() got an unexpected keyword argument '\udc80'"),
 ])
 def test_binding_type_errors(call, message):
     with pytest.raises(TypeError) as info:
         call()
     assert str(info.value) == message
+
+
+class _CustomTypeError(TypeError):
+    pass
+
+
+class _BadIndex:
+    def __index__(self):
+        raise _CustomTypeError("no index")
+
+
+def test_seed_type_error_keeps_the_conversion_text_only():
+    with pytest.raises(TypeError) as info:
+        quorum_core.generate_agent_completion_chunk(_BadIndex())
+    assert str(info.value) == "argument 'seed': no index"
+    with pytest.raises(TypeError) as info:
+        quorum_core.generate_agent_completion_chunk(seed=1.5)
+    assert str(info.value) == "argument 'seed': 'float' object cannot be interpreted as an integer"
 
 
 @pytest.mark.parametrize("seed,exc,prefix", [
@@ -116,3 +138,36 @@ def test_fault_guard_raises_base_exception_and_module_keeps_working():
     assert not isinstance(info.value, Exception)
     assert str(info.value) == "broken invariant"
     assert testing.compact_json([1]) == b"[1]"
+
+
+def _fresh_module(prepare):
+    """Creates a new module object from the extension and runs its execution
+    step after `prepare(module)`."""
+    import importlib.util
+    spec = importlib.util.find_spec("quorum_core")
+    module = importlib.util.module_from_spec(spec)
+    prepare(module)
+    spec.loader.exec_module(module)
+    return module
+
+
+def test_all_is_built_on_each_new_module_object():
+    module = _fresh_module(lambda m: None)
+    assert module.__all__ == NAMES
+    assert module.prompt_id.__self__ is module
+    # An existing list is appended to; anything else stops registration.
+    module = _fresh_module(lambda m: setattr(m, "__all__", ["before"]))
+    assert module.__all__ == ["before"] + NAMES
+    with pytest.raises(TypeError):
+        _fresh_module(lambda m: setattr(m, "__all__", ("before",)))
+
+
+@pytest.mark.parametrize("call,message", [
+    (lambda: quorum_core.prompt_id(None), "invalid type: unit value, expected a sequence"),
+    (lambda: quorum_core.prompt_id([{1: "x"}]), "dict keys must have type str"),
+])
+def test_unreadable_argument_raises_value_error(call, message):
+    with pytest.raises(ValueError) as info:
+        call()
+    assert str(info.value) == message
+    assert info.value.args == (message,)

@@ -165,6 +165,15 @@ def test_reading_errors(prompt, message):
     assert str(e.value) == message
 
 
+@pytest.mark.parametrize("role", [3, 0, b"user", None, True])
+def test_role_from_python_must_be_a_str(role):
+    # A buffered tree may name a variant by position; a Python object may not.
+    with pytest.raises(ValueError):
+        quorum_core.prompt_id([{"role": role, "content": "x"}])
+    with pytest.raises(ValueError):
+        quorum_core.prompt_id([[role, "x", None]])
+
+
 def test_hostile_nesting_is_refused():
     deep = []
     for _ in range(100000):

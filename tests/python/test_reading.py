@@ -3,6 +3,8 @@ import collections
 import dataclasses
 import gc
 import tracemalloc
+import types
+import typing
 
 import pytest
 
@@ -38,6 +40,53 @@ class StrSub(str):
     pass
 
 
+@dataclasses.dataclass
+class WithPseudoFields:
+    x: int
+    k: typing.ClassVar[int] = 5
+    iv: dataclasses.InitVar[int] = 0
+
+    def __post_init__(self, iv):
+        pass
+
+
+class Endless:
+    """A sequence whose __getitem__ never raises IndexError."""
+
+    def __len__(self):
+        return 3
+
+    def __getitem__(self, i):
+        return i
+
+
+class LongList(list):
+    def __len__(self):
+        return 2 ** 60
+
+
+class LongStr(str):
+    def __len__(self):
+        return 2 ** 40
+
+
+class EndlessMapping(collections.abc.Mapping):
+    def __init__(self, n):
+        self.n = n
+
+    def __getitem__(self, key):
+        return 1
+
+    def __iter__(self):
+        i = 0
+        while True:
+            yield str(i)
+            i += 1
+
+    def __len__(self):
+        return self.n
+
+
 @pytest.mark.parametrize("value,expected", [
     ({"a": [1, 2.0, None, True]}, b'{"a":[1,2.0,null,true]}'),
     ((1, 2), b"[1,2]"),
@@ -49,6 +98,13 @@ class StrSub(str):
     (StrSub("s"), b'"s"'),
     (float("nan"), b"null"),
     (True, b"true"),
+    # Only true dataclass fields, not ClassVar or InitVar pseudo-fields.
+    (WithPseudoFields(1), b'{"x":1}'),
+    # __len__ bounds what an object's own item access and iteration give, and
+    # a list's stored size is used whatever a subclass's __len__ says.
+    (Endless(), b"[0,1,2]"),
+    (LongList([1]), b"[1]"),
+    (EndlessMapping(2), b'{"0":1,"1":1}'),
 ])
 def test_json_values(value, expected):
     assert testing.compact_json(value) == expected
@@ -91,6 +147,8 @@ def test_deep_and_cyclic_values_fail_cleanly():
 
 def test_failed_reads_do_not_leak():
     bad = {"a": [1, 2, {"b": object()}]}
+    bad_enum = {"enabled": 1, "code": 0, "name": "n", "flag": True,
+                "color": types.MappingProxyType({"blue": [object()]})}
 
     def run():
         for _ in range(2000):
@@ -98,10 +156,16 @@ def test_failed_reads_do_not_leak():
                 testing.compact_json(bad)
             with pytest.raises(ValueError):
                 testing.compact_json(Raising())
+            with pytest.raises(ValueError):
+                testing.compact_json(Point(object(), "a"))
+            with pytest.raises(ValueError):
+                testing.read_sample(bad_enum)
 
+    # Warm up while tracing, so that free lists filled by the first run do
+    # not count as growth.
+    tracemalloc.start()
     run()
     gc.collect()
-    tracemalloc.start()
     before = tracemalloc.get_traced_memory()[0]
     run()
     gc.collect()
@@ -130,6 +194,11 @@ class InnerDC:
     ({"enabled": 1, "code": 0, "name": "n", "flag": True, "extra": {"b": [1.5, None], "a": 2}},
      {"enabled": True, "code": 0, "tags": [], "extra": {"b": [1.5, None], "a": 2}, "name": "n",
       "flag": True}),
+    # A name-only enum from a one-entry mapping of any kind; a str subclass
+    # read as a sequence by its true length, whatever its __len__ says.
+    ({"enabled": 1, "code": 0, "name": "n", "flag": True,
+      "color": types.MappingProxyType({"green": None}), "tags": LongStr("ab")},
+     {"enabled": True, "code": 0, "tags": ["a", "b"], "color": "green", "name": "n", "flag": True}),
     ([True, 3, 4, ["t"], "red", None, None, None],
      None),  # a record with a flattened member has no positional form
 ])
@@ -144,7 +213,7 @@ def test_sample_record(value, expected):
 @pytest.mark.parametrize("value,message", [
     (None, "invalid type: unit value, expected struct Sample"),
     ({"code": 1, "name": "n", "flag": 1}, "missing field `enabled`"),
-    ({"enabled": 1, "code": 70000, "name": "n", "flag": 1}, "invalid value: integer `70000`, expected u16"),
+    ({"enabled": 1, "code": 70000, "name": "n", "flag": 1}, "OverflowError: int too big to convert"),
     ({"enabled": 1, "code": 1.5, "name": "n", "flag": 1}, "TypeError: "),
     ({"enabled": 1, "code": 2 ** 70, "name": "n", "flag": 1}, "OverflowError: "),
     ({"enabled": 1, "code": 1, "name": b"\xff", "flag": 1}, "invalid value: byte array, expected a string"),

@@ -28,6 +28,7 @@ def compact(value) -> bytes:
 
 @pytest.mark.parametrize("data", [
     b"", b'"abc"', b"[]", b"\x00\xff" * 40, bytes(range(256)), b"x" * 1000,
+    bytes(range(256)) * 20 + b"tail",  # several blocks of the long-input path
 ])
 def test_content_id_matches_xxh3(data):
     assert testing.content_id(data) == expected_id(data)
@@ -85,6 +86,11 @@ def test_differences_show():
     None, 5, True, {"type": "text", "text": "a"}, ["text", "hello"],
     [{"type": "text", "text": "a"}, 5], [{"type": "Text", "text": "a"}],
     [{"type": "input_video", "input_video": {"url": "u"}}], [{"type": 6, "file": {}}],
+    # A detail is its name (or a one-entry map keyed by it), never a bare
+    # position number or bytes.
+    [{"type": "image_url", "image_url": {"url": "u", "detail": 2}}],
+    [{"type": "image_url", "image_url": {"url": "u", "detail": b"low"}}],
+    [{"type": "image_url", "image_url": {"url": "u", "detail": {"low": 1}}}],
 ])
 def test_unreadable_content(response):
     with pytest.raises(ValueError, match="^data did not match any variant of untagged enum RichContent$"):

@@ -216,8 +216,9 @@ def test_response_error_reads(value, expected):
 @pytest.mark.parametrize("value,message", [
     ({"code": 1}, "missing field `message`"),
     ({"message": 1}, "missing field `code`"),
-    ({"code": 65536, "message": 1}, "invalid value: integer `65536`, expected u16"),
-    ({"code": -1, "message": 1}, "invalid value: integer `-1`, expected u16"),
+    # Out of the u16 range from Python: the interpreter's overflow error.
+    ({"code": 65536, "message": 1}, "OverflowError: int too big to convert"),
+    ({"code": -1, "message": 1}, "OverflowError: can't convert negative int to unsigned"),
     ({"code": 1.5, "message": 1}, "TypeError: "),
     ({"code": 2 ** 70, "message": 1}, "OverflowError: "),
     ({"code": 1, "message": object()}, "invalid type: `object` object"),

@@ -12,25 +12,52 @@ using error::ExpressionError;
 using RichContentPart = agent::completions::message::rich_content::RichContentPart;
 
 // Expressions inside results are evaluated in turn; a result that keeps
-// bringing back expressions would otherwise nest without end.
+// bringing back expressions would otherwise nest without end, and results
+// holding several expressions that each bring back several more would grow
+// exponentially within that depth. So the nesting depth is bounded, and the
+// work those inner expressions cause (each evaluation, and each value its
+// result gives) is charged against one budget per compilation.
 constexpr int kMaxResultNesting = 32;
+constexpr uint64_t kResultWorkBudget = uint64_t{1} << 22;
+constexpr uint64_t kResultEvaluationCost = 1024;
 
-error::Result<InputValue> compile_node(InputValueExpression&& e, const params::Params& params,
-                                       int nesting);
+struct Walk {
+  const params::Params& params;
+  uint64_t work = 0;
 
-// Evaluates an expression slot's result and compiles what it gave.
-error::Result<InputValue> compile_result(InputValueExpression&& e, const params::Params& params,
-                                         int nesting) {
+  // Charges `units` of work done for results.
+  error::Result<base::Unit> charge(uint64_t units) {
+    work += units;
+    if (work > kResultWorkBudget) {
+      return base::err(ExpressionError::result_read(
+          "expressions inside results need more than " +
+          std::to_string(kResultWorkBudget / kResultEvaluationCost) + " evaluations or " +
+          std::to_string(kResultWorkBudget) + " values"));
+    }
+    return base::Unit{};
+  }
+};
+
+error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int nesting);
+
+// Compiles what an expression slot's evaluation gave.
+error::Result<InputValue> compile_result(InputValueExpression&& e, Walk& walk, int nesting) {
   if (nesting >= kMaxResultNesting) {
     return base::err(ExpressionError::result_read("expression results nested deeper than " +
                                                   std::to_string(kMaxResultNesting) + " levels"));
   }
-  return compile_node(std::move(e), params, nesting + 1);
+  return compile_node(std::move(e), walk, nesting + 1);
 }
 
-error::Result<InputValue> compile_node(InputValueExpression&& e, const params::Params& params,
-                                       int nesting) {
+error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int nesting) {
   using Kind = InputValue::Kind;
+  const params::Params& params = walk.params;
+  // Evaluations found inside results are charged, and so are the values
+  // their results give (those of the definition's own expressions are not).
+  const bool in_result = nesting > 0;
+  if (nesting > 1) {
+    if (auto st = walk.charge(1); !st.ok()) return base::err(std::move(st).error());
+  }
   switch (e.kind()) {
     case Kind::kObject: {
       InputValue::Object out;
@@ -38,10 +65,15 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, const params::P
       out.entries.reserve(entries.size());
       for (auto& [key, slot] : entries) {
         const bool evaluated = slot.is_expression();
+        if (evaluated && in_result) {
+          if (auto st = walk.charge(kResultEvaluationCost); !st.ok()) {
+            return base::err(std::move(st).error());
+          }
+        }
         auto value = expression::compile_one<InputValueExpression>(std::move(slot), params);
         if (!value.ok()) return base::err(std::move(value).error());
-        auto compiled = evaluated ? compile_result(std::move(value).value(), params, nesting)
-                                  : compile_node(std::move(value).value(), params, nesting);
+        auto compiled = evaluated ? compile_result(std::move(value).value(), walk, nesting)
+                                  : compile_node(std::move(value).value(), walk, nesting);
         if (!compiled.ok()) return compiled;
         out.entries.emplace_back(std::move(key), std::move(compiled).value());
       }
@@ -53,10 +85,15 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, const params::P
       out.reserve(items.size());
       for (auto& slot : items) {
         if (!slot.is_expression()) {
-          auto compiled = compile_node(std::move(std::get<1>(slot.value)), params, nesting);
+          auto compiled = compile_node(std::move(std::get<1>(slot.value)), walk, nesting);
           if (!compiled.ok()) return compiled;
           out.push_back(std::move(compiled).value());
           continue;
+        }
+        if (in_result) {
+          if (auto st = walk.charge(kResultEvaluationCost); !st.ok()) {
+            return base::err(std::move(st).error());
+          }
         }
         auto values =
             expression::compile_one_or_many<InputValueExpression>(std::get<0>(slot.value), params);
@@ -64,7 +101,7 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, const params::P
         std::vector<InputValueExpression> produced;
         std::move(values.value()).append_to(produced);
         for (auto& v : produced) {
-          auto compiled = compile_result(std::move(v), params, nesting);
+          auto compiled = compile_result(std::move(v), walk, nesting);
           if (!compiled.ok()) return compiled;
           out.push_back(std::move(compiled).value());
         }
@@ -131,7 +168,8 @@ InputValueExpression InputValueExpression::literal(const InputValue& v) {
 }
 
 error::Result<InputValue> InputValueExpression::compile(const params::Params& params) && {
-  return compile_node(std::move(*this), params, 0);
+  Walk walk{params};
+  return compile_node(std::move(*this), walk, 0);
 }
 
 rng::BuildResult<InputValueExpression> InputValueExpression::random(rng::Unstructured& u) {

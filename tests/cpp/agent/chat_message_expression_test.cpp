@@ -327,6 +327,29 @@ TEST(MessageExpression, Random) {
   // Tool, then nothing left: both slots expressions.
   EXPECT_EQ(draw({0xFF, 0xFF, 0xFF, 0xFF}),
             R"({"role":"tool","content":{"$jmespath":""},"tool_call_id":{"$jmespath":""}})");
+  // Tool: the content slot and its literal are drawn before the identifier.
+  EXPECT_EQ(draw({
+                0xFF, 0xFF, 0xFF, 0xFF,  // role: tool
+                0,    0,    0,    0x80,  // content slot: literal
+                0,    0,    0,    0,     // content form: text
+                'a',  'b',               // the text
+                0,    0,    0,    0,     // tool_call_id slot: expression
+                0,    0,    0,    0x80,  // expression kind: starlark
+                'c',                     // the program
+                1,    2,                 // lengths off the back: 2 ("ab"), then 1 ("c")
+            }),
+            R"({"role":"tool","content":"ab","tool_call_id":{"$starlark":"c"}})");
+  // User: the content an expression, then the name a literal drawn absent.
+  EXPECT_EQ(draw({
+                0,   0, 0, 0x80,  // role: user (2^31 falls in the third fifth)
+                0,   0, 0, 0,     // content slot: expression
+                0,   0, 0, 0,     // expression kind: jmespath
+                'x',              // the expression text
+                0,   0, 0, 0x80,  // name slot: literal
+                0,                // name absent
+                1,                // length of "x" off the back
+            }),
+            R"({"role":"user","content":{"$jmespath":"x"}})");
 }
 
 TEST(SimpleContentExpression, RandomForms) {

@@ -50,7 +50,9 @@ constexpr std::string_view kInput = R"({
              {"type": "image_url", "image_url": {"url": "u2", "detail": "low"}}],
   "calls": [{"type": "function", "id": "b", "function": {"name": "fb", "arguments": "{}"}},
             {"type": "function", "id": "c", "function": {"name": "fc", "arguments": "[]"}}],
-  "one_call": {"type": "function", "id": "o", "function": {"name": "fo", "arguments": ""}}
+  "one_call": {"type": "function", "id": "o", "function": {"name": "fo", "arguments": ""}},
+  "file": {"type": "file",
+           "file": {"file_data": "d", "file_id": "i", "filename": "n", "file_url": "u"}}
 })";
 
 const InputValue& input() {
@@ -143,6 +145,10 @@ TEST(RichContentExpression, Compile) {
       {R"([{"$starlark":"[{'type': 'text', 'text': input['s']}, None, {'type': 'file', 'file': {}}]"}])",
        R"([{"type":"text","text":"str"},{"type":"file","file":{}}])"},
       {R"([{"$starlark":"None"}])", "[]"},
+      // A content part in the JMESPath document has its keys in the engine's
+      // (sorted) order; its JSON form keeps the declared order.
+      {R"x([{"type":"text","text":{"$jmespath":"to_string(input.file)"}},{"$jmespath":"input.file"}])x",
+       R"([{"type":"text","text":"{\"file\":{\"file_data\":\"d\",\"file_id\":\"i\",\"file_url\":\"u\",\"filename\":\"n\"},\"type\":\"file\"}"},{"type":"file","file":{"file_data":"d","file_id":"i","filename":"n","file_url":"u"}}])"},
       {R"([{"$starlark":"{'type': 'input_video', 'input_video': {'url': 'u'}}"}])",
        "error: starlark conversion error: RichContentPart: missing video_url"},
       {R"([{"type":"image_url","image_url":{"$starlark":"{'url': 'u', 'detail': 'LOW'}"}}])",
@@ -197,6 +203,25 @@ TEST(AssistantMessageExpression, ReadAndWrite) {
   EXPECT_EQ(round_trip<am::AssistantToolCallFunctionExpression>(R"(["f"])"),
             "error: invalid length 1, expected struct AssistantToolCallFunctionExpression with 2 "
             "elements");
+}
+
+// A key given twice fails even when its first value was null (JSON text
+// cannot hold repeated keys: the parser keeps the last).
+TEST(AssistantMessageExpression, RepeatedKeys) {
+  using record::Content;
+  auto map = [](std::vector<std::pair<std::string, Content>> entries) {
+    record::ContentMap m;
+    for (auto& [k, v] : entries) m.emplace_back(Content(k), std::move(v));
+    return Content(std::move(m));
+  };
+  auto message = record::from_content<am::AssistantMessageExpression>(
+      map({{"refusal", Content()}, {"refusal", Content(std::string("r"))}}));
+  ASSERT_FALSE(message.ok());
+  EXPECT_EQ(message.error().message, "duplicate field `refusal`");
+  auto function = record::from_content<am::AssistantToolCallFunctionExpression>(
+      map({{"name", Content(std::string("f"))}, {"name", Content(std::string("g"))}}));
+  ASSERT_FALSE(function.ok());
+  EXPECT_EQ(function.error().message, "duplicate field `name`");
 }
 
 TEST(AssistantMessageExpression, Compile) {

@@ -36,8 +36,11 @@ TEST(MediaRecords, ReadAndWrite) {
        "error: unknown variant `LOW`, expected one of `auto`, `low`, `high`"},
       {R"({"url":"u","detail":{"low":null}})", R"({"url":"u","detail":"low"})"},
       {R"({"url":"u","detail":{}})", "error: invalid value: map, expected map with a single key"},
-      {R"({"url":"u","detail":3})",
-       "error: invalid value: integer `3`, expected variant index 0 <= i < 3"},
+      // A bare position number is not a detail; only the map form's key may be one.
+      {R"({"url":"u","detail":1})", "error: invalid type: integer `1`, expected string or map"},
+      {R"({"url":"u","detail":null,"x":{"low":1}})", R"({"url":"u"})"},
+      {R"({"url":"u","detail":{"low":1}})", "error: invalid type: integer `1`, expected unit"},
+      {R"({"url":"u","detail":[]})", "error: invalid type: sequence, expected string or map"},
       {R"("u")", "error: invalid type: string \"u\", expected struct ImageUrl"},
       {R"({"detail":"low"})", "error: missing field `url`"},
   };
@@ -60,6 +63,36 @@ TEST(MediaRecords, ReadAndWrite) {
             "error: invalid length 2, expected struct File with 4 elements");
   EXPECT_EQ(round_trip<rc::File>(R"({"file_url":"u","file_data":"d"})"),
             R"({"file_data":"d","file_url":"u"})");
+}
+
+// Keys of the detail's one-entry map and bare values that JSON text cannot
+// hold: position numbers and bytes.
+TEST(MediaRecords, DetailKeys) {
+  using record::Content;
+  auto image = [](Content detail) {
+    record::ContentMap m;
+    m.emplace_back(Content(std::string("url")), Content(std::string("u")));
+    m.emplace_back(Content(std::string("detail")), std::move(detail));
+    auto r = record::from_content<rc::ImageUrl>(Content(std::move(m)));
+    return r.ok() ? record::to_json(r.value()) : "error: " + r.error().message;
+  };
+  auto one_entry = [](Content key) {
+    record::ContentMap m;
+    m.emplace_back(std::move(key), Content());
+    return Content(std::move(m));
+  };
+  EXPECT_EQ(image(one_entry(Content(uint64_t{2}))), R"({"url":"u","detail":"high"})");
+  EXPECT_EQ(image(one_entry(Content(uint64_t{3}))),
+            "error: invalid value: integer `3`, expected variant index 0 <= i < 3");
+  EXPECT_EQ(image(one_entry(Content(record::Bytes{"low"}))), R"({"url":"u","detail":"low"})");
+  EXPECT_EQ(image(one_entry(Content(record::Bytes{"\xffx"}))),
+            "error: unknown variant `\xEF\xBF\xBDx`, expected one of `auto`, `low`, `high`");
+  EXPECT_EQ(image(one_entry(Content(true))),
+            "error: invalid type: boolean `true`, expected variant identifier");
+  EXPECT_EQ(image(Content(record::Bytes{"low"})),
+            "error: invalid type: byte array, expected string or map");
+  EXPECT_EQ(image(Content(uint64_t{0})),
+            "error: invalid type: integer `0`, expected string or map");
 }
 
 TEST(RichContentPart, ReadAndWrite) {

@@ -1,4 +1,5 @@
 #include "src/functions/alpha_vector/expression/input_schema.hpp"
+#include "src/functions/alpha_vector/expression/input_value.hpp"
 #include "tests/cpp/functions/test_support.hpp"
 
 namespace {
@@ -58,6 +59,36 @@ TEST(VectorFunctionInputSchema, Random) {
   ASSERT_TRUE(with_context.ok());
   EXPECT_EQ(record::to_json(with_context.value()),
             R"({"context":{"type":"object","properties":{}},"items":{"type":"file"}})");
+}
+
+using functions::alpha_vector::expression::input_value::VectorFunctionInputValueExpression;
+
+TEST(VectorFunctionInputValueExpression, WritesContextFirstAndCopiesDeeply) {
+  auto value = functions_test::read<VectorFunctionInputValueExpression>(
+      R"({"items":{"$jmespath":"input.items"},"context":{"$special":"input"}})");
+  VectorFunctionInputValueExpression copy = value.clone();
+  copy.context.reset();
+  EXPECT_EQ(record::to_json(value),
+            R"({"context":{"$special":"input"},"items":{"$jmespath":"input.items"}})");
+  EXPECT_EQ(record::to_json(copy), R"({"items":{"$jmespath":"input.items"}})");
+}
+
+TEST(VectorFunctionInputValueExpression, Random) {
+  std::vector<uint8_t> none;
+  rng::Unstructured empty(none);
+  auto r = VectorFunctionInputValueExpression::random(empty);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(record::to_json(r.value()), R"({"items":{"$jmespath":""}})");
+
+  // Context present: kind 1 of 3 (starlark) and the text "c", whose length
+  // (1 mod 10 remaining bytes) comes off the end; then the items: kind 2
+  // (special) and special 0.
+  std::vector<uint8_t> bytes = {1, 0, 0, 0, 0x80, 'c', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1};
+  rng::Unstructured u(bytes);
+  auto drawn = VectorFunctionInputValueExpression::random(u);
+  ASSERT_TRUE(drawn.ok());
+  EXPECT_EQ(record::to_json(drawn.value()),
+            R"({"context":{"$starlark":"c"},"items":{"$special":"input"}})");
 }
 
 }  // namespace

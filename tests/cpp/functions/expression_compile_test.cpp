@@ -91,6 +91,12 @@ TEST(Compile, Count) {
       {"starlark", "1 << 63",
        "error: starlark conversion error: Integer value is too big to fit in i64: "
        "9223372036854775808"},
+      {"starlark", "-(1 << 63) - 1",
+       "error: starlark conversion error: Integer value is too big to fit in i64: "
+       "-9223372036854775809"},
+      {"starlark", "3.0", "error: starlark conversion error: expected int"},
+      {"starlark", "True", "error: starlark conversion error: expected int"},
+      {"starlark", "0", "0"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(one<uint64_t>(expr(c.kind, c.text), input), c.expected) << c.text;
@@ -136,6 +142,32 @@ TEST(Compile, InputValues) {
             "error: expected one value, found many");
 }
 
+TEST(Compile, InputSpecials) {
+  using functions::expression::special::Special;
+  const Expression split = Expression::special(Special::kInputItemsOptionalContextSplit);
+  const std::pair<std::string_view, std::string_view> splits[] = {
+      {R"({"items":[1,2]})", R"([{"items":[1]},{"items":[2]}])"},
+      {R"({"context":"c","items":["x"]})", R"([{"items":["x"],"context":"c"}])"},
+      {R"({"items":[]})", "[]"},
+      {R"({"items":1})", "error: unsupported special expression"},
+      {"{}", "error: unsupported special expression"},
+      {"[1]", "error: unsupported special expression"},
+  };
+  for (const auto& [in, expected] : splits) {
+    EXPECT_EQ(one<std::vector<InputValue>>(split, input_of(in)), expected) << in;
+  }
+  const InputValue input = input_of(R"([{"items":[1],"context":2}])");
+  EXPECT_EQ(one<InputValue>(split, input), "error: unsupported special expression");
+  EXPECT_EQ(one<std::vector<InputValue>>(Expression::special(Special::kInput), input),
+            "error: unsupported special expression");
+  EXPECT_EQ(one<InputValue>(Expression::special(Special::kInput), input),
+            R"([{"items":[1],"context":2}])");
+  EXPECT_EQ(one<InputValue>(Expression::special(Special::kInputItemsOptionalContextMerge), input),
+            R"({"items":[1],"context":2})");
+  EXPECT_EQ(one<InputValue>(Expression::special(Special::kOutput), input),
+            "error: unsupported special expression");
+}
+
 TEST(Compile, StarlarkInputConversions) {
   const InputValue input = input_of("{}");
   const Case cases[] = {
@@ -151,6 +183,57 @@ TEST(Compile, StarlarkInputConversions) {
   for (const auto& c : cases) {
     EXPECT_EQ(one<InputValue>(expr(c.kind, c.text), input), c.expected) << c.text;
   }
+}
+
+// The shape of a one-or-many result, and its values as compact JSON.
+template <class T>
+std::string shape(const Expression& e, const InputValue& input) {
+  Params params(input);
+  auto r = compile_one_or_many<T>(e, params);
+  if (!r.ok()) return "error: " + r.error().display();
+  if (r.value().is_one()) return "one " + record::to_json(r.value().one());
+  return "many " + record::to_json(r.value().many());
+}
+
+TEST(Compile, OneOrManyShapes) {
+  using functions::expression::input_value::InputValueExpression;
+  using functions::expression::params::TaskOutputOwned;
+  const InputValue input = input_of("{}");
+  EXPECT_EQ(shape<InputValueExpression>(expr("jmespath", "`[1, null, 2]`"), input), "many [1,2]");
+  EXPECT_EQ(shape<InputValueExpression>(expr("jmespath", "`null`"), input), "many []");
+  EXPECT_EQ(shape<InputValueExpression>(expr("jmespath", "`[[1], {\"$jmespath\": \"x\"}]`"), input),
+            R"(one [[1],{"$jmespath":"x"}])");
+  EXPECT_EQ(shape<InputValueExpression>(expr("starlark", "{'$jmespath': 'input'}"), input),
+            R"(one {"$jmespath":"input"})");
+  EXPECT_EQ(shape<TaskOutputOwned>(expr("jmespath", "`[]`"), input), "one []");
+  EXPECT_EQ(one<TaskOutputOwned>(expr("jmespath", "`null`"), input),
+            "error: expected one value, found many");
+  EXPECT_EQ(shape<std::string>(expr("starlark", "['a', 'b']"), input), R"(many ["a","b"])");
+  EXPECT_EQ(shape<std::string>(expr("starlark", "'a'"), input), R"(one "a")");
+  EXPECT_EQ(shape<std::string>(expr("starlark", "[]"), input), "many []");
+}
+
+// A value that is small on the Starlark heap but shares itself many times
+// over (or holds itself) is refused before it is copied out.
+TEST(Compile, StarlarkResultSize) {
+  const InputValue input = input_of("{}");
+  constexpr std::string_view kTooLarge =
+      "error: starlark conversion error: value too large to convert: it holds itself or "
+      "expands beyond 67108864 bytes";
+  EXPECT_EQ(
+      one<InputValue>(expr("starlark", "a = [1]\nfor i in range(40):\n  a = [a, a]\na"), input),
+      kTooLarge);
+  EXPECT_EQ(one<InputValue>(expr("starlark", "s = 'x' * 1000000\n[s] * 100"), input), kTooLarge);
+  EXPECT_EQ(one<InputValue>(expr("starlark", "a = [1]\na.append(a)\na"), input), kTooLarge);
+  EXPECT_EQ(one<InputValue>(expr("starlark", "d = {}\nd['d'] = d\nd"), input), kTooLarge);
+  EXPECT_EQ(one<uint64_t>(expr("starlark", "a = [1]\nfor i in range(40):\n  a = [a, a]\na"), input),
+            kTooLarge);
+  // Sharing within the limit is copied out as usual.
+  EXPECT_EQ(
+      one<InputValue>(expr("starlark", "a = [1]\nfor i in range(3):\n  a = [a, a]\na"), input),
+      "[[[[1],[1]],[[1],[1]]],[[[1],[1]],[[1],[1]]]]");
+  EXPECT_EQ(one<InputValue>(expr("starlark", "s = 'ab'\n{'x': [s, s], 'y': s}"), input),
+            R"({"x":["ab","ab"],"y":"ab"})");
 }
 
 TEST(Compile, ContextDocumentAndGlobals) {
@@ -172,6 +255,51 @@ TEST(Compile, ContextDocumentAndGlobals) {
       params);
   ASSERT_TRUE(none.ok()) << none.error().display();
   EXPECT_TRUE(none.value());
+  EXPECT_EQ(one<InputValue>(expr("starlark", "[tasks_max, depth]"), input),
+            "error: expected one value, found many")
+      << "both None";
+  auto nulls = compile_one<InputValue>(
+      expr("jmespath",
+           "[output, tasks_min, tasks_max, depth, name, spec] == `[null, null, "
+           "null, null, null, null]`"),
+      params);
+  EXPECT_EQ(record::to_json(nulls.value()), "true");
+}
+
+TEST(Compile, OutputInContext) {
+  using functions::expression::params::TaskOutput;
+  using functions::expression::params::TaskOutputOwned;
+  const InputValue input = input_of("{}");
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"0.5", "0.5"},
+      {"3", "3.0"},
+      {"[1, 2]", "[1.0,2.0]"},
+      {"[[1], []]", "[[1.0],[]]"},
+      {R"({"error": {"code": 1}})", R"({"error":{"code":1}})"},
+  };
+  for (const auto& [output, expected] : cases) {
+    auto out = record::from_content<TaskOutputOwned>(
+        record::content_from_json(json::parse(output).value()));
+    ASSERT_TRUE(out.ok()) << output;
+    Params params(input);
+    params.output = TaskOutput(std::move(out).value());
+    auto doc = compile_one<InputValue>(expr("jmespath", "output"), params);
+    ASSERT_TRUE(doc.ok()) << output;
+    EXPECT_EQ(record::to_json(doc.value()), expected) << output;
+  }
+  // In Starlark a vector is a list of floats and an error output its value alone.
+  TaskOutputOwned vector{decimal_readers::DecimalVec{decimal::Decimal::from_u64(1)}};
+  Params params(input);
+  params.output = TaskOutput::borrow(vector);
+  auto types = compile_one<InputValue>(expr("starlark", "[type(output), type(output[0])]"), params);
+  ASSERT_TRUE(types.ok()) << types.error().display();
+  EXPECT_EQ(record::to_json(types.value()), R"(["list","float"])");
+  TaskOutputOwned err{
+      functions::expression::params::TaskOutputError{json::parse(R"({"code": 1})").value()}};
+  params.output = TaskOutput::borrow(err);
+  auto code = compile_one<uint64_t>(expr("starlark", "output['code']"), params);
+  ASSERT_TRUE(code.ok()) << code.error().display();
+  EXPECT_EQ(code.value(), 1u);
 }
 
 TEST(Compile, ErrorTexts) {
@@ -185,6 +313,24 @@ TEST(Compile, ErrorTexts) {
   const std::string traceback =
       one<bool>(expr("starlark", "def f():\n  return 1 + 'a'\nf()"), input);
   EXPECT_EQ(traceback.rfind("error: starlark evaluation error: Traceback", 0), 0u) << traceback;
+  // A failure on the first of several lines puts the caret line after it.
+  EXPECT_EQ(one<bool>(expr("jmespath", "nope(input)\n| @"), input),
+            "error: Runtime error: Call to undefined function nope (line 0, column 0)\n"
+            "nope(input)\n^\n| @");
+  EXPECT_EQ(one<bool>(expr("jmespath", "input |\n  nope(@)"), input),
+            "error: Runtime error: Call to undefined function nope (line 1, column 2)\n"
+            "input |\n  nope(@)\n  ^\n");
+  using functions::expression::error::ExpressionError;
+  const std::pair<ExpressionError, std::string_view> displays[] = {
+      {ExpressionError::jmespath("j"), "j"},
+      {ExpressionError::starlark_parse("p"), "starlark parse error: p"},
+      {ExpressionError::starlark_eval("e"), "starlark evaluation error: e"},
+      {ExpressionError::starlark_conversion("c"), "starlark conversion error: c"},
+      {ExpressionError::result_read("r"), "r"},
+      {ExpressionError::expected_one_value(), "expected one value, found many"},
+      {ExpressionError::unsupported_special(), "unsupported special expression"},
+  };
+  for (const auto& [e, text] : displays) EXPECT_EQ(e.display(), text);
 }
 
 }  // namespace

@@ -71,6 +71,18 @@ TEST(RandomInputSchema, KindsAndDrawOrders) {
   integer.push_back(0);
   EXPECT_EQ(drawn<InputSchema>(integer), R"({"type":"integer","minimum":-1})");
 
+  // Kind 3 (string): a description "d" (its length, 1 mod 4 remaining
+  // bytes, taken off the end), then an enum that is present but empty.
+  Bytes string;
+  append_u32(string, 0x48000000u);
+  append_u32(string, 0);
+  string.push_back(1);
+  string.push_back('d');
+  string.push_back(1);
+  string.push_back(0);
+  string.push_back(1);
+  EXPECT_EQ(drawn<InputSchema>(string), R"({"type":"string","description":"d","enum":[]})");
+
   // Kind 0 (any-of): members while a boolean says continue.
   Bytes any_of = {0, 0, 0, 0, 1};
   append_u32(any_of, 0xFFFFFFFFu);  // a file member: kind, tag, no description

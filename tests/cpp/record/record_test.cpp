@@ -106,10 +106,13 @@ TEST(Record, PlainOptionalAndPositional) {
       {R"({"url":"a","url":"b"})", R"({"url":"b"})"},  // the JSON parser keeps the last
       {R"({"url":"u","detail":"huge"})",
        "error: unknown variant `huge`, expected one of `auto`, `low`, `high`"},
-      {R"({"url":"u","detail":2})", R"({"url":"u","detail":"high"})"},
+      {R"({"url":"u","detail":2})", "error: invalid type: integer `2`, expected string or map"},
+      {R"({"url":"u","detail":{"2":null}})",
+       "error: unknown variant `2`, expected one of `auto`, `low`, `high`"},
+      {R"({"url":"u","detail":true})",
+       "error: invalid type: boolean `true`, expected string or map"},
       {R"({"url":"u","detail":{"low":null}})", R"({"url":"u","detail":"low"})"},
-      {R"({"url":"u","detail":{"low":1}})",
-       "error: invalid type: integer `1`, expected unit variant"},
+      {R"({"url":"u","detail":{"low":1}})", "error: invalid type: integer `1`, expected unit"},
       {R"({"url":5})", "error: invalid type: integer `5`, expected a string"},
       {R"(5)", "error: invalid type: integer `5`, expected struct Image"},
   };

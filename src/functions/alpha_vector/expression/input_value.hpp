@@ -22,9 +22,15 @@ struct VectorFunctionInputValueExpression {
       record::fields(record::field<&VectorFunctionInputValueExpression::context>("context"),
                      record::field<&VectorFunctionInputValueExpression::items>("items"));
 
+  // A deep copy (expressions are plain values; this names the intent).
+  VectorFunctionInputValueExpression clone() const { return *this; }
+
   // The object value expression {"context": <context>, "items": <items>}
   // ("context" only when present), each entry an expression slot.
   functions::expression::input_value::InputValueExpression transpile() &&;
+
+  // A boolean, then Expression::random for the context when true; then
+  // Expression::random for the items.
   static rng::BuildResult<VectorFunctionInputValueExpression> random(rng::Unstructured& u);
 };
 

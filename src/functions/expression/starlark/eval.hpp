@@ -49,6 +49,13 @@ error::Result<Ran> run(std::string_view program, const params::Params& params);
 // The items of a Starlark list (never a tuple); false for any other value.
 bool list_items(::starlark::Value v, const ::starlark::Value*& items, uint32_t& size);
 
+// A program's value may share one list, dict or string in many places (or
+// hold itself), so a value that is small on the heap can stand for a tree
+// far too large to copy out. Fails with StarlarkConversion when the tree that
+// the conversions would build, counting 16 bytes per value and the bytes of
+// every string, exceeds the heap's own limit, or when the value holds itself.
+error::Result<base::Unit> check_result_size(::starlark::Value v);
+
 template <class T>
 error::Result<expression::OneOrMany<T>> with_eval_result(std::string_view program,
                                                          const params::Params& params) {
@@ -57,6 +64,7 @@ error::Result<expression::OneOrMany<T>> with_eval_result(std::string_view progra
   if (!ran.ok()) return base::err(std::move(ran).error());
   const ::starlark::Value value = ran.value().value;
   if (value.is_none()) return OneOrMany<T>::many({});
+  if (auto size = check_result_size(value); !size.ok()) return base::err(std::move(size).error());
   auto whole = from_starlark<T>(value);
   if (whole.ok()) return OneOrMany<T>::one(std::move(whole).value());
   const ::starlark::Value* items = nullptr;
