@@ -737,7 +737,7 @@ Evaluator::Flow Evaluator::for_each(Value it, Body body) {
     case Tag::kRange: {
       const RangeObj* r = it.as_range();
       for (int64_t i = 0; i < r->length; ++i) {
-        if (!run(Value::small_int(r->start + i * r->step), result)) break;
+        if (!run(Value::small_int(r->at(i)), result)) break;
       }
       return result;
     }

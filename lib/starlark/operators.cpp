@@ -495,7 +495,7 @@ Value index_value(Thread& t, Value x, Value index) {
       const RangeObj* r = x.as_range();
       int64_t i;
       if (!sequence_index(t, index, r->length, i)) return Value::error();
-      return Value::small_int(r->start + i * r->step);
+      return Value::small_int(r->at(i));
     }
     case Tag::kDict: {
       bool ok;
@@ -564,22 +564,32 @@ Value slice_value(Thread& t, Value x, Value lo, Value hi, Value step_v) {
       stop = std::clamp<int64_t>(stop, -1, len - 1);
     }
   }
+  // How many items are picked: item k is start + k * step, which stays within
+  // [0, len). Counted wide, since a step near the int64 edges overflows
+  // stop - start + step and -step.
+  int64_t picked = 0;
+  const __int128 wide_step = step;
+  if (step > 0 && stop > start) {
+    picked =
+        static_cast<int64_t>((static_cast<__int128>(stop) - start + wide_step - 1) / wide_step);
+  }
+  if (step < 0 && start > stop) {
+    picked =
+        static_cast<int64_t>((static_cast<__int128>(start) - stop - wide_step - 1) / -wide_step);
+  }
   if (x.tag() == Tag::kRange) {
     const RangeObj* r = x.as_range();
     RangeObj* out = t.heap().make_array<RangeObj>(1);
     if (out == nullptr) return t.fail_memory();
-    int64_t n = 0;
-    if (step > 0 && stop > start) n = (stop - start + step - 1) / step;
-    if (step < 0 && start > stop) n = (start - stop + (-step) - 1) / (-step);
     __int128 new_start = static_cast<__int128>(r->start) + static_cast<__int128>(start) * r->step;
     __int128 new_step = static_cast<__int128>(r->step) * step;
-    __int128 new_stop = new_start + new_step * n;
+    __int128 new_stop = new_start + new_step * picked;
     if (new_stop > INT64_MAX || new_stop < INT64_MIN || new_step > INT64_MAX ||
         new_step < INT64_MIN) {
       return t.fail("range slice out of the int64 range");
     }
     *out = RangeObj{static_cast<int64_t>(new_start), static_cast<int64_t>(new_stop),
-                    static_cast<int64_t>(new_step), n};
+                    static_cast<int64_t>(new_step), picked};
     return Value::object(Tag::kRange, out);
   }
   if (x.is_string()) {
@@ -599,7 +609,8 @@ Value slice_value(Thread& t, Value x, Value lo, Value hi, Value step_v) {
     offsets.push_back(text.size());
     std::string out;
     uint32_t count = 0;
-    for (int64_t i = start; step > 0 ? i < stop : i > stop; i += step) {
+    for (int64_t k = 0; k < picked; ++k) {
+      const int64_t i = start + k * step;
       out.append(text.substr(offsets[i], offsets[i + 1] - offsets[i]));
       ++count;
     }
@@ -609,7 +620,7 @@ Value slice_value(Thread& t, Value x, Value lo, Value hi, Value step_v) {
   uint32_t n;
   const Value* items = sequence_items(x, n);
   std::vector<Value> out;
-  for (int64_t i = start; step > 0 ? i < stop : i > stop; i += step) out.push_back(items[i]);
+  for (int64_t k = 0; k < picked; ++k) out.push_back(items[start + k * step]);
   if (!t.step(out.size() / 16)) return Value::error();
   if (x.is_list()) return t.check(t.heap().list(out));
   return t.check(t.heap().tuple(out));

@@ -253,6 +253,14 @@ struct RangeObj {
   int64_t stop;
   int64_t step;
   int64_t length;
+
+  // Item i (0 <= i < length). The item itself always fits int64, but i * step
+  // may not (range(-2**63, 2**63 - 1, 3)): computed modulo 2**64, which gives
+  // the exact item.
+  int64_t at(int64_t i) const {
+    return static_cast<int64_t>(static_cast<uint64_t>(start) +
+                                static_cast<uint64_t>(i) * static_cast<uint64_t>(step));
+  }
 };
 
 }  // namespace starlark

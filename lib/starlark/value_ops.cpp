@@ -503,8 +503,7 @@ bool collect(Thread& t, Value v, std::vector<Value>& out) {
       break;
     default: {
       const RangeObj* r = v.as_range();
-      for (int64_t i = 0; i < r->length; ++i)
-        out.push_back(Value::small_int(r->start + i * r->step));
+      for (int64_t i = 0; i < r->length; ++i) out.push_back(Value::small_int(r->at(i)));
     }
   }
   return true;
