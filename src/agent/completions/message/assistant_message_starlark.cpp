@@ -4,39 +4,14 @@
 #include <string_view>
 
 #include "lib/starlark/value.hpp"
+#include "src/functions/expression/starlark/dict_reading.hpp"
 
 namespace functions::expression::starlark {
 namespace {
 
-using error::ExpressionError;
-
-template <class T>
-error::Result<T> fail(std::string text) {
-  return base::err(ExpressionError::starlark_conversion(std::move(text)));
-}
-
-// The entries of a dict in order, ending early once `done()` holds; a key
-// that is not a string fails with "<record>: expected string key".
-template <class Field, class Done>
-error::Result<base::Unit> scan(const ::starlark::DictObj* d, std::string_view record, Field&& field,
-                               Done&& done) {
-  for (uint32_t i = 0; i < d->used && !done(); ++i) {
-    const ::starlark::DictEntry& e = d->entries[i];
-    if (e.key.is_unbound()) continue;
-    if (!e.key.is_string()) return fail<base::Unit>(std::string(record) + ": expected string key");
-    auto st = field(e.key.str(), e.value);
-    if (!st.ok()) return st;
-  }
-  return base::Unit{};
-}
-
-template <class T>
-error::Result<base::Unit> into(::starlark::Value v, T& out) {
-  auto r = from_starlark<T>(v);
-  if (!r.ok()) return base::err(std::move(r).error());
-  out = std::move(r).value();
-  return base::Unit{};
-}
+using dict_reading::fail;
+using dict_reading::into;
+using dict_reading::scan;
 
 }  // namespace
 

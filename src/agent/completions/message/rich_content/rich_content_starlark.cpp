@@ -6,53 +6,17 @@
 #include <string_view>
 
 #include "lib/starlark/value.hpp"
+#include "src/functions/expression/starlark/dict_reading.hpp"
 
 namespace functions::expression::starlark {
 namespace {
 
-using error::ExpressionError;
+using dict_reading::fail;
+using dict_reading::into;
+using dict_reading::lookup;
+using dict_reading::scan;
+
 using rc::RichContentPart;
-
-template <class T>
-error::Result<T> fail(std::string text) {
-  return base::err(ExpressionError::starlark_conversion(std::move(text)));
-}
-
-// The value of the first entry whose key is the string `key`; keys that are
-// not strings are passed over.
-std::optional<::starlark::Value> lookup(const ::starlark::DictObj* d, std::string_view key) {
-  for (uint32_t i = 0; i < d->used; ++i) {
-    const ::starlark::DictEntry& e = d->entries[i];
-    if (e.key.is_unbound() || !e.key.is_string()) continue;
-    if (e.key.str() == key) return e.value;
-  }
-  return std::nullopt;
-}
-
-// Scans a dict's entries in order for a record named `record`: `field(key,
-// value)` converts the entries it knows (returning an error to stop) and
-// `done()` ends the scan early. Fails on a key that is not a string.
-template <class Field, class Done>
-error::Result<base::Unit> scan(const ::starlark::DictObj* d, std::string_view record, Field&& field,
-                               Done&& done) {
-  for (uint32_t i = 0; i < d->used && !done(); ++i) {
-    const ::starlark::DictEntry& e = d->entries[i];
-    if (e.key.is_unbound()) continue;
-    if (!e.key.is_string()) return fail<base::Unit>(std::string(record) + ": expected string key");
-    auto st = field(e.key.str(), e.value);
-    if (!st.ok()) return st;
-  }
-  return base::Unit{};
-}
-
-// Converts into `out`, keeping the error.
-template <class T>
-error::Result<base::Unit> into(::starlark::Value v, T& out) {
-  auto r = from_starlark<T>(v);
-  if (!r.ok()) return base::err(std::move(r).error());
-  out = std::move(r).value();
-  return base::Unit{};
-}
 
 // An optional text: None is absent.
 error::Result<base::Unit> into_optional(::starlark::Value v, std::optional<std::string>& out) {
