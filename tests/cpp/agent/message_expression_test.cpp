@@ -17,31 +17,18 @@
 #include "src/functions/expression/compile.hpp"
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/starlark/to_starlark.hpp"
+#include "tests/cpp/record_tables.hpp"
 
 namespace {
+
+using record_tables::Case;
+using record_tables::content;
+using record_tables::round_trip;
 
 namespace rc = agent::completions::message::rich_content;
 namespace am = agent::completions::message::assistant_message;
 using functions::expression::input_value::InputValue;
 using functions::expression::params::Params;
-
-struct Case {
-  std::string_view input;
-  std::string_view expected;
-};
-
-record::Content content(std::string_view json_text) {
-  auto v = json::parse(json_text);
-  EXPECT_TRUE(v.ok()) << json_text;
-  return v.ok() ? record::content_from_json(v.value()) : record::Content();
-}
-
-template <class T>
-std::string round_trip(std::string_view json_text) {
-  auto r = record::from_content<T>(content(json_text));
-  if (!r.ok()) return "error: " + r.error().message;
-  return record::to_json(r.value());
-}
 
 // The input every compile case runs against.
 constexpr std::string_view kInput = R"({

@@ -11,34 +11,16 @@
 
 #include "lib/json/parse.hpp"
 #include "src/agent/completions/message/simple_content.hpp"
+#include "tests/cpp/record_tables.hpp"
 
 namespace {
 
+using record_tables::Case;
+using record_tables::read;
+using record_tables::round_trip;
+
 namespace msg = agent::completions::message;
 namespace sc = agent::completions::message::simple_content;
-
-struct Case {
-  std::string_view input;
-  std::string_view expected;
-};
-
-template <class T>
-std::string round_trip(std::string_view json_text) {
-  auto v = json::parse(json_text);
-  EXPECT_TRUE(v.ok()) << json_text;
-  auto r = record::from_content<T>(record::content_from_json(v.value()));
-  if (!r.ok()) return "error: " + r.error().message;
-  return record::to_json(r.value());
-}
-
-template <class T>
-T read(std::string_view json_text) {
-  auto v = json::parse(json_text);
-  EXPECT_TRUE(v.ok()) << json_text;
-  auto r = record::from_content<T>(record::content_from_json(v.value()));
-  EXPECT_TRUE(r.ok()) << json_text << ": " << (r.ok() ? "" : r.error().message);
-  return r.ok() ? std::move(r).value() : T{};
-}
 
 TEST(Message, ReadAndWrite) {
   const Case cases[] = {

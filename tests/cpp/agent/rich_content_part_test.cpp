@@ -5,24 +5,14 @@
 #include <vector>
 
 #include "lib/json/parse.hpp"
+#include "tests/cpp/record_tables.hpp"
 
 namespace {
 
+using record_tables::Case;
+using record_tables::round_trip;
+
 namespace rc = agent::completions::message::rich_content;
-
-struct Case {
-  std::string_view input;
-  std::string_view expected;
-};
-
-template <class T>
-std::string round_trip(std::string_view json_text) {
-  auto v = json::parse(json_text);
-  EXPECT_TRUE(v.ok()) << json_text;
-  auto r = record::from_content<T>(record::content_from_json(v.value()));
-  if (!r.ok()) return "error: " + r.error().message;
-  return record::to_json(r.value());
-}
 
 TEST(MediaRecords, ReadAndWrite) {
   const Case image[] = {

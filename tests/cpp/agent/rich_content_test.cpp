@@ -9,32 +9,17 @@
 
 #include "lib/json/parse.hpp"
 #include "src/agent/completions/message/content_id.hpp"
+#include "tests/cpp/record_tables.hpp"
 
 namespace {
+
+using record_tables::Case;
 
 namespace rc = agent::completions::message::rich_content;
 namespace content_id = agent::completions::message::content_id;
 
-struct Case {
-  std::string_view input;
-  std::string_view expected;
-};
-
-rc::RichContent read(std::string_view json_text) {
-  auto v = json::parse(json_text);
-  EXPECT_TRUE(v.ok()) << json_text;
-  auto r = record::from_content<rc::RichContent>(record::content_from_json(v.value()));
-  EXPECT_TRUE(r.ok()) << json_text << ": " << (r.ok() ? "" : r.error().message);
-  return r.ok() ? std::move(r).value() : rc::RichContent{};
-}
-
-std::string round_trip(std::string_view json_text) {
-  auto v = json::parse(json_text);
-  EXPECT_TRUE(v.ok()) << json_text;
-  auto r = record::from_content<rc::RichContent>(record::content_from_json(v.value()));
-  if (!r.ok()) return "error: " + r.error().message;
-  return record::to_json(r.value());
-}
+constexpr auto read = &record_tables::read<rc::RichContent>;
+constexpr auto round_trip = &record_tables::round_trip<rc::RichContent>;
 
 TEST(RichContent, ReadAndWrite) {
   const Case cases[] = {

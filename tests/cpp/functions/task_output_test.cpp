@@ -3,18 +3,13 @@
 #include "lib/json/parse.hpp"
 #include "src/functions/expression/compile.hpp"
 #include "src/functions/expression/input_value.hpp"
+#include "tests/cpp/record_tables.hpp"
 
 namespace {
 
 using functions::expression::params::TaskOutputOwned;
 
-std::string round_trip(std::string_view json_text) {
-  auto parsed = json::parse(json_text);
-  EXPECT_TRUE(parsed.ok()) << json_text;
-  auto r = record::from_content<TaskOutputOwned>(record::content_from_json(parsed.value()));
-  if (!r.ok()) return "error: " + r.error().message;
-  return record::to_json(r.value());
-}
+constexpr auto round_trip = &record_tables::round_trip<TaskOutputOwned>;
 
 TEST(TaskOutput, ReadsAndWrites) {
   const std::pair<std::string_view, std::string_view> cases[] = {

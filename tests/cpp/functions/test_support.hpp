@@ -1,42 +1,13 @@
 // Reading records from JSON text for the tables of these suites.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <string_view>
-
-#include "lib/json/parse.hpp"
-#include "lib/record/record.hpp"
+#include "tests/cpp/record_tables.hpp"
 
 namespace functions_test {
 
-inline record::Content content(std::string_view json_text) {
-  auto v = json::parse(json_text);
-  EXPECT_TRUE(v.ok()) << json_text;
-  if (!v.ok()) return record::Content();
-  return record::content_from_json(v.value());
-}
-
-// The value read from `json_text` and written back as compact JSON, or
-// "error: " and the reading failure's text.
-template <class T>
-std::string round_trip(std::string_view json_text) {
-  auto r = record::from_content<T>(content(json_text));
-  if (!r.ok()) return "error: " + r.error().message;
-  return record::to_json(r.value());
-}
-
-template <class T>
-T read(std::string_view json_text) {
-  auto r = record::from_content<T>(content(json_text));
-  EXPECT_TRUE(r.ok()) << json_text << ": " << (r.ok() ? "" : r.error().message);
-  return r.ok() ? std::move(r).value() : T{};
-}
-
-struct Case {
-  std::string_view input;
-  std::string_view expected;
-};
+using record_tables::Case;
+using record_tables::content;
+using record_tables::read;
+using record_tables::round_trip;
 
 }  // namespace functions_test

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "lib/json/parse.hpp"
+#include "tests/cpp/record_tables.hpp"
 
 namespace {
+
+using record_tables::Case;
+using record_tables::content;
+using record_tables::round_trip;
 
 enum class Detail { kAuto, kLow, kHigh };
 
@@ -72,24 +77,6 @@ struct Expr {
 struct NumberOrList {
   std::variant<int64_t, std::vector<int64_t>> value;
   static constexpr auto union_form = record::untagged<2>("NumberOrList");
-};
-
-record::Content content(std::string_view json_text) {
-  auto v = json::parse(json_text);
-  EXPECT_TRUE(v.ok()) << json_text;
-  return record::content_from_json(v.value());
-}
-
-template <class T>
-std::string round_trip(std::string_view json_text) {
-  auto r = record::from_content<T>(content(json_text));
-  if (!r.ok()) return "error: " + r.error().message;
-  return record::to_json(r.value());
-}
-
-struct Case {
-  std::string_view input;
-  std::string_view expected;
 };
 
 TEST(Record, PlainOptionalAndPositional) {
