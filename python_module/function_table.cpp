@@ -56,7 +56,7 @@ const std::array<FunctionRow, kFunctionCount> kFunctionRows = {{
      &not_built<9>},
     {{"check_scalar_fields", {"fields"}, 1, 1},
      "check_scalar_fields(fields)\n--\n\nValidates scalar function fields (input_schema only).",
-     &not_built<10>},
+     &check_scalar_fields},
     {{"alpha_check_leaf_scalar_function", {"function"}, 1, 1},
      "alpha_check_leaf_scalar_function(function)\n--\n\nAlpha check for a leaf scalar function (depth 0, scalar output).",
      &not_built<11>},

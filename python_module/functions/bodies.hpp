@@ -26,4 +26,9 @@ PyObject* vector_response_id(const Slots& slots);
 // canonicalisation.
 PyObject* prompt_id(const Slots& slots);
 
+// checks.cpp
+// check_scalar_fields(fields) -> None, or ValueError with the check's coded
+// message.
+PyObject* check_scalar_fields(const Slots& slots);
+
 }  // namespace pymod
