@@ -53,7 +53,7 @@ const std::array<FunctionRow, kFunctionCount> kFunctionRows = {{
      &compile_function_input_merge},
     {{"check_vector_fields", {"fields"}, 1, 1},
      "check_vector_fields(fields)\n--\n\nValidates vector function fields (output_length, input_split, input_merge).",
-     &not_built<9>},
+     &check_vector_fields},
     {{"check_scalar_fields", {"fields"}, 1, 1},
      "check_scalar_fields(fields)\n--\n\nValidates scalar function fields (input_schema only).",
      &check_scalar_fields},

@@ -43,5 +43,8 @@ PyObject* compile_function_input_merge(const Slots& slots);
 // check_scalar_fields(fields) -> None, or ValueError with the check's coded
 // message.
 PyObject* check_scalar_fields(const Slots& slots);
+// check_vector_fields(fields) -> None, or ValueError with the check's coded
+// message.
+PyObject* check_vector_fields(const Slots& slots);
 
 }  // namespace pymod

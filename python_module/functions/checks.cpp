@@ -6,6 +6,7 @@
 #include "python_module/functions/bodies.hpp"
 #include "python_module/py_source.hpp"
 #include "src/functions/check/check_scalar_fields.hpp"
+#include "src/functions/check/check_vector_fields.hpp"
 
 namespace pymod {
 
@@ -23,6 +24,13 @@ PyObject* check_scalar_fields(const Slots& slots) {
   auto fields = from_py<check::ScalarFieldsValidation>(slots[0]);
   if (!fields.ok()) return raise_value_error(fields.error().message);
   return check_outcome(check::check_scalar_fields(std::move(fields).value(), std::nullopt));
+}
+
+PyObject* check_vector_fields(const Slots& slots) {
+  namespace check = functions::check::check_vector_fields;
+  auto fields = from_py<check::VectorFieldsValidation>(slots[0]);
+  if (!fields.ok()) return raise_value_error(fields.error().message);
+  return check_outcome(check::check_vector_fields(std::move(fields).value(), std::nullopt));
 }
 
 }  // namespace pymod

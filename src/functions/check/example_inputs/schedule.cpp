@@ -1,6 +1,5 @@
 #include "src/functions/check/example_inputs/schedule.hpp"
 
-#include <bit>
 #include <span>
 
 #include "lib/base/fault.hpp"
@@ -9,11 +8,6 @@
 namespace functions::check::example_inputs {
 
 Rng child_rng(Rng& parent) { return Rng::seed_from_u64(parent.next_u64()); }
-
-double unit_fraction(Rng& g) {
-  const uint64_t bits = (g.next_u64() >> 12) | 0x3FF0000000000000ULL;
-  return std::bit_cast<double>(bits) - 1.0;
-}
 
 Schedule Schedule::of_size(uint64_t k, Rng& g) {
   if (k > UINT32_MAX) QUORUM_FAULT("example input schedule beyond 2^32 entries");

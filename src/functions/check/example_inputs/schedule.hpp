@@ -6,11 +6,13 @@
 // generator tree and the values it yields are fixed by the root's seed.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "lib/rand/chacha.hpp"
+#include "lib/rand/uniform.hpp"
 
 namespace functions::check::example_inputs {
 
@@ -21,7 +23,11 @@ Rng child_rng(Rng& parent);
 
 // A uniform float in [0, 1): the top 52 bits of one 64-bit draw as the
 // fraction bits of a value in [1, 2), minus 1.
-double unit_fraction(Rng& g);
+template <rng::Generator G>
+double unit_fraction(G& g) {
+  const uint64_t bits = (g.next_u64() >> 12) | 0x3FF0000000000000ULL;
+  return std::bit_cast<double>(bits) - 1.0;
+}
 
 // Variant indices visited in runs: each run yields every entry once, in a
 // fresh uniformly random order.
