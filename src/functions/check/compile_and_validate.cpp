@@ -63,6 +63,17 @@ CheckResult<> check_child_input(std::string_view label, const remote::RemotePath
   return passed();
 }
 
+// A placeholder task: its compiled input must satisfy its own schema.
+CheckResult<> check_placeholder_input(std::string_view label,
+                                      const expression::input_schema::InputSchema& schema,
+                                      const InputValue& input, std::string_view code) {
+  if (schema.validate_input(input)) return passed();
+  return fail(
+      "{}: {}: compiled input does not match placeholder's input_schema\n\nInput: {}\n\nSchema: "
+      "{}",
+      {code, label, input.to_json(), record::to_json(schema)});
+}
+
 bool is_plain_text(const Message& message) {
   namespace m = agent::completions::message;
   switch (message.role()) {
@@ -392,19 +403,11 @@ CheckResult<> validate_compiled_task(std::string_view label, uint64_t position,
       return check_vector_completion(tl, std::get<task::VectorCompletionTask>(task.value));
     case Kind::kPlaceholderScalarFunction: {
       const auto& t = std::get<task::PlaceholderScalarFunctionTask>(task.value);
-      if (t.input_schema.validate_input(t.input)) return passed();
-      return fail(
-          "CV04: {}: compiled input does not match placeholder's input_schema\n\nInput: "
-          "{}\n\nSchema: {}",
-          {tl, t.input.to_json(), record::to_json(t.input_schema)});
+      return check_placeholder_input(tl, t.input_schema, t.input, "CV04");
     }
     case Kind::kPlaceholderVectorFunction: {
       const auto& t = std::get<task::PlaceholderVectorFunctionTask>(task.value);
-      if (t.input_schema.validate_input(t.input)) return passed();
-      return fail(
-          "CV05: {}: compiled input does not match placeholder's input_schema\n\nInput: "
-          "{}\n\nSchema: {}",
-          {tl, t.input.to_json(), record::to_json(t.input_schema)});
+      return check_placeholder_input(tl, t.input_schema, t.input, "CV05");
     }
   }
   return passed();

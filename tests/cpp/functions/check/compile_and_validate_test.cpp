@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/functions/check/check_modalities.hpp"
+#include "tests/cpp/functions/check/check_test_support.hpp"
 #include "tests/cpp/functions/test_support.hpp"
 
 namespace {
@@ -17,13 +18,7 @@ constexpr std::string_view kLabel = R"({"items":["a","b"]})";
 constexpr std::string_view kSchema =
     R"({"type":"object","properties":{"items":{"type":"array","items":{"type":"string"}}}})";
 
-InputValue value_of(std::string_view json_text) {
-  auto v = json::parse(json_text);
-  EXPECT_TRUE(v.ok()) << json_text;
-  auto r = InputValue::from_json(v.value());
-  EXPECT_TRUE(r.ok()) << json_text;
-  return r.ok() ? std::move(r).value() : InputValue{};
-}
+using check_test::value_of;
 
 std::string scalar_function(std::string_view tasks) {
   return R"({"type":"scalar.function","description":"d","input_schema":)" + std::string(kSchema) +

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "tests/cpp/functions/check/check_test_support.hpp"
 #include "tests/cpp/functions/test_support.hpp"
 
 namespace {
@@ -12,13 +13,7 @@ namespace vf = functions::check::check_vector_fields;
 using functions::expression::input_schema::InputSchema;
 using functions::expression::input_value::InputValue;
 
-InputValue value_of(std::string_view json_text) {
-  auto v = json::parse(json_text);
-  EXPECT_TRUE(v.ok()) << json_text;
-  auto r = InputValue::from_json(v.value());
-  EXPECT_TRUE(r.ok()) << json_text;
-  return r.ok() ? std::move(r).value() : InputValue{};
-}
+using check_test::value_of;
 
 TEST(InputsEqual, Table) {
   constexpr std::string_view kImage = R"({"type":"image_url","image_url":{"url":"u"}})";
