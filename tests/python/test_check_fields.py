@@ -155,6 +155,12 @@ class TestVectorFields:
               "input_schema": ITEMS_MIN_3},
              r"VF16: Input \{.*\}: input_merge failed for subset \[\d+(, \d+)*\]: "
              r"starlark evaluation error: .*too few.*"),
+            # Lengths of one item and of all items work; two fail.
+            ({"output_length": star(
+                "len(input['items']) if len(input['items']) != 2 else fail('two')"),
+              "input_schema": ITEMS_MIN_3},
+             r"VF18: Input \{.*\}: output_length failed for merged subset \[0, 1\]: "
+             r"starlark evaluation error: .*two.*"),
             ({"input_merge": star(
                 "{'items': [x for part in input for x in part['items']]"
                 " + (['x'] if len(input) < 3 else [])}"),
