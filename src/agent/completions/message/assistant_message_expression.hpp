@@ -30,6 +30,7 @@
 #include "src/agent/completions/message/slot_support.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace functions::expression::params {
 struct Params;
@@ -130,6 +131,9 @@ struct AssistantMessageExpression {
   // content, name, refusal, tool_calls, reasoning, each a random slot of its
   // type (optional literals draw a boolean first).
   static rng::BuildResult<AssistantMessageExpression> random(rng::Unstructured& u);
+
+  // How a Starlark program's dict becomes one (assistant_message_starlark.cpp).
+  static const functions::expression::starlark::Rows<AssistantMessageExpression> starlark_rows;
 
   friend bool operator==(const AssistantMessageExpression&,
                          const AssistantMessageExpression&) = default;

@@ -27,7 +27,7 @@
 #include "src/agent/completions/message/slot_support.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
-#include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::developer_message {
 
@@ -53,18 +53,11 @@ struct DeveloperMessageExpression {
   // an optional string.
   static rng::BuildResult<DeveloperMessageExpression> random(rng::Unstructured& u);
 
+  // How a Starlark program's dict becomes one (message_starlark.cpp).
+  static const functions::expression::starlark::Rows<DeveloperMessageExpression> starlark_rows;
+
   friend bool operator==(const DeveloperMessageExpression&,
                          const DeveloperMessageExpression&) = default;
 };
 
 }  // namespace agent::completions::message::developer_message
-
-namespace functions::expression::starlark {
-
-template <>
-struct FromStarlark<agent::completions::message::developer_message::DeveloperMessageExpression> {
-  static error::Result<agent::completions::message::developer_message::DeveloperMessageExpression>
-  convert(::starlark::Value v);
-};
-
-}  // namespace functions::expression::starlark

@@ -27,7 +27,7 @@
 #include "src/agent/completions/message/system_message.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
-#include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::system_message {
 
@@ -52,17 +52,10 @@ struct SystemMessageExpression {
   // an optional string.
   static rng::BuildResult<SystemMessageExpression> random(rng::Unstructured& u);
 
+  // How a Starlark program's dict becomes one (message_starlark.cpp).
+  static const functions::expression::starlark::Rows<SystemMessageExpression> starlark_rows;
+
   friend bool operator==(const SystemMessageExpression&, const SystemMessageExpression&) = default;
 };
 
 }  // namespace agent::completions::message::system_message
-
-namespace functions::expression::starlark {
-
-template <>
-struct FromStarlark<agent::completions::message::system_message::SystemMessageExpression> {
-  static error::Result<agent::completions::message::system_message::SystemMessageExpression>
-  convert(::starlark::Value v);
-};
-
-}  // namespace functions::expression::starlark

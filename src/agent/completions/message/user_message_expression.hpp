@@ -26,7 +26,7 @@
 #include "src/agent/completions/message/user_message.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
-#include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::user_message {
 
@@ -51,17 +51,10 @@ struct UserMessageExpression {
   // an optional string.
   static rng::BuildResult<UserMessageExpression> random(rng::Unstructured& u);
 
+  // How a Starlark program's dict becomes one (message_starlark.cpp).
+  static const functions::expression::starlark::Rows<UserMessageExpression> starlark_rows;
+
   friend bool operator==(const UserMessageExpression&, const UserMessageExpression&) = default;
 };
 
 }  // namespace agent::completions::message::user_message
-
-namespace functions::expression::starlark {
-
-template <>
-struct FromStarlark<agent::completions::message::user_message::UserMessageExpression> {
-  static error::Result<agent::completions::message::user_message::UserMessageExpression> convert(
-      ::starlark::Value v);
-};
-
-}  // namespace functions::expression::starlark
