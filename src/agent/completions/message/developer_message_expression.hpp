@@ -24,9 +24,9 @@
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/developer_message.hpp"
 #include "src/agent/completions/message/simple_content_expression.hpp"
-#include "src/agent/completions/message/slot_support.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
+#include "src/functions/expression/slot_support.hpp"
 #include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::developer_message {
@@ -36,13 +36,14 @@ struct DeveloperMessageExpression {
   using Slot = functions::expression::expression::WithExpression<T>;
 
   Slot<simple_content::SimpleContentExpression> content;
-  Slot<std::optional<std::string>> name = slot_support::absent_literal<std::string>();
+  Slot<std::optional<std::string>> name =
+      functions::expression::slot_support::absent_literal<std::string>();
 
   static constexpr std::string_view record_name = "DeveloperMessageExpression";
   static constexpr auto fields = record::fields(
       record::field<&DeveloperMessageExpression::content>("content"),
-      record::field<&DeveloperMessageExpression::name, slot_support::OptionalSlot<std::string>>(
-          "name")
+      record::field<&DeveloperMessageExpression::name,
+                    functions::expression::slot_support::OptionalSlot<std::string>>("name")
           .with_default());
 
   // Consumes the expression.

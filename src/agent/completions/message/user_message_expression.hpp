@@ -22,10 +22,10 @@
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_expression.hpp"
-#include "src/agent/completions/message/slot_support.hpp"
 #include "src/agent/completions/message/user_message.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
+#include "src/functions/expression/slot_support.hpp"
 #include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::user_message {
@@ -35,12 +35,14 @@ struct UserMessageExpression {
   using Slot = functions::expression::expression::WithExpression<T>;
 
   Slot<rich_content::RichContentExpression> content;
-  Slot<std::optional<std::string>> name = slot_support::absent_literal<std::string>();
+  Slot<std::optional<std::string>> name =
+      functions::expression::slot_support::absent_literal<std::string>();
 
   static constexpr std::string_view record_name = "UserMessageExpression";
   static constexpr auto fields = record::fields(
       record::field<&UserMessageExpression::content>("content"),
-      record::field<&UserMessageExpression::name, slot_support::OptionalSlot<std::string>>("name")
+      record::field<&UserMessageExpression::name,
+                    functions::expression::slot_support::OptionalSlot<std::string>>("name")
           .with_default());
 
   // Consumes the expression.
