@@ -109,34 +109,31 @@ error::Result<D> compile_value(S&& s, const Params& params) {
   }
 }
 
-// One field of the expression record compiled into the plain record's field.
-template <class PF, class EF, class P, class E>
-error::Result<base::Unit> compile_field(const EF& ef, E& e, P& p, const Params& params) {
+// Field I of the expression record compiled into the plain record's field I.
+template <size_t I, class P, class E>
+error::Result<base::Unit> compile_field(E& e, P& p, const Params& params) {
+  using EF = std::remove_cvref_t<decltype(std::get<I>(E::fields))>;
+  using PF = std::remove_cvref_t<decltype(std::get<I>(P::fields))>;
+  constexpr record::SlotCompile how = record::slot_compile(std::get<I>(E::fields).flags);
   auto& src = e.*(record::MemberPtr<EF>::value);
   auto& dst = p.*(record::MemberPtr<PF>::value);
   using D = std::remove_cvref_t<decltype(dst)>;
   using S = std::remove_cvref_t<decltype(src)>;
-  switch (record::slot_compile(ef.flags)) {
-    case record::SlotCompile::kPassThrough:
-      if constexpr (std::is_same_v<S, D>) {
-        dst = std::move(src);
-        return base::Unit{};
-      }
-      break;
-    case record::SlotCompile::kOneOrMany:
-      if constexpr (IsSlot<S>::value && IsVector<D>::value) {
-        using T = typename IsSlot<S>::Literal;
-        QUORUM_TRY(OneOrMany<T> values, compile_one_or_many<T>(std::move(src), params));
-        dst.clear();
-        return append_compiled(std::move(values), dst, params);
-      }
-      break;
-    case record::SlotCompile::kByShape:
-    case record::SlotCompile::kOne:
-      QUORUM_TRY(dst, compile_value<D>(std::move(src), params));
-      return base::Unit{};
+  if constexpr (how == record::SlotCompile::kPassThrough) {
+    static_assert(std::is_same_v<S, D>, "a field passed through has one type in both records");
+    dst = std::move(src);
+    return base::Unit{};
+  } else if constexpr (how == record::SlotCompile::kOneOrMany) {
+    static_assert(IsSlot<S>::value && IsVector<D>::value,
+                  "one-or-many compiles a slot into a list");
+    using T = typename IsSlot<S>::Literal;
+    QUORUM_TRY(OneOrMany<T> values, compile_one_or_many<T>(std::move(src), params));
+    dst.clear();
+    return append_compiled(std::move(values), dst, params);
+  } else {
+    QUORUM_TRY(dst, compile_value<D>(std::move(src), params));
+    return base::Unit{};
   }
-  QUORUM_FAULT("compile_field: slot policy does not fit the member types");
 }
 
 template <class P, class E, class V, size_t I = 0>
@@ -167,11 +164,9 @@ error::Result<P> compile_record(E&& e, const Params& params) {
                   "an expression record and its plain record have the same fields");
     P out{};
     std::optional<error::ExpressionError> failed;
-    record::detail::for_each(EV::fields, [&](auto index, const auto& ef) {
+    record::detail::for_each(EV::fields, [&](auto index, const auto&) {
       if (failed) return;
-      using PF = std::remove_cvref_t<decltype(std::get<decltype(index)::value>(P::fields))>;
-      using EF = std::remove_cvref_t<decltype(ef)>;
-      auto st = compile_detail::compile_field<PF, EF>(ef, e, out, params);
+      auto st = compile_detail::compile_field<decltype(index)::value>(e, out, params);
       if (!st.ok()) failed = std::move(st).error();
     });
     if (failed) return base::err(std::move(*failed));
