@@ -742,7 +742,7 @@ class SeqVisitor final : public Visitor {
   explicit SeqVisitor(std::vector<T>& out) : out_(out) {}
   Expected expecting() const override { return "a sequence"; }
   Status visit_seq(SeqAccess& seq) override {
-    out_.reserve(seq.size());
+    out_.reserve(reserve_hint(seq.size()));
     for (;;) {
       auto more = seq.next([&](Source& item) -> Status {
         Result<T> r = [&] {

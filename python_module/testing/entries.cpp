@@ -6,6 +6,8 @@
 #include "lib/json/value.hpp"
 #include "lib/record/record.hpp"
 #include "python_module/errors.hpp"
+#include "python_module/output_buffer.hpp"
+#include "python_module/py_generic.hpp"
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
 #include "python_module/testing/content.hpp"
@@ -21,9 +23,10 @@ namespace {
 
 // compact_json(value) -> bytes: a JSON-like Python value as compact JSON.
 PyObject* compact_json(const Slots& slots) {
-  auto value = from_py<json::Value>(slots[0]);
-  if (!value.ok()) return raise_read_error(value.error());
-  std::string out = record::to_json(value.value());
+  OutputBuffer buffer;
+  std::string& out = buffer.text();
+  auto written = compact_json_from_py(slots[0], out);
+  if (!written.ok()) return raise_read_error(written.error());
   return PyBytes_FromStringAndSize(out.data(), static_cast<Py_ssize_t>(out.size()));
 }
 
