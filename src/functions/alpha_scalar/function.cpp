@@ -16,13 +16,11 @@ const RemoteFunction::Schema& RemoteFunction::input_schema() const {
 
 functions::function::RemoteFunction RemoteFunction::transpile() && {
   return std::visit(
-      [](auto&& f) {
-        functions::function::RemoteFunction::Scalar out;
-        out.description = std::move(f.description);
-        out.input_schema = expression::input_schema::InputSchema{std::move(f.input_schema)};
-        out.tasks.reserve(f.tasks.size());
-        for (auto& t : f.tasks) out.tasks.push_back(std::move(t).transpile());
-        return functions::function::RemoteFunction{std::move(out)};
+      [](auto&& form) {
+        expression::input_schema::InputSchema schema{std::move(form.input_schema)};
+        return functions::function::RemoteFunction{
+            transpile_form<functions::function::RemoteFunction::Scalar>(std::move(form),
+                                                                        std::move(schema))};
       },
       std::move(value));
 }

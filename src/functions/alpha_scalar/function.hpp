@@ -40,6 +40,19 @@ struct AlphaFunctionBase {
                      record::field<&AlphaFunctionBase::tasks>("tasks"));
 };
 
+// The ordinary remote function of kind Out (scalar or vector) with an alpha
+// form's description, the given schema and the form's tasks translated in
+// order; consumes the form.
+template <class Out, class Form>
+Out transpile_form(Form&& form, expression::input_schema::InputSchema schema) {
+  Out out;
+  out.description = std::move(form.description);
+  out.input_schema = std::move(schema);
+  out.tasks.reserve(form.tasks.size());
+  for (auto& t : form.tasks) out.tasks.push_back(std::move(t).transpile());
+  return out;
+}
+
 struct RemoteFunction {
   using Schema = expression::input_schema::ObjectInputSchema;
   struct Branch : AlphaFunctionBase<Branch, Schema, task::BranchTaskExpression> {

@@ -19,22 +19,16 @@ using expression::special::Special;
 ordinary::TaskExpression function_task(bool vector, remote::RemotePath path,
                                        std::optional<Expression> skip, ordinary::InputSlot input,
                                        std::optional<Expression> map, Expression output) {
-  if (vector) {
-    ordinary::VectorFunctionTaskExpression t;
-    t.path = std::move(path);
-    t.skip = std::move(skip);
-    t.map = std::move(map);
-    t.input = std::move(input);
-    t.output = std::move(output);
-    return ordinary::TaskExpression{std::move(t)};
-  }
-  ordinary::ScalarFunctionTaskExpression t;
-  t.path = std::move(path);
-  t.skip = std::move(skip);
-  t.map = std::move(map);
-  t.input = std::move(input);
-  t.output = std::move(output);
-  return ordinary::TaskExpression{std::move(t)};
+  auto build = [&](auto task) {
+    task.path = std::move(path);
+    task.skip = std::move(skip);
+    task.map = std::move(map);
+    task.input = std::move(input);
+    task.output = std::move(output);
+    return ordinary::TaskExpression{std::move(task)};
+  };
+  if (vector) return build(ordinary::VectorFunctionTaskExpression{});
+  return build(ordinary::ScalarFunctionTaskExpression{});
 }
 
 ordinary::TaskExpression placeholder_scalar_task(ObjectInputSchema schema,

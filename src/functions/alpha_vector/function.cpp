@@ -19,13 +19,12 @@ functions::function::RemoteFunction RemoteFunction::transpile() && {
   using functions::expression::expression::Expression;
   using functions::expression::special::Special;
   return std::visit(
-      [](auto&& f) {
-        functions::function::RemoteFunction::Vector out;
-        out.description = std::move(f.description);
-        out.input_schema =
-            functions::expression::input_schema::InputSchema{std::move(f.input_schema).transpile()};
-        out.tasks.reserve(f.tasks.size());
-        for (auto& t : f.tasks) out.tasks.push_back(std::move(t).transpile());
+      [](auto&& form) {
+        functions::expression::input_schema::InputSchema schema{
+            std::move(form.input_schema).transpile()};
+        auto out =
+            alpha_scalar::function::transpile_form<functions::function::RemoteFunction::Vector>(
+                std::move(form), std::move(schema));
         out.output_length = Expression::special(Special::kInputItemsOutputLength);
         out.input_split = Expression::special(Special::kInputItemsOptionalContextSplit);
         out.input_merge = Expression::special(Special::kInputItemsOptionalContextMerge);
