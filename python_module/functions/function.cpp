@@ -21,12 +21,12 @@ bool read_arguments(const Slots& slots, std::optional<Function>& function,
                     std::optional<InputValue>& input) {
   auto f = from_py<Function>(slots[0]);
   if (!f.ok()) {
-    raise_value_error(f.error().message);
+    raise_read_error(f.error());
     return false;
   }
   auto i = from_py<InputValue>(slots[1]);
   if (!i.ok()) {
-    raise_value_error(i.error().message);
+    raise_read_error(i.error());
     return false;
   }
   function.emplace(std::move(f).value());
@@ -82,10 +82,10 @@ PyObject* compile_function_input_split(const Slots& slots) {
 
 PyObject* compile_function_input_merge(const Slots& slots) {
   auto function = from_py<Function>(slots[0]);
-  if (!function.ok()) return raise_value_error(function.error().message);
+  if (!function.ok()) return raise_read_error(function.error());
   // The inputs to merge, read as a list, become one array value.
   auto inputs = from_py<std::vector<InputValue>>(slots[1]);
-  if (!inputs.ok()) return raise_value_error(inputs.error().message);
+  if (!inputs.ok()) return raise_read_error(inputs.error());
   const InputValue merged{std::move(inputs).value()};
   return optional_to_py(std::move(function).value().compile_input_merge(merged));
 }

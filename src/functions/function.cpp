@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "src/functions/expression/compile.hpp"
+#include "src/functions/expression/context_cache.hpp"
 
 namespace functions::function {
 namespace {
@@ -51,7 +52,9 @@ std::vector<TaskExpression>& InlineFunction::tasks() {
 Compiled<CompiledTasks> Function::compile_tasks(const InputValue& input) && {
   std::vector<TaskExpression> tasks = std::move(
       std::visit([](auto& f) -> std::vector<TaskExpression>& { return f.tasks(); }, value));
+  expression::context_cache::ContextCache cache;
   Params params(input);
+  params.cache = &cache;
   CompiledTasks out;
   out.reserve(tasks.size());
   uint64_t budget = kMaxMappedTasks;

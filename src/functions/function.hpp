@@ -39,6 +39,7 @@
 #include <variant>
 #include <vector>
 
+#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
@@ -69,6 +70,8 @@ struct RemoteFunction {
 
     static constexpr std::string_view record_name = "RemoteFunction::Scalar";
     static constexpr bool struct_variant = true;
+    static constexpr bool random_guard = true;
+    static rng::BuildResult<Scalar> random(rng::Unstructured& u);
     static constexpr auto fields =
         record::fields(record::field<&Scalar::description>("description"),
                        record::field<&Scalar::input_schema>("input_schema"),
@@ -85,6 +88,8 @@ struct RemoteFunction {
 
     static constexpr std::string_view record_name = "RemoteFunction::Vector";
     static constexpr bool struct_variant = true;
+    static constexpr bool random_guard = true;
+    static rng::BuildResult<Vector> random(rng::Unstructured& u);
     static constexpr auto fields =
         record::fields(record::field<&Vector::description>("description"),
                        record::field<&Vector::input_schema>("input_schema"),
@@ -96,6 +101,7 @@ struct RemoteFunction {
   };
 
   std::variant<Scalar, Vector> value;
+  static constexpr bool random_guard = true;
   static constexpr auto union_form =
       record::tagged("type", "RemoteFunction", "scalar.function", "vector.function");
 
@@ -105,6 +111,9 @@ struct RemoteFunction {
 
   // A deep copy (definitions are plain trees; this names the intent).
   RemoteFunction clone() const { return *this; }
+
+  // A kind among two, then its fields in declared order.
+  static rng::BuildResult<RemoteFunction> random(rng::Unstructured& u);
 
   friend bool operator==(const RemoteFunction&, const RemoteFunction&) = default;
 };

@@ -33,6 +33,7 @@
 #include <variant>
 #include <vector>
 
+#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/message.hpp"
 #include "src/agent/completions/message/message_expression.hpp"
@@ -80,6 +81,7 @@ struct FunctionTaskExpressionBase {
   InputSlot input;
   Expression output;
 
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&FunctionTaskExpressionBase::path>("path").flatten(),
                      record::field<&FunctionTaskExpressionBase::skip>("skip"),
@@ -92,10 +94,12 @@ struct FunctionTaskExpressionBase {
 
 struct ScalarFunctionTaskExpression : FunctionTaskExpressionBase<ScalarFunctionTaskExpression> {
   static constexpr std::string_view record_name = "ScalarFunctionTaskExpression";
+  static rng::BuildResult<ScalarFunctionTaskExpression> random(rng::Unstructured& u);
 };
 
 struct VectorFunctionTaskExpression : FunctionTaskExpressionBase<VectorFunctionTaskExpression> {
   static constexpr std::string_view record_name = "VectorFunctionTaskExpression";
+  static rng::BuildResult<VectorFunctionTaskExpression> random(rng::Unstructured& u);
 };
 
 struct VectorCompletionTaskExpression {
@@ -106,12 +110,14 @@ struct VectorCompletionTaskExpression {
   Expression output;
 
   static constexpr std::string_view record_name = "VectorCompletionTaskExpression";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&VectorCompletionTaskExpression::skip>("skip"),
                      record::field<&VectorCompletionTaskExpression::map>("map"),
                      record::field<&VectorCompletionTaskExpression::messages>("messages"),
                      record::field<&VectorCompletionTaskExpression::responses>("responses"),
                      record::field<&VectorCompletionTaskExpression::output>("output"));
+  static rng::BuildResult<VectorCompletionTaskExpression> random(rng::Unstructured& u);
   friend bool operator==(const VectorCompletionTaskExpression&,
                          const VectorCompletionTaskExpression&) = default;
 };
@@ -124,12 +130,14 @@ struct PlaceholderScalarFunctionTaskExpression {
   Expression output;
 
   static constexpr std::string_view record_name = "PlaceholderScalarFunctionTaskExpression";
+  static constexpr bool random_guard = true;
   static constexpr auto fields = record::fields(
       record::field<&PlaceholderScalarFunctionTaskExpression::input_schema>("input_schema"),
       record::field<&PlaceholderScalarFunctionTaskExpression::skip>("skip"),
       record::field<&PlaceholderScalarFunctionTaskExpression::map>("map"),
       record::field<&PlaceholderScalarFunctionTaskExpression::input>("input"),
       record::field<&PlaceholderScalarFunctionTaskExpression::output>("output"));
+  static rng::BuildResult<PlaceholderScalarFunctionTaskExpression> random(rng::Unstructured& u);
   friend bool operator==(const PlaceholderScalarFunctionTaskExpression&,
                          const PlaceholderScalarFunctionTaskExpression&) = default;
 };
@@ -145,6 +153,7 @@ struct PlaceholderVectorFunctionTaskExpression {
   Expression output;
 
   static constexpr std::string_view record_name = "PlaceholderVectorFunctionTaskExpression";
+  static constexpr bool random_guard = true;
   static constexpr auto fields = record::fields(
       record::field<&PlaceholderVectorFunctionTaskExpression::input_schema>("input_schema"),
       record::field<&PlaceholderVectorFunctionTaskExpression::output_length>("output_length"),
@@ -154,6 +163,7 @@ struct PlaceholderVectorFunctionTaskExpression {
       record::field<&PlaceholderVectorFunctionTaskExpression::map>("map"),
       record::field<&PlaceholderVectorFunctionTaskExpression::input>("input"),
       record::field<&PlaceholderVectorFunctionTaskExpression::output>("output"));
+  static rng::BuildResult<PlaceholderVectorFunctionTaskExpression> random(rng::Unstructured& u);
   friend bool operator==(const PlaceholderVectorFunctionTaskExpression&,
                          const PlaceholderVectorFunctionTaskExpression&) = default;
 };
@@ -179,6 +189,8 @@ struct TaskExpression {
       "type", "TaskExpression", "scalar.function", "vector.function", "vector.completion",
       "placeholder.scalar.function", "placeholder.vector.function");
 
+  static constexpr bool random_guard = true;
+
   Kind kind() const { return static_cast<Kind>(value.index()); }
 
   // The kind's optional skip and map expressions.
@@ -191,6 +203,9 @@ struct TaskExpression {
   // Compiles into the task of the same kind against `params`, consuming the
   // expression; the first failure is returned unchanged.
   Compiled<Task> compile(const Params& params) &&;
+
+  // A kind among five in declared order, then its fields in declared order.
+  static rng::BuildResult<TaskExpression> random(rng::Unstructured& u);
 
   friend bool operator==(const TaskExpression&, const TaskExpression&) = default;
 };

@@ -333,3 +333,17 @@ def test_list_form_of_tasks():
                                     "output": special("output")}]
     with pytest.raises(ValueError, match=NO_FUNCTION):
         compile_tasks(task[:-1])
+
+
+def test_each_evaluation_sees_the_input_unchanged():
+    # The input is converted for Starlark once per compilation; a program
+    # that changes its copy changes nothing for the next one.
+    mutate = star("input['items'].append('z')\ninput['n'] = 0\n[len(input['items']), input['n'], map]")
+    out = compile_tasks(
+        scalar_task(map=jp("`2`"), input=mutate),
+        scalar_task(input=star("[len(input['items']), input['n']]")),
+        scalar_task(input=jp("[length(input.items), input.n]")),
+    )
+    assert [t["input"] for t in out[0]] == [[4, 0, 0], [4, 0, 1]]
+    assert out[1]["input"] == [3, 2]
+    assert out[2]["input"] == [3, 2]

@@ -3,8 +3,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "lib/starlark/copy.hpp"
 #include "lib/starlark/heap.hpp"
 #include "lib/starlark/limits.hpp"
+#include "src/functions/expression/context_cache.hpp"
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/starlark/to_starlark.hpp"
 
@@ -91,7 +93,10 @@ error::Result<Ran> run(std::string_view program, const params::Params& params) {
   Ran ran{std::make_unique<::starlark::Evaluation>(program), ::starlark::Value::none()};
   ::starlark::Evaluation& ev = *ran.evaluation;
   // ORDER CONTEXT_NAMES: the globals are set in this order.
-  ev.set_global("input", to_starlark(ev, *params.input));
+  std::optional<::starlark::Value> shared;
+  if (params.cache) shared = params.cache->starlark_input(*params.input);
+  ev.set_global("input", shared ? ::starlark::copy_mutable(ev.thread(), *shared)
+                                : to_starlark(ev, *params.input));
   ev.set_global("output", params.output ? task_output_to_starlark(ev, params.output->get())
                                         : ::starlark::Value::none());
   ev.set_global("map", optional_int(ev, params.map));
