@@ -22,14 +22,14 @@ PyObject* check_outcome(const functions::check::CheckResult<>& result) {
 PyObject* check_scalar_fields(const Slots& slots) {
   namespace check = functions::check::check_scalar_fields;
   auto fields = from_py<check::ScalarFieldsValidation>(slots[0]);
-  if (!fields.ok()) return raise_value_error(fields.error().message);
+  if (!fields.ok()) return raise_read_error(fields.error());
   return check_outcome(check::check_scalar_fields(std::move(fields).value(), std::nullopt));
 }
 
 PyObject* check_vector_fields(const Slots& slots) {
   namespace check = functions::check::check_vector_fields;
   auto fields = from_py<check::VectorFieldsValidation>(slots[0]);
-  if (!fields.ok()) return raise_value_error(fields.error().message);
+  if (!fields.ok()) return raise_read_error(fields.error());
   return check_outcome(check::check_vector_fields(std::move(fields).value(), std::nullopt));
 }
 
