@@ -48,17 +48,24 @@ const InputValue* task_input(const Task& task) {
       task.value);
 }
 
-// A child function task: the child must exist and accept the compiled input.
+// A child function task: the child must exist (`missing` code) and accept
+// the compiled input (`rejected` code).
 CheckResult<> check_child_input(std::string_view label, const remote::RemotePath& path,
                                 const InputValue& input, const Children* children,
-                                const char* missing, const char* rejected) {
+                                std::string_view kind, std::string_view missing,
+                                std::string_view rejected) {
   if (!children) return passed();
   const std::string key = path.key();
   auto it = children->find(key);
-  if (it == children->end()) return fail(missing, {label, key});
+  if (it == children->end()) {
+    return fail("{}: {}: referenced {} '{}' not found in children", {missing, label, kind, key});
+  }
   const auto& schema = it->second.input_schema();
   if (!schema.validate_input(input)) {
-    return fail(rejected, {label, key, input.to_json(), record::to_json(schema)});
+    return fail(
+        "{}: {}: compiled input does not match child function's input_schema ({})\n\nInput: "
+        "{}\n\nSchema: {}",
+        {rejected, label, key, input.to_json(), record::to_json(schema)});
   }
   return passed();
 }
@@ -385,19 +392,11 @@ CheckResult<> validate_compiled_task(std::string_view label, uint64_t position,
   switch (task.kind()) {
     case Kind::kScalarFunction: {
       const auto& t = std::get<task::ScalarFunctionTask>(task.value);
-      return check_child_input(
-          tl, t.path, t.input, children,
-          "CV06: {}: referenced scalar.function '{}' not found in children",
-          "CV07: {}: compiled input does not match child function's input_schema ({})\n\nInput: "
-          "{}\n\nSchema: {}");
+      return check_child_input(tl, t.path, t.input, children, "scalar.function", "CV06", "CV07");
     }
     case Kind::kVectorFunction: {
       const auto& t = std::get<task::VectorFunctionTask>(task.value);
-      return check_child_input(
-          tl, t.path, t.input, children,
-          "CV08: {}: referenced vector.function '{}' not found in children",
-          "CV09: {}: compiled input does not match child function's input_schema ({})\n\nInput: "
-          "{}\n\nSchema: {}");
+      return check_child_input(tl, t.path, t.input, children, "vector.function", "CV08", "CV09");
     }
     case Kind::kVectorCompletion:
       return check_vector_completion(tl, std::get<task::VectorCompletionTask>(task.value));
