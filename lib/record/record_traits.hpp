@@ -229,21 +229,32 @@ void write_entries(const T& v, Sink& s) {
   });
 }
 
+// The reader and writer of a record, and of a union below, are defined out
+// of the class so that they are not inline: a record's header may then say
+// `extern template struct record::Traits<R>;` and its .cpp
+// `template struct record::Traits<R>;`, and the files that read or write R
+// link that one instantiation instead of making their own.
 template <Record T>
 struct Traits<T> {
-  static Result<T> read(Source& s) {
-    T out{};
-    RecordVisitor<T> v(out, !s.lenient() || detail::positional_from_python<T>());
-    auto st = s.read_any(v);
-    if (!st.ok()) return base::err(std::move(st).error());
-    return out;
-  }
-  static void write(const T& v, Sink& s) {
-    s.begin_map(detail::field_count<T>());
-    write_entries(v, s);
-    s.end_map();
-  }
+  static Result<T> read(Source& s);
+  static void write(const T& v, Sink& s);
 };
+
+template <Record T>
+Result<T> Traits<T>::read(Source& s) {
+  T out{};
+  RecordVisitor<T> v(out, !s.lenient() || detail::positional_from_python<T>());
+  auto st = s.read_any(v);
+  if (!st.ok()) return base::err(std::move(st).error());
+  return out;
+}
+
+template <Record T>
+void Traits<T>::write(const T& v, Sink& s) {
+  s.begin_map(detail::field_count<T>());
+  write_entries(v, s);
+  s.end_map();
+}
 
 // ---------------------------------------------------------------------------
 // Name-only enumerations.
@@ -335,52 +346,14 @@ constexpr bool tag_identifiers_from_python() {
 
 }  // namespace detail
 
-template <Union T>
-struct Traits<T> {
+// (Selected through enable_if rather than a constraint: g++ 12 does not match
+// out-of-class members to a second constrained specialization of Traits<T>.)
+template <class T>
+struct Traits<T, std::enable_if_t<Union<T>>> {
   using V = decltype(T::value);
   static constexpr auto& form = T::union_form;
 
-  static Result<T> read(Source& s) {
-    T out{};
-    if constexpr (form.kind == UnionKind::kTagged) {
-      static_assert(form.names.size() == std::variant_size_v<V>);
-      detail::TaggedVisitor v(form.type_name, form.tag, form.names,
-                              detail::tag_identifiers_from_python<T>());
-      auto st = s.read_any(v);
-      if (!st.ok()) return base::err(std::move(st).error());
-      ContentSource body(v.rest);
-      auto r = detail::read_alternative(v.index, out.value, body);
-      if (!r.ok()) return base::err(std::move(r).error());
-    } else if constexpr (form.kind == UnionKind::kExternal) {
-      static_assert(form.names.size() == std::variant_size_v<V>);
-      std::string expected = std::string("enum ") + std::string(form.type_name);
-      auto st = s.read_enum(expected, [&](const Key& key, Source* payload) -> Status {
-        // A bare number is no variant name: only a string or a map is an enum.
-        if (!payload && key.kind == Key::Kind::kIndex) {
-          return fail(text::invalid_type(text::unexpected_u64(key.index), expected));
-        }
-        auto index = detail::match_variant(key, form.names);
-        if (!index.ok()) return base::err(std::move(index).error());
-        if (!payload) return fail(text::invalid_type("unit variant", "newtype variant"));
-        return detail::read_alternative(index.value(), out.value, *payload);
-      });
-      if (!st.ok()) return base::err(std::move(st).error());
-    } else if (const Content* in_place = s.content()) {
-      // Already buffered (a nested value of an outer untagged union): read
-      // it in place, so nesting does not copy each subtree once per level.
-      if (!try_untagged(*in_place, out.value)) {
-        return fail(text::no_untagged_match(form.type_name));
-      }
-    } else {
-      auto buffered = s.buffer();
-      if (!buffered.ok()) return base::err(std::move(buffered).error());
-      const Content& c = buffered.value();
-      if (!try_untagged(c, out.value)) {
-        return fail(text::no_untagged_match(form.type_name));
-      }
-    }
-    return out;
-  }
+  static Result<T> read(Source& s);
 
   template <size_t I = 0>
   static bool try_untagged(const Content& c, V& out) {
@@ -397,27 +370,73 @@ struct Traits<T> {
     }
   }
 
-  static void write(const T& v, Sink& s) {
-    std::visit(
-        [&](const auto& alt) {
-          using Alt = std::remove_cvref_t<decltype(alt)>;
-          if constexpr (form.kind == UnionKind::kTagged) {
-            s.begin_map(0);
-            s.key(form.tag);
-            s.string(form.names[v.value.index()]);
-            write_entries<Alt>(alt, s);
-            s.end_map();
-          } else if constexpr (form.kind == UnionKind::kExternal) {
-            s.begin_map(1);
-            s.key(form.names[v.value.index()]);
-            Traits<Alt>::write(alt, s);
-            s.end_map();
-          } else {
-            Traits<Alt>::write(alt, s);
-          }
-        },
-        v.value);
-  }
+  static void write(const T& v, Sink& s);
 };
+
+template <class T>
+Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
+  T out{};
+  if constexpr (form.kind == UnionKind::kTagged) {
+    static_assert(form.names.size() == std::variant_size_v<V>);
+    detail::TaggedVisitor v(form.type_name, form.tag, form.names,
+                            detail::tag_identifiers_from_python<T>());
+    auto st = s.read_any(v);
+    if (!st.ok()) return base::err(std::move(st).error());
+    ContentSource body(v.rest);
+    auto r = detail::read_alternative(v.index, out.value, body);
+    if (!r.ok()) return base::err(std::move(r).error());
+  } else if constexpr (form.kind == UnionKind::kExternal) {
+    static_assert(form.names.size() == std::variant_size_v<V>);
+    std::string expected = std::string("enum ") + std::string(form.type_name);
+    auto st = s.read_enum(expected, [&](const Key& key, Source* payload) -> Status {
+      // A bare number is no variant name: only a string or a map is an enum.
+      if (!payload && key.kind == Key::Kind::kIndex) {
+        return fail(text::invalid_type(text::unexpected_u64(key.index), expected));
+      }
+      auto index = detail::match_variant(key, form.names);
+      if (!index.ok()) return base::err(std::move(index).error());
+      if (!payload) return fail(text::invalid_type("unit variant", "newtype variant"));
+      return detail::read_alternative(index.value(), out.value, *payload);
+    });
+    if (!st.ok()) return base::err(std::move(st).error());
+  } else if (const Content* in_place = s.content()) {
+    // Already buffered (a nested value of an outer untagged union): read
+    // it in place, so nesting does not copy each subtree once per level.
+    if (!try_untagged(*in_place, out.value)) {
+      return fail(text::no_untagged_match(form.type_name));
+    }
+  } else {
+    auto buffered = s.buffer();
+    if (!buffered.ok()) return base::err(std::move(buffered).error());
+    const Content& c = buffered.value();
+    if (!try_untagged(c, out.value)) {
+      return fail(text::no_untagged_match(form.type_name));
+    }
+  }
+  return out;
+}
+
+template <class T>
+void Traits<T, std::enable_if_t<Union<T>>>::write(const T& v, Sink& s) {
+  std::visit(
+      [&](const auto& alt) {
+        using Alt = std::remove_cvref_t<decltype(alt)>;
+        if constexpr (form.kind == UnionKind::kTagged) {
+          s.begin_map(0);
+          s.key(form.tag);
+          s.string(form.names[v.value.index()]);
+          write_entries<Alt>(alt, s);
+          s.end_map();
+        } else if constexpr (form.kind == UnionKind::kExternal) {
+          s.begin_map(1);
+          s.key(form.names[v.value.index()]);
+          Traits<Alt>::write(alt, s);
+          s.end_map();
+        } else {
+          Traits<Alt>::write(alt, s);
+        }
+      },
+      v.value);
+}
 
 }  // namespace record
