@@ -55,9 +55,9 @@ requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Traits<I> {
     __int128 v = r.value();
     if (v < static_cast<__int128>(std::numeric_limits<I>::min()) ||
         v > static_cast<__int128>(std::numeric_limits<I>::max())) {
-      std::string unexpected = v < 0 ? text::unexpected_i64(static_cast<int64_t>(v))
-                                     : text::unexpected_u64(static_cast<uint64_t>(v));
-      return fail(text::invalid_value(unexpected, integer_name<I>()));
+      return fail(Message::invalid_value(v < 0 ? Unexpected::i64(static_cast<int64_t>(v))
+                                               : Unexpected::u64(static_cast<uint64_t>(v)),
+                                         integer_name<I>()));
     }
     return static_cast<I>(v);
   }
@@ -103,9 +103,9 @@ template <class T, class Policy = UseTraits>
 class SeqVisitor final : public Visitor {
  public:
   explicit SeqVisitor(std::vector<T>& out) : out_(out) {}
-  std::string expecting() const override { return "a sequence"; }
+  Expected expecting() const override { return "a sequence"; }
   Status visit_seq(SeqAccess& seq) override {
-    out_.reserve(seq.size());
+    out_.reserve(reserve_hint(seq.size()));
     for (;;) {
       auto more = seq.next([&](Source& item) -> Status {
         Result<T> r = [&] {
@@ -178,7 +178,7 @@ class MapVisitor final : public Visitor {
   static constexpr size_t kLinearLimit = 32;
 
   explicit MapVisitor(Map<V>& out) : out_(out) {}
-  std::string expecting() const override { return "a map"; }
+  Expected expecting() const override { return "a map"; }
   Status visit_map(MapAccess& map) override {
     out_.entries.reserve(map.size());
     // Large maps find repeated keys through a hash index, so that reading n
@@ -189,10 +189,10 @@ class MapVisitor final : public Visitor {
     for (;;) {
       auto more = map.next([&](const Key& key, Source& value) -> Status {
         if (key.kind != Key::Kind::kStr) {
-          return fail(text::invalid_type(key.kind == Key::Kind::kIndex
-                                             ? text::unexpected_u64(key.index)
-                                             : std::string("byte array"),
-                                         "a string key"));
+          return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
+                                                ? Unexpected::u64(key.index)
+                                                : Unexpected::text("byte array"),
+                                            "a string key"));
         }
         auto r = Traits<V>::read(value);
         if (!r.ok()) return base::err(std::move(r).error());
