@@ -5,6 +5,57 @@
 namespace agent::agent {
 namespace {
 
+using record::Content;
+
+// The value of the first map entry whose key names `name` as the field at
+// position 0 (by text, bytes or position number, as record readers match
+// keys), or the first item of a sequence; nullptr when there is none.
+const Content* leading_field(const Content& c, std::string_view name, bool positional) {
+  if (c.kind() == Content::Kind::kSeq) {
+    const auto& items = c.as_seq();
+    return positional && !items.empty() ? &items.front() : nullptr;
+  }
+  if (c.kind() != Content::Kind::kMap) return nullptr;
+  std::string description;
+  for (const auto& [key, value] : c.as_map()) {
+    if (record::content_key(key, description).names(name, 0)) return &value;
+  }
+  return nullptr;
+}
+
+// Reads the kind whose `upstream` marker `tag` holds; fails when none does.
+template <size_t I = 0>
+record::Result<InlineAgentBase> read_kind(const Content& tag, const Content& c) {
+  using V = decltype(InlineAgentBase::value);
+  if constexpr (I < std::variant_size_v<V>) {
+    using Kind = std::variant_alternative_t<I, V>;
+    record::ContentSource marker(tag);
+    if (!record::read<decltype(Kind::upstream)>(marker).ok()) return read_kind<I + 1>(tag, c);
+    QUORUM_TRY(Kind definition, record::from_content<Kind>(c));
+    return InlineAgentBase{V(std::in_place_index<I>, std::move(definition))};
+  } else {
+    return record::fail("");
+  }
+}
+
+record::Result<InlineAgentBase> read_inline(const Content& c) {
+  const Content* tag = leading_field(c, "upstream", true);
+  if (tag) {
+    auto r = read_kind(*tag, c);
+    if (r.ok()) return r;
+  }
+  return record::fail(record::text::no_untagged_match(InlineAgentBase::union_form.type_name));
+}
+
+// Reads from the source's buffered content, buffering it first when needed.
+template <class F>
+auto with_content(record::Source& s, F&& read) -> decltype(read(std::declval<const Content&>())) {
+  if (const Content* in_place = s.content()) return read(*in_place);
+  auto buffered = s.buffer();
+  if (!buffered.ok()) return base::err(std::move(buffered).error());
+  return read(buffered.value());
+}
+
 // prepare, validate, id: the steps every kind but mock goes through here
 // (mock's own construction runs the same steps in the same order).
 template <class Validated, class Definition>
@@ -50,3 +101,37 @@ Converted<Agent> AgentBase::convert() && {
 }
 
 }  // namespace agent::agent
+
+namespace record {
+
+Result<agent::agent::InlineAgentBase> Traits<agent::agent::InlineAgentBase>::read(Source& s) {
+  return agent::agent::with_content(s, agent::agent::read_inline);
+}
+
+void Traits<agent::agent::InlineAgentBase>::write(const agent::agent::InlineAgentBase& v, Sink& s) {
+  std::visit([&](const auto& kind) { record::write(kind, s); }, v.value);
+}
+
+Result<agent::agent::AgentBase> Traits<agent::agent::AgentBase>::read(Source& s) {
+  using agent::agent::AgentBase;
+  using agent::agent::RemoteAgentBase;
+  return agent::agent::with_content(s, [](const Content& c) -> Result<AgentBase> {
+    const Content* description = agent::agent::leading_field(c, "description", false);
+    if (description) {
+      ContentSource text(*description);
+      if (text.read_string().ok()) {
+        auto stored = from_content<RemoteAgentBase>(c);
+        if (stored.ok()) return AgentBase{std::move(stored).value()};
+      }
+    }
+    auto bare = agent::agent::read_inline(c);
+    if (bare.ok()) return AgentBase{std::move(bare).value()};
+    return fail(text::no_untagged_match(AgentBase::union_form.type_name));
+  });
+}
+
+void Traits<agent::agent::AgentBase>::write(const agent::agent::AgentBase& v, Sink& s) {
+  std::visit([&](const auto& form) { record::write(form, s); }, v.value);
+}
+
+}  // namespace record

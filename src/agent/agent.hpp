@@ -85,6 +85,22 @@ struct InlineAgentBase {
   friend bool operator==(const InlineAgentBase&, const InlineAgentBase&) = default;
 };
 
+}  // namespace agent::agent
+
+// InlineAgentBase and AgentBase read as the untagged unions they are, with
+// the same results and texts, but without trying alternatives that cannot
+// read: each kind accepts only its own `upstream` text, so the value under
+// `upstream` names the one kind worth reading; and the stored form cannot
+// read without a text `description`. Trying them all would read (and copy)
+// the whole definition once per kind, the costliest part of validate_agent.
+template <>
+struct record::Traits<agent::agent::InlineAgentBase> {
+  static Result<agent::agent::InlineAgentBase> read(Source& s);
+  static void write(const agent::agent::InlineAgentBase& v, Sink& s);
+};
+
+namespace agent::agent {
+
 struct RemoteAgentBase {
   std::string description;
   InlineAgentBase agent;
@@ -128,3 +144,9 @@ struct AgentBase {
 };
 
 }  // namespace agent::agent
+
+template <>
+struct record::Traits<agent::agent::AgentBase> {
+  static Result<agent::agent::AgentBase> read(Source& s);
+  static void write(const agent::agent::AgentBase& v, Sink& s);
+};
