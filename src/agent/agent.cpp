@@ -56,16 +56,6 @@ auto with_content(record::Source& s, F&& read) -> decltype(read(std::declval<con
   return read(buffered.value());
 }
 
-// prepare, validate, id: the steps every kind but mock goes through here
-// (mock's own construction runs the same steps in the same order).
-template <class Validated, class Definition>
-Converted<InlineAgent> convert_kind(Definition definition) {
-  definition.prepare();
-  QUORUM_CHECK(definition.validate());
-  std::string id = definition.id();
-  return InlineAgent{Validated{std::move(id), std::move(definition)}};
-}
-
 }  // namespace
 
 const std::string& InlineAgent::id() const {
@@ -75,17 +65,9 @@ const std::string& InlineAgent::id() const {
 Converted<InlineAgent> InlineAgentBase::convert() && {
   return std::visit(
       [](auto&& definition) -> Converted<InlineAgent> {
-        using D = std::remove_cvref_t<decltype(definition)>;
-        if constexpr (std::is_same_v<D, openrouter::agent::AgentBase>) {
-          return convert_kind<openrouter::agent::Agent>(std::move(definition));
-        } else if constexpr (std::is_same_v<D, claude_agent_sdk::agent::AgentBase>) {
-          return convert_kind<claude_agent_sdk::agent::Agent>(std::move(definition));
-        } else if constexpr (std::is_same_v<D, codex_sdk::agent::AgentBase>) {
-          return convert_kind<codex_sdk::agent::Agent>(std::move(definition));
-        } else {
-          QUORUM_TRY(mock::agent::Agent agent, mock::agent::Agent::try_from(std::move(definition)));
-          return InlineAgent{std::move(agent)};
-        }
+        using Definition = std::remove_cvref_t<decltype(definition)>;
+        QUORUM_TRY(auto agent, IdentifiedAgent<Definition>::try_from(std::move(definition)));
+        return InlineAgent{std::move(agent)};
       },
       std::move(value));
 }

@@ -1,24 +1,18 @@
 #include "src/agent/codex_sdk/agent.hpp"
 
 #include "src/agent/completions/message/content_id.hpp"
-#include "src/agent/content_fields.hpp"
+#include "src/agent/sdk_fields.hpp"
 
 namespace agent::codex_sdk::agent {
 
 void AgentBase::prepare() {
   if (effort == effort::Effort::kMedium) effort.reset();
   if (web_search_enabled == false) web_search_enabled.reset();
-  content_fields::prepare(prefix_content);
-  content_fields::prepare(suffix_content);
-  mcp::mcp_servers::prepare_field(mcp_servers);
+  sdk_fields::prepare(prefix_content, suffix_content, mcp_servers);
 }
 
 Validation AgentBase::validate() const {
-  if (model.empty()) return invalid("`model` string cannot be empty");
-  QUORUM_CHECK(content_fields::validate("prefix_content", prefix_content));
-  QUORUM_CHECK(content_fields::validate("suffix_content", suffix_content));
-  if (mcp_servers) QUORUM_CHECK(mcp::mcp_servers::validate(*mcp_servers));
-  return valid();
+  return sdk_fields::validate(model, prefix_content, suffix_content, mcp_servers);
 }
 
 std::string AgentBase::id() const { return completions::message::content_id::of_json(*this); }

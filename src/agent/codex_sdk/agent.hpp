@@ -22,6 +22,7 @@
 #include "src/agent/codex_sdk/output_mode.hpp"
 #include "src/agent/codex_sdk/upstream.hpp"
 #include "src/agent/completions/message/rich_content/rich_content.hpp"
+#include "src/agent/identified_agent.hpp"
 #include "src/agent/mcp.hpp"
 #include "src/agent/validation.hpp"
 
@@ -61,15 +62,6 @@ struct AgentBase {
 };
 
 // The validated agent: `id` then the prepared definition's keys, flat.
-struct Agent {
-  std::string id;
-  AgentBase base;
-
-  static constexpr std::string_view record_name = "Agent";
-  static constexpr auto fields = record::fields(record::field<&Agent::id>("id"),
-                                                record::field<&Agent::base>("base").flatten());
-
-  friend bool operator==(const Agent&, const Agent&) = default;
-};
+using Agent = IdentifiedAgent<AgentBase>;
 
 }  // namespace agent::codex_sdk::agent

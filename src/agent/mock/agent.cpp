@@ -32,11 +32,4 @@ Validation AgentBase::validate() const {
 
 std::string AgentBase::id() const { return completions::message::content_id::of_json(*this); }
 
-base::Result<Agent, std::string> Agent::try_from(AgentBase definition) {
-  definition.prepare();
-  QUORUM_CHECK(definition.validate());
-  std::string id = definition.id();
-  return Agent{std::move(id), std::move(definition)};
-}
-
 }  // namespace agent::mock::agent

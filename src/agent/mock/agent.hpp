@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/base/result.hpp"
 #include "lib/record/record.hpp"
+#include "src/agent/identified_agent.hpp"
 #include "src/agent/mcp.hpp"
 #include "src/agent/mock/mode.hpp"
 #include "src/agent/mock/output_mode.hpp"
@@ -59,18 +59,6 @@ struct AgentBase {
 };
 
 // The validated agent: `id` then the prepared definition's keys, flat.
-struct Agent {
-  std::string id;
-  AgentBase base;
-
-  static constexpr std::string_view record_name = "Agent";
-  static constexpr auto fields = record::fields(record::field<&Agent::id>("id"),
-                                                record::field<&Agent::base>("base").flatten());
-
-  // prepare, validate (the first broken rule's text ends here), id.
-  static base::Result<Agent, std::string> try_from(AgentBase definition);
-
-  friend bool operator==(const Agent&, const Agent&) = default;
-};
+using Agent = IdentifiedAgent<AgentBase>;
 
 }  // namespace agent::mock::agent

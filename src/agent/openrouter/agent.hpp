@@ -24,6 +24,7 @@
 
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/message.hpp"
+#include "src/agent/identified_agent.hpp"
 #include "src/agent/mcp.hpp"
 #include "src/agent/openrouter/output_mode.hpp"
 #include "src/agent/openrouter/provider.hpp"
@@ -121,15 +122,6 @@ Validation validate_f64(std::string_view name, std::optional<double> value, doub
 Validation validate_u64(std::string_view name, std::optional<uint64_t> value);
 
 // The validated agent: `id` then the prepared definition's keys, flat.
-struct Agent {
-  std::string id;
-  AgentBase base;
-
-  static constexpr std::string_view record_name = "Agent";
-  static constexpr auto fields = record::fields(record::field<&Agent::id>("id"),
-                                                record::field<&Agent::base>("base").flatten());
-
-  friend bool operator==(const Agent&, const Agent&) = default;
-};
+using Agent = IdentifiedAgent<AgentBase>;
 
 }  // namespace agent::openrouter::agent
