@@ -2,26 +2,12 @@
 
 #include <utility>
 
+#include "src/agent/union_reading.hpp"
+
 namespace agent::agent {
 namespace {
 
 using record::Content;
-
-// The value of the first map entry whose key names `name` as the field at
-// position 0 (by text, bytes or position number, as record readers match
-// keys), or the first item of a sequence; nullptr when there is none.
-const Content* leading_field(const Content& c, std::string_view name, bool positional) {
-  if (c.kind() == Content::Kind::kSeq) {
-    const auto& items = c.as_seq();
-    return positional && !items.empty() ? &items.front() : nullptr;
-  }
-  if (c.kind() != Content::Kind::kMap) return nullptr;
-  std::string description;
-  for (const auto& [key, value] : c.as_map()) {
-    if (record::content_key(key, description).names(name, 0)) return &value;
-  }
-  return nullptr;
-}
 
 // Reads the kind whose `upstream` marker `tag` holds; fails when none does.
 template <size_t I = 0>
@@ -39,21 +25,12 @@ record::Result<InlineAgentBase> read_kind(const Content& tag, const Content& c) 
 }
 
 record::Result<InlineAgentBase> read_inline(const Content& c) {
-  const Content* tag = leading_field(c, "upstream", true);
+  const Content* tag = union_reading::leading_field(c, "upstream", true);
   if (tag) {
     auto r = read_kind(*tag, c);
     if (r.ok()) return r;
   }
   return record::fail(record::text::no_untagged_match(InlineAgentBase::union_form.type_name));
-}
-
-// Reads from the source's buffered content, buffering it first when needed.
-template <class F>
-auto with_content(record::Source& s, F&& read) -> decltype(read(std::declval<const Content&>())) {
-  if (const Content* in_place = s.content()) return read(*in_place);
-  auto buffered = s.buffer();
-  if (!buffered.ok()) return base::err(std::move(buffered).error());
-  return read(buffered.value());
 }
 
 }  // namespace
@@ -87,7 +64,7 @@ Converted<Agent> AgentBase::convert() && {
 namespace record {
 
 Result<agent::agent::InlineAgentBase> Traits<agent::agent::InlineAgentBase>::read(Source& s) {
-  return agent::agent::with_content(s, agent::agent::read_inline);
+  return agent::union_reading::with_content(s, agent::agent::read_inline);
 }
 
 void Traits<agent::agent::InlineAgentBase>::write(const agent::agent::InlineAgentBase& v, Sink& s) {
@@ -95,21 +72,8 @@ void Traits<agent::agent::InlineAgentBase>::write(const agent::agent::InlineAgen
 }
 
 Result<agent::agent::AgentBase> Traits<agent::agent::AgentBase>::read(Source& s) {
-  using agent::agent::AgentBase;
-  using agent::agent::RemoteAgentBase;
-  return agent::agent::with_content(s, [](const Content& c) -> Result<AgentBase> {
-    const Content* description = agent::agent::leading_field(c, "description", false);
-    if (description) {
-      ContentSource text(*description);
-      if (text.read_string().ok()) {
-        auto stored = from_content<RemoteAgentBase>(c);
-        if (stored.ok()) return AgentBase{std::move(stored).value()};
-      }
-    }
-    auto bare = agent::agent::read_inline(c);
-    if (bare.ok()) return AgentBase{std::move(bare).value()};
-    return fail(text::no_untagged_match(AgentBase::union_form.type_name));
-  });
+  return agent::union_reading::read_described_or_bare<
+      agent::agent::AgentBase, agent::agent::RemoteAgentBase, agent::agent::InlineAgentBase>(s);
 }
 
 void Traits<agent::agent::AgentBase>::write(const agent::agent::AgentBase& v, Sink& s) {

@@ -88,11 +88,9 @@ struct InlineAgentBase {
 }  // namespace agent::agent
 
 // InlineAgentBase and AgentBase read as the untagged unions they are, with
-// the same results and texts, but without trying alternatives that cannot
-// read: each kind accepts only its own `upstream` text, so the value under
-// `upstream` names the one kind worth reading; and the stored form cannot
-// read without a text `description`. Trying them all would read (and copy)
-// the whole definition once per kind, the costliest part of validate_agent.
+// the same results and texts, but only try the alternative that can read
+// (src/agent/union_reading.hpp): each kind accepts only its own `upstream`
+// text, so the value under `upstream` names the one kind worth reading.
 template <>
 struct record::Traits<agent::agent::InlineAgentBase> {
   static Result<agent::agent::InlineAgentBase> read(Source& s);

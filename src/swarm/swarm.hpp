@@ -123,3 +123,11 @@ struct SwarmBase {
 std::string swarm_id(const std::vector<std::pair<std::string_view, uint64_t>>& members);
 
 }  // namespace swarm::swarm
+
+// Reads as the untagged union it is, trying the described form only when a
+// text `description` is there (src/agent/union_reading.hpp).
+template <>
+struct record::Traits<swarm::swarm::SwarmBase> {
+  static Result<swarm::swarm::SwarmBase> read(Source& s);
+  static void write(const swarm::swarm::SwarmBase& v, Sink& s);
+};
