@@ -362,3 +362,17 @@ def test_caller_objects_are_not_changed():
     out = validated(agent)
     assert agent == snapshot
     assert list(out["logit_bias"]) == ["10", "9"]
+
+
+def test_long_lists_stay_linear():
+    # The duplicate rule and the canonical forms must not compare every pair.
+    import time
+
+    servers = [{"url": f"u{i}"} for i in range(50000)]
+    order = [f"p{i}" for i in range(50000)]
+    start = time.monotonic()
+    out = validated({**OPENROUTER, "mcp_servers": servers, "provider": {"order": order + order}})
+    assert len(out["mcp_servers"]) == 50000 and out["provider"]["order"] == order
+    with pytest.raises(ValueError, match='duplicate entry: "u7"'):
+        validated({**OPENROUTER, "mcp_servers": servers + [{"url": "u7"}]})
+    assert time.monotonic() - start < 10

@@ -248,3 +248,16 @@ def test_keyword_arguments():
     assert out == validate({"agents": [A]})
     with pytest.raises(TypeError):
         quorum_core.validate_swarm()
+
+
+def test_long_fallback_lists_stay_linear():
+    import time
+
+    fallbacks = [{"upstream": "codex_sdk", "model": f"m{i}", "output_mode": "instruction"} for i in range(20000)]
+    start = time.monotonic()
+    out = validate({"agents": [{**A, "fallbacks": fallbacks}]})
+    assert len(out["agents"][0]["fallbacks"]) == 20000
+    assert len(out["agents"][0]["id"]) == 22
+    with pytest.raises(ValueError, match="duplicate fallback IDs"):
+        validate({"agents": [{**A, "fallbacks": fallbacks + fallbacks[5:6]}]})
+    assert time.monotonic() - start < 10
