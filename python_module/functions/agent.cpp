@@ -12,7 +12,7 @@ namespace pymod {
 
 PyObject* validate_agent(const Slots& slots) {
   auto definition = from_py<agent::agent::AgentBase>(slots[0]);
-  if (!definition.ok()) return raise_value_error(definition.error().message);
+  if (!definition.ok()) return raise_read_error(definition.error());
   auto validated = std::move(definition.value()).convert();
   if (!validated.ok()) return raise_value_error(validated.error());
   return to_py(validated.value());

@@ -9,7 +9,8 @@ namespace {
 
 using record::Content;
 
-// Reads the kind whose `upstream` marker `tag` holds; fails when none does.
+// Reads the kind whose `upstream` marker `tag` holds; fails when none does
+// or that kind does not read, with the union's text either way.
 template <size_t I = 0>
 record::Result<InlineAgentBase> read_kind(const Content& tag, const Content& c) {
   using V = decltype(InlineAgentBase::value);
@@ -17,20 +18,18 @@ record::Result<InlineAgentBase> read_kind(const Content& tag, const Content& c) 
     using Kind = std::variant_alternative_t<I, V>;
     record::ContentSource marker(tag);
     if (!record::read<decltype(Kind::upstream)>(marker).ok()) return read_kind<I + 1>(tag, c);
-    QUORUM_TRY(Kind definition, record::from_content<Kind>(c));
-    return InlineAgentBase{V(std::in_place_index<I>, std::move(definition))};
-  } else {
-    return record::fail("");
+    auto definition = record::from_content<Kind>(c);
+    if (definition.ok()) {
+      return InlineAgentBase{V(std::in_place_index<I>, std::move(definition).value())};
+    }
   }
+  return record::fail(record::Message::no_untagged_match(InlineAgentBase::union_form.type_name));
 }
 
 record::Result<InlineAgentBase> read_inline(const Content& c) {
   const Content* tag = union_reading::leading_field(c, "upstream", true);
-  if (tag) {
-    auto r = read_kind(*tag, c);
-    if (r.ok()) return r;
-  }
-  return record::fail(record::text::no_untagged_match(InlineAgentBase::union_form.type_name));
+  if (tag) return read_kind(*tag, c);
+  return record::fail(record::Message::no_untagged_match(InlineAgentBase::union_form.type_name));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ record::Result<Union> read_described_or_bare(record::Source& s) {
     }
     auto bare = record::from_content<Bare>(c);
     if (bare.ok()) return Union{std::move(bare).value()};
-    return record::fail(record::text::no_untagged_match(Union::union_form.type_name));
+    return record::fail(record::Message::no_untagged_match(Union::union_form.type_name));
   });
 }
 
