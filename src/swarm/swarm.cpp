@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "lib/base/fault.hpp"
-#include "src/agent/completions/message/content_id.hpp"
 #include "src/agent/first_repeated.hpp"
 #include "src/agent/union_reading.hpp"
+#include "src/content_id.hpp"
 
 namespace swarm::swarm {
 namespace {
@@ -136,7 +136,7 @@ std::string swarm_id(const std::vector<std::pair<std::string_view, uint64_t>>& m
     bytes += full_id;
     for (int shift = 0; shift < 64; shift += 8) bytes += static_cast<char>((count >> shift) & 0xff);
   }
-  return agent::completions::message::content_id::of_bytes(bytes);
+  return content_id::of_bytes(bytes);
 }
 
 Converted<InlineSwarm> InlineSwarmBase::convert(const RemoteAgents* remote_agents) && {

@@ -1,6 +1,6 @@
 #include "src/agent/claude_agent_sdk/agent.hpp"
 
-#include "src/agent/completions/message/content_id.hpp"
+#include "src/content_id.hpp"
 #include "src/agent/sdk_fields.hpp"
 
 namespace agent::claude_agent_sdk::agent {
@@ -16,6 +16,6 @@ Validation AgentBase::validate() const {
   return sdk_fields::validate(model, prefix_content, suffix_content, mcp_servers);
 }
 
-std::string AgentBase::id() const { return completions::message::content_id::of_json(*this); }
+std::string AgentBase::id() const { return content_id::of_json(*this); }
 
 }  // namespace agent::claude_agent_sdk::agent

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "src/agent/completions/message/content_id.hpp"
+#include "src/content_id.hpp"
 
 namespace agent::mock::agent {
 
@@ -30,6 +30,6 @@ Validation AgentBase::validate() const {
   return valid();
 }
 
-std::string AgentBase::id() const { return completions::message::content_id::of_json(*this); }
+std::string AgentBase::id() const { return content_id::of_json(*this); }
 
 }  // namespace agent::mock::agent

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "src/agent/completions/message/content_id.hpp"
+#include "src/content_id.hpp"
 #include "src/agent/completions/message/prompt.hpp"
 
 namespace agent::openrouter::agent {
@@ -137,6 +137,6 @@ Validation AgentBase::validate() const {
   return valid();
 }
 
-std::string AgentBase::id() const { return completions::message::content_id::of_json(*this); }
+std::string AgentBase::id() const { return content_id::of_json(*this); }
 
 }  // namespace agent::openrouter::agent

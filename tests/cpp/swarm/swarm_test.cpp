@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/agent/completions/message/content_id.hpp"
+#include "src/content_id.hpp"
 #include "tests/cpp/record_tables.hpp"
 
 namespace {
@@ -50,11 +50,9 @@ TEST(SwarmId, HashesFullIdentifiersAndLittleEndianCounts) {
   std::string bytes =
       a + std::string("\x02\0\0\0\0\0\0\0", 8) + b + std::string("\x01\0\0\0\0\0\0\0", 8);
   ASSERT_EQ(bytes.size(), 82u);
-  EXPECT_EQ(swarm::swarm::swarm_id({{a, 2}, {b, 1}}),
-            agent::completions::message::content_id::of_bytes(bytes));
+  EXPECT_EQ(swarm::swarm::swarm_id({{a, 2}, {b, 1}}), content_id::of_bytes(bytes));
   std::string big = a + std::string("\x80\0\0\0\0\0\0\x01", 8);
-  EXPECT_EQ(swarm::swarm::swarm_id({{a, (uint64_t{1} << 56) | 0x80}}),
-            agent::completions::message::content_id::of_bytes(big));
+  EXPECT_EQ(swarm::swarm::swarm_id({{a, (uint64_t{1} << 56) | 0x80}}), content_id::of_bytes(big));
 }
 
 }  // namespace
