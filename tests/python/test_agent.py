@@ -376,3 +376,12 @@ def test_long_lists_stay_linear():
     with pytest.raises(ValueError, match='duplicate entry: "u7"'):
         validated({**OPENROUTER, "mcp_servers": servers + [{"url": "u7"}]})
     assert time.monotonic() - start < 10
+
+
+def test_shared_structures_are_refused_not_expanded():
+    shared = "a"
+    for _ in range(8):
+        shared = [shared] * 30
+    for agent in ({**OPENROUTER, "zzz": shared}, {"description": shared, **CODEX}):
+        with pytest.raises(ValueError, match="value too large"):
+            validated(agent)

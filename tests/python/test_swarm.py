@@ -261,3 +261,13 @@ def test_long_fallback_lists_stay_linear():
     with pytest.raises(ValueError, match="duplicate fallback IDs"):
         validate({"agents": [{**A, "fallbacks": fallbacks + fallbacks[5:6]}]})
     assert time.monotonic() - start < 10
+
+
+def test_shared_structures_are_refused_not_expanded():
+    shared = "a"
+    for _ in range(8):
+        shared = [shared] * 30
+    with pytest.raises(ValueError, match="value too large"):
+        validate({"agents": [{**A, "zzz": shared}]})
+    with pytest.raises(ValueError, match="value too large"):
+        validate({"agents": [A]}, {KEY: {"description": "d", **A, "zzz": shared}})
