@@ -26,10 +26,10 @@ PyObject* generate_not_built(const Slots& slots) {
 const std::array<FunctionRow, kFunctionCount> kFunctionRows = {{
     {{"validate_agent", {"agent"}, 1, 1},
      "validate_agent(agent)\n--\n\nValidates an Agent configuration and computes its content-addressed ID.\n\nReturns the validated Agent as a Python dict with its computed `id` field.",
-     &not_built<0>},
+     &validate_agent},
     {{"validate_swarm", {"swarm", "remote_agents"}, 2, 1},
      "validate_swarm(swarm, remote_agents=None)\n--\n\nValidates an Swarm configuration and computes its content-addressed ID.\n\nReturns the validated Swarm as a Python dict with its computed `id` field.",
-     &not_built<1>},
+     &validate_swarm},
     {{"prompt_id", {"prompt"}, 1, 1},
      "prompt_id(prompt)\n--\n\nComputes a content-addressed ID for chat messages.\n\nReturns a base62-encoded hash string uniquely identifying the prompt content.",
      &prompt_id},

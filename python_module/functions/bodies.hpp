@@ -16,6 +16,15 @@ PyObject* raise_not_built(const char* name);
 // TypeError("argument 'seed': ...") or the interpreter's OverflowError set.
 bool read_seed(PyObject* seed, std::optional<int64_t>& out);
 
+// agent.cpp
+// validate_agent(agent) -> dict: the validated agent with its computed id.
+PyObject* validate_agent(const Slots& slots);
+
+// swarm.cpp
+// validate_swarm(swarm, remote_agents=None) -> dict: the validated swarm with
+// its computed id.
+PyObject* validate_swarm(const Slots& slots);
+
 // identifiers.cpp
 // vector_response_id(response) -> str: the content identifier of one rich
 // content value after canonicalisation.
