@@ -35,4 +35,17 @@ PyObject* vector_response_id(const Slots& slots);
 // canonicalisation.
 PyObject* prompt_id(const Slots& slots);
 
+// function.cpp
+// validate_function_input(function, input) -> True, False or None.
+PyObject* validate_function_input(const Slots& slots);
+// compile_function_tasks(function, input) -> list of None, task dicts and
+// lists of task dicts.
+PyObject* compile_function_tasks(const Slots& slots);
+// compile_function_output_length(function, input) -> int or None.
+PyObject* compile_function_output_length(const Slots& slots);
+// compile_function_input_split(function, input) -> list of inputs or None.
+PyObject* compile_function_input_split(const Slots& slots);
+// compile_function_input_merge(function, input) -> one input or None.
+PyObject* compile_function_input_merge(const Slots& slots);
+
 }  // namespace pymod
