@@ -26,4 +26,16 @@ PyObject* vector_response_id(const Slots& slots);
 // canonicalisation.
 PyObject* prompt_id(const Slots& slots);
 
+// completions.cpp: the agent_completion and vector_completion families.
+PyObject* agent_completion_chunk_merged(const Slots& slots);
+PyObject* vector_completion_chunk_merged(const Slots& slots);
+PyObject* agent_completion_chunk_normalized(const Slots& slots);
+PyObject* vector_completion_chunk_normalized(const Slots& slots);
+PyObject* agent_completion_chunk_to_unary(const Slots& slots);
+PyObject* vector_completion_chunk_to_unary(const Slots& slots);
+PyObject* normalize_agent_completion_for_tests(const Slots& slots);
+PyObject* normalize_vector_completion_for_tests(const Slots& slots);
+PyObject* generate_agent_completion_chunk(const Slots& slots);
+PyObject* generate_vector_completion_chunk(const Slots& slots);
+
 }  // namespace pymod

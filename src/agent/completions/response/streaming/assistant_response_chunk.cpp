@@ -1,0 +1,104 @@
+#include "src/agent/completions/response/streaming/assistant_response_chunk.hpp"
+
+#include <utility>
+
+namespace agent::completions::response::streaming::assistant_response_chunk {
+
+namespace {
+
+using message::assistant_message::AssistantToolCallDelta;
+
+// Absent here: a copy of the later text (possibly absent too); otherwise
+// the later text, when present, appended.
+void append_text(std::optional<std::string>& into, const std::optional<std::string>& later) {
+  if (!into) {
+    into = later;
+  } else if (later) {
+    into->append(*later);
+  }
+}
+
+// Keeps the first value present.
+template <class T>
+void keep_first(std::optional<T>& into, const std::optional<T>& later) {
+  if (!into) into = later;
+}
+
+void merge_tool_calls(std::optional<std::vector<AssistantToolCallDelta>>& into,
+                      const std::optional<std::vector<AssistantToolCallDelta>>& later) {
+  if (!into) {
+    into = later;
+    return;
+  }
+  if (!later) return;
+  for (const AssistantToolCallDelta& fragment : *later) {
+    // The search covers fragments appended earlier in this same merge.
+    AssistantToolCallDelta* match = nullptr;
+    for (AssistantToolCallDelta& existing : *into) {
+      if (existing.index == fragment.index) {
+        match = &existing;
+        break;
+      }
+    }
+    if (match) {
+      match->push(fragment);
+    } else {
+      into->push_back(fragment);
+    }
+  }
+}
+
+rng::BuildResult<std::optional<std::string>> optional_text(rng::Unstructured& u) {
+  return u.optional([](rng::Unstructured& v) { return v.string(); });
+}
+
+}  // namespace
+
+merge::Status AssistantResponseChunk::push(const AssistantResponseChunk& later) {
+  append_text(reasoning, later.reasoning);
+  merge_tool_calls(tool_calls, later.tool_calls);
+  if (!content) {
+    content = later.content;
+  } else if (later.content) {
+    content->push(*later.content);
+  }
+  append_text(refusal, later.refusal);
+  keep_first(finish_reason, later.finish_reason);
+  if (!logprobs) {
+    logprobs = later.logprobs;
+  } else if (later.logprobs) {
+    logprobs->push(*later.logprobs);
+  }
+  if (upstream_id.empty()) upstream_id = later.upstream_id;
+  keep_first(service_tier, later.service_tier);
+  keep_first(system_fingerprint, later.system_fingerprint);
+  keep_first(provider, later.provider);
+  return usage_details::push_optional(usage, later.usage);
+}
+
+rng::BuildResult<AssistantResponseChunk> AssistantResponseChunk::random(rng::Unstructured& u) {
+  AssistantResponseChunk out;
+  out.role = static_cast<assistant_response::AssistantRole>(u.choose(1));
+  out.index = u.u32();
+  out.created = u.u32();
+  out.agent = u.string();
+  out.model = u.string();
+  out.upstream_id = u.string();
+  QUORUM_TRY(out.reasoning, optional_text(u));
+  QUORUM_TRY(out.tool_calls, u.optional([](rng::Unstructured& v) {
+    return v.list(AssistantToolCallDelta::random);
+  }));
+  QUORUM_TRY(out.content, u.optional(message::rich_content::RichContent::random));
+  QUORUM_TRY(out.refusal, optional_text(u));
+  QUORUM_TRY(out.finish_reason, u.optional([](rng::Unstructured& v) {
+    return static_cast<finish_reason::FinishReason>(v.choose(5));
+  }));
+  QUORUM_TRY(out.logprobs, u.optional(logprobs::Logprobs::random));
+  QUORUM_TRY(out.service_tier, optional_text(u));
+  QUORUM_TRY(out.system_fingerprint, optional_text(u));
+  QUORUM_TRY(out.provider, optional_text(u));
+  QUORUM_TRY(out.usage, u.optional(upstream_usage::UpstreamUsage::random));
+  return out;
+}
+
+}  // namespace agent::completions::response::streaming::assistant_response_chunk
