@@ -410,3 +410,17 @@ def test_generated_chunks_are_seeded_and_read_back():
 def test_generator_seed_errors(seed, error):
     with pytest.raises(error):
         q.generate_agent_completion_chunk(seed=seed)
+
+
+def test_long_message_lists_keep_first_match_and_stay_fast():
+    a = chunk([delta(i, content="a") for i in range(200)] + [delta(0, content="second")])
+    b = chunk([delta(i, content="b") for i in range(100, 300)] + [delta(250, content="c")])
+    messages = merge_messages(a, b)
+    assert [m["index"] for m in messages] == list(range(200)) + [0] + list(range(200, 300))
+    assert [m["content"] for m in messages[99:102]] == ["a", "ab", "ab"]
+    assert messages[200]["content"] == "second"
+    assert messages[251]["content"] == "bc"
+    # Hostile lengths: no quadratic search.
+    many = chunk([tool(i) for i in range(20000)])
+    others = chunk([tool(i) for i in range(20000, 40000)])
+    assert len(q.agent_completion_chunk_merged(many, others)["messages"]) == 40000

@@ -5,24 +5,14 @@
 namespace agent::completions::response::streaming::agent_completion_chunk {
 
 merge::Status AgentCompletionChunk::push(const AgentCompletionChunk& later) {
-  for (const message_chunk::MessageChunk& incoming : later.messages) {
-    const uint64_t index = incoming.index();
-    message_chunk::MessageChunk* match = nullptr;
-    for (message_chunk::MessageChunk& existing : messages) {
-      if (existing.index() == index) {
-        match = &existing;
-        break;
-      }
-    }
-    if (!match) {
-      messages.push_back(incoming);
-      continue;
-    }
-    auto* into = match->assistant();
-    const auto* from = incoming.assistant();
-    // A tool message on either side: the later message is dropped.
-    if (into && from) QUORUM_CHECK(into->push(*from));
-  }
+  QUORUM_CHECK(merge::merge_by_index(
+      messages, later.messages, [](const message_chunk::MessageChunk& m) { return m.index(); },
+      [](message_chunk::MessageChunk& existing, const message_chunk::MessageChunk& incoming) {
+        auto* into = existing.assistant();
+        const auto* from = incoming.assistant();
+        // A tool message on either side: the later message is dropped.
+        return into && from ? into->push(*from) : merge::ok();
+      }));
   QUORUM_CHECK(usage::push_optional(usage, later.usage));
   if (later.error) error = later.error;
   if (later.continuation) continuation = later.continuation;

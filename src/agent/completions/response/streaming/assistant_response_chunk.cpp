@@ -31,21 +31,13 @@ void merge_tool_calls(std::optional<std::vector<AssistantToolCallDelta>>& into,
     return;
   }
   if (!later) return;
-  for (const AssistantToolCallDelta& fragment : *later) {
-    // The search covers fragments appended earlier in this same merge.
-    AssistantToolCallDelta* match = nullptr;
-    for (AssistantToolCallDelta& existing : *into) {
-      if (existing.index == fragment.index) {
-        match = &existing;
-        break;
-      }
-    }
-    if (match) {
-      match->push(fragment);
-    } else {
-      into->push_back(fragment);
-    }
-  }
+  // Fragment merges cannot fail.
+  (void)merge::merge_by_index(
+      *into, *later, [](const AssistantToolCallDelta& f) { return f.index; },
+      [](AssistantToolCallDelta& existing, const AssistantToolCallDelta& fragment) {
+        existing.push(fragment);
+        return merge::ok();
+      });
 }
 
 rng::BuildResult<std::optional<std::string>> optional_text(rng::Unstructured& u) {

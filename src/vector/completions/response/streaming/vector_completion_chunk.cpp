@@ -5,20 +5,10 @@
 namespace vector::completions::response::streaming::vector_completion_chunk {
 
 merge::Status VectorCompletionChunk::push(const VectorCompletionChunk& later) {
-  for (const auto& incoming : later.completions) {
-    agent_completion_chunk::AgentCompletionChunk* match = nullptr;
-    for (auto& existing : completions) {
-      if (existing.index == incoming.index) {
-        match = &existing;
-        break;
-      }
-    }
-    if (match) {
-      QUORUM_CHECK(match->inner.push(incoming.inner));
-    } else {
-      completions.push_back(incoming);
-    }
-  }
+  using Entry = agent_completion_chunk::AgentCompletionChunk;
+  QUORUM_CHECK(merge::merge_by_index(
+      completions, later.completions, [](const Entry& e) { return e.index; },
+      [](Entry& existing, const Entry& incoming) { return existing.inner.push(incoming.inner); }));
   votes.insert(votes.end(), later.votes.begin(), later.votes.end());
   scores = later.scores;
   weights = later.weights;
