@@ -2,6 +2,7 @@
 random chunks of agent completions, with their usage, messages,
 log-probabilities and continuation text."""
 import base64
+import hashlib
 import copy
 import json
 
@@ -424,3 +425,17 @@ def test_long_message_lists_keep_first_match_and_stay_fast():
     many = chunk([tool(i) for i in range(20000)])
     others = chunk([tool(i) for i in range(20000, 40000)])
     assert len(q.agent_completion_chunk_merged(many, others)["messages"]) == 40000
+
+
+@pytest.mark.parametrize("generate, digests", [
+    (q.generate_agent_completion_chunk,
+     ["e70ad041e68a6802", "e787265610aa8b9b", "49d430d76b65325c", "f4db477080ffc3fe"]),
+    (q.generate_vector_completion_chunk,
+     ["fe7911053f32ecda", "d34bdcbcf21f5842", "e2882c6e5b552d93", "651146a8b72384b9"]),
+])
+def test_seeded_chunks_are_pinned(generate, digests):
+    # The draw order is part of the output: a seed gives the same chunk in
+    # every build, so a change of order shows here.
+    got = [hashlib.sha256(json.dumps(generate(seed=s)).encode()).hexdigest()[:16]
+           for s in (0, 1, 7, -1)]
+    assert got == digests
