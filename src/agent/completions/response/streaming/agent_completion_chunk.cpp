@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "lib/record/random.hpp"
+#include "src/random_values.hpp"
+
 namespace agent::completions::response::streaming::agent_completion_chunk {
 
 merge::Status AgentCompletionChunk::push(const AgentCompletionChunk& later) {
@@ -19,21 +22,8 @@ merge::Status AgentCompletionChunk::push(const AgentCompletionChunk& later) {
   return merge::ok();
 }
 
-rng::BuildResult<AgentCompletionChunk> AgentCompletionChunk::random_fields(rng::Unstructured& u) {
-  AgentCompletionChunk out;
-  out.id = u.string();
-  out.created = u.u32();
-  QUORUM_TRY(out.messages, u.list(message_chunk::MessageChunk::random));
-  out.object = static_cast<object::Object>(u.choose(1));
-  QUORUM_TRY(out.usage, u.optional(usage::Usage::random));
-  out.upstream = static_cast<agent::upstream::Upstream>(u.choose(5));
-  QUORUM_TRY(out.error, u.optional(error::response_error::ResponseError::random));
-  QUORUM_TRY(out.continuation, u.optional([](rng::Unstructured& v) { return v.string(); }));
-  return out;
-}
-
 rng::BuildResult<AgentCompletionChunk> AgentCompletionChunk::random(rng::Unstructured& u) {
-  return rng::with_recursion_guard<AgentCompletionChunk>(u, [&] { return random_fields(u); });
+  return record::random_from_table<AgentCompletionChunk>(u);
 }
 
 }  // namespace agent::completions::response::streaming::agent_completion_chunk

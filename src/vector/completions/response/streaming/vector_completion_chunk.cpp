@@ -1,5 +1,6 @@
 #include "src/vector/completions/response/streaming/vector_completion_chunk.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/random_values.hpp"
 
 namespace vector::completions::response::streaming::vector_completion_chunk {
@@ -15,22 +16,8 @@ merge::Status VectorCompletionChunk::push(const VectorCompletionChunk& later) {
   return agent::completions::response::usage::push_optional(usage, later.usage);
 }
 
-rng::BuildResult<VectorCompletionChunk> VectorCompletionChunk::random_fields(rng::Unstructured& u) {
-  VectorCompletionChunk out;
-  out.id = u.string();
-  QUORUM_TRY(out.completions, u.list(agent_completion_chunk::AgentCompletionChunk::random));
-  QUORUM_TRY(out.votes, u.list(vote::Vote::random));
-  QUORUM_TRY(out.scores, random_values::random_decimal_vec(u));
-  QUORUM_TRY(out.weights, random_values::random_decimal_vec(u));
-  out.created = u.u32();
-  out.swarm = u.string();
-  out.object = static_cast<object::Object>(u.choose(1));
-  QUORUM_TRY(out.usage, u.optional(agent::completions::response::usage::Usage::random));
-  return out;
-}
-
 rng::BuildResult<VectorCompletionChunk> VectorCompletionChunk::random(rng::Unstructured& u) {
-  return rng::with_recursion_guard<VectorCompletionChunk>(u, [&] { return random_fields(u); });
+  return record::random_from_table<VectorCompletionChunk>(u);
 }
 
 }  // namespace vector::completions::response::streaming::vector_completion_chunk
