@@ -89,7 +89,17 @@ enum FieldFlag : uint8_t {
   kFlatten = 1,    // the member's fields stand at the holder's level
   kDefault = 2,    // a missing key gives the member's default value
   kWriteNull = 4,  // an absent optional member is written as null
+  kSlotCompileBits = 8 | 16,
 };
+
+// How an expression record's field is compiled into its plain record
+// (src/functions/expression/compile_record.hpp): by the member's shape, as
+// exactly one value, as one-or-many values flattened into a list, or passed
+// through unevaluated.
+enum class SlotCompile : uint8_t { kByShape, kOne, kOneOrMany, kPassThrough };
+constexpr SlotCompile slot_compile(uint8_t flags) {
+  return static_cast<SlotCompile>((flags & kSlotCompileBits) >> 3);
+}
 
 struct UseTraits {};
 // The member type's own random draw (lib/record/random.hpp).
@@ -137,6 +147,10 @@ struct Field {
   template <class P>
   constexpr Field<Member, P, DrawPolicy> policy() const {
     return {name, flags, draw_policy};
+  }
+  constexpr Field slot(SlotCompile how) const {
+    return {name, uint8_t((flags & ~kSlotCompileBits) | (static_cast<uint8_t>(how) << 3)),
+            draw_policy};
   }
   // How the field is drawn by a derived random constructor (see
   // lib/record/random.hpp): a policy from record::draws.
@@ -728,7 +742,7 @@ class SeqVisitor final : public Visitor {
   explicit SeqVisitor(std::vector<T>& out) : out_(out) {}
   Expected expecting() const override { return "a sequence"; }
   Status visit_seq(SeqAccess& seq) override {
-    out_.reserve(seq.size());
+    out_.reserve(reserve_hint(seq.size()));
     for (;;) {
       auto more = seq.next([&](Source& item) -> Status {
         Result<T> r = [&] {

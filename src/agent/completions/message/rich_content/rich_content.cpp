@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "lib/record/random.hpp"
-#include "src/agent/completions/message/content_id.hpp"
+#include "src/content_id.hpp"
 
 namespace agent::completions::message::rich_content {
 
