@@ -47,5 +47,16 @@ PyObject* compile_function_output_length(const Slots& slots);
 PyObject* compile_function_input_split(const Slots& slots);
 // compile_function_input_merge(function, input) -> one input or None.
 PyObject* compile_function_input_merge(const Slots& slots);
+// completions.cpp: the agent_completion and vector_completion families.
+PyObject* agent_completion_chunk_merged(const Slots& slots);
+PyObject* vector_completion_chunk_merged(const Slots& slots);
+PyObject* agent_completion_chunk_normalized(const Slots& slots);
+PyObject* vector_completion_chunk_normalized(const Slots& slots);
+PyObject* agent_completion_chunk_to_unary(const Slots& slots);
+PyObject* vector_completion_chunk_to_unary(const Slots& slots);
+PyObject* normalize_agent_completion_for_tests(const Slots& slots);
+PyObject* normalize_vector_completion_for_tests(const Slots& slots);
+PyObject* generate_agent_completion_chunk(const Slots& slots);
+PyObject* generate_vector_completion_chunk(const Slots& slots);
 
 }  // namespace pymod
