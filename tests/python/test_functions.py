@@ -135,6 +135,7 @@ def test_skip_and_map_see_map_absent():
         ({"map": star("-1")}, "starlark conversion error"),
         ({"map": jp("[`1`, `2`]")}, "expected one value, found many"),
         ({"map": star("1 +")}, "starlark parse error"),
+        ({"map": jp("`2`"), "input": star("undefined_name")}, "starlark evaluation error"),
         ({"map": jp("`2`"), "input": star("1 // (1 - map)")}, "starlark evaluation error"),
         ({"input": jp("null")}, "expected one value, found many"),
         ({"map": jp("`100000`")}, "map count 100000 exceeds the limit of 65536 mapped tasks per compilation"),

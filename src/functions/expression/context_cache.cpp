@@ -30,6 +30,15 @@ base::Result<const jmespath::Expression*, jmespath::Error> ContextCache::jmespat
   return &at->second;
 }
 
+base::Result<std::shared_ptr<const ::starlark::PreparedProgram>, ::starlark::Failure>
+ContextCache::starlark_program(std::string_view text, std::span<const std::string_view> names) {
+  if (auto found = programs_.find(text); found != programs_.end()) return found->second;
+  auto prepared = ::starlark::PreparedProgram::prepare(text, names);
+  if (!prepared.ok()) return base::err(std::move(prepared).error());
+  programs_.emplace(std::string(text), prepared.value());
+  return std::move(prepared).value();
+}
+
 std::optional<::starlark::Value> ContextCache::starlark_input(
     const input_value::InputValue& input) {
   if (!starlark_tried_) {

@@ -1,6 +1,7 @@
 // What one compiling operation builds once and every evaluation in it
 // shares: the JMESPath document of the context, parsed JMESPath
-// expressions, and the input converted for Starlark.
+// expressions, parsed Starlark programs, and the input converted for
+// Starlark.
 //
 // An operation that evaluates many expressions against one input (a
 // function's tasks, each instance of a mapped task) makes one ContextCache
@@ -20,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,6 +52,11 @@ class ContextCache {
   base::Result<const jmespath::Expression*, jmespath::Error> jmespath_expression(
       std::string_view text);
 
+  // `text` parsed and resolved for the module globals `names`, once per
+  // cache; a text that fails is not kept.
+  base::Result<std::shared_ptr<const ::starlark::PreparedProgram>, ::starlark::Failure>
+  starlark_program(std::string_view text, std::span<const std::string_view> names);
+
   // The input converted for Starlark on the cache's own heap; nullopt when
   // the conversion fails (the caller converts per evaluation instead and
   // meets the same failure there).
@@ -66,6 +73,9 @@ class ContextCache {
   jmespath::Value document_;
   bool have_document_ = false;
   std::unordered_map<std::string, jmespath::Expression, TextHash, std::equal_to<>> parsed_;
+  std::unordered_map<std::string, std::shared_ptr<const ::starlark::PreparedProgram>, TextHash,
+                     std::equal_to<>>
+      programs_;
   std::unique_ptr<::starlark::Evaluation> starlark_holder_;
   std::optional<::starlark::Value> starlark_input_;
   bool starlark_tried_ = false;
