@@ -67,4 +67,11 @@ PyObject* check_scalar_fields(const Slots& slots);
 // message.
 PyObject* check_vector_fields(const Slots& slots);
 
+// alpha_checks.cpp: the four alpha checks -> None, or ValueError with the
+// check's coded message.
+PyObject* alpha_check_leaf_scalar_function(const Slots& slots);
+PyObject* alpha_check_branch_scalar_function(const Slots& slots);
+PyObject* alpha_check_leaf_vector_function(const Slots& slots);
+PyObject* alpha_check_branch_vector_function(const Slots& slots);
+
 }  // namespace pymod
