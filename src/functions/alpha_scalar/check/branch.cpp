@@ -59,12 +59,10 @@ CheckResult<> check_alpha_branch_scalar_function(function::RemoteFunction functi
              common::for_each_example(scalar.input_schema, count, g, per_input));
   if (seen == 0) return fail("AB09: Failed to generate any example inputs from input_schema");
   if (seen >= 2) {
-    if (auto task = common::first_fixed_task(fixed)) {
-      return fail(
-          "AB10: Task [{}]: task input is a fixed value \u2014 task inputs must be derived from "
-          "the parent input, otherwise the score is useless",
-          {num(*task)});
-    }
+    QUORUM_CHECK(common::check_fixed_values(
+        fixed,
+        "AB10: Task [{}]: task input is a fixed value \u2014 task inputs must be derived from the "
+        "parent input, otherwise the score is useless"));
   }
   return common::check_placeholders(scalar.tasks, seed, "AB11", "AB11");
 }

@@ -70,6 +70,17 @@ Children convert_children(const ChildDefinitions& children) {
   return out;
 }
 
+const functions::task::Task* single_task(
+    const std::optional<functions::task::CompiledTask>& entry) {
+  return entry && entry->is_one() ? &std::get<functions::task::Task>(entry->value) : nullptr;
+}
+
+const functions::task::VectorCompletionTask* single_completion(
+    const std::optional<functions::task::CompiledTask>& entry) {
+  const functions::task::Task* t = single_task(entry);
+  return t ? std::get_if<functions::task::VectorCompletionTask>(&t->value) : nullptr;
+}
+
 CheckResult<uint64_t> for_each_example(
     const InputSchema& schema, uint64_t count, rng::ChaCha12Rng& g,
     base::FunctionRef<CheckResult<>(std::string_view, const InputValue&)> per_input) {
@@ -88,6 +99,11 @@ std::optional<size_t> first_fixed_task(const std::vector<FixedValues>& tasks) {
     if (tasks[i].texts.size() + (tasks[i].skipped ? 1 : 0) < 2) return i;
   }
   return std::nullopt;
+}
+
+CheckResult<> check_fixed_values(const std::vector<FixedValues>& tasks, std::string_view message) {
+  if (auto task = first_fixed_task(tasks)) return fail(message, {num(*task)});
+  return passed();
 }
 
 CheckResult<> check_placeholders(const std::vector<functions::task::TaskExpression>& tasks,

@@ -48,6 +48,12 @@ CheckResult<uint64_t> check_opening(std::string_view description,
 // left as it is.
 Children convert_children(const ChildDefinitions& children);
 
+// The entry's task when it compiled to one task (not skipped, not mapped),
+// and its vector completion when it is one; else null.
+const functions::task::Task* single_task(const std::optional<functions::task::CompiledTask>& entry);
+const functions::task::VectorCompletionTask* single_completion(
+    const std::optional<functions::task::CompiledTask>& entry);
+
 // The example inputs of `schema`: one 64-bit draw from `g` seeds their
 // generator, at most `count` are drawn, and each is handed in order with its
 // label (its compact JSON) to `per_input`, whose first failure ends the walk.
@@ -66,6 +72,10 @@ struct FixedValues {
 // The position of the first task that was never skipped and produced at
 // most one distinct text over all example inputs.
 std::optional<size_t> first_fixed_task(const std::vector<FixedValues>& tasks);
+
+// Fails with `message`, its "{}" the position, when some task breaks the
+// fixed-value rule.
+CheckResult<> check_fixed_values(const std::vector<FixedValues>& tasks, std::string_view message);
 
 // The closing step of the branch checks: each placeholder task of the
 // translated function must pass the field check of its kind, run with the

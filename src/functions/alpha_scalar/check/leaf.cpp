@@ -53,23 +53,17 @@ CheckResult<> check_alpha_leaf_scalar_function(function::RemoteFunction function
                functions::check::compile_and_validate::compile_and_validate_one_input(
                    label, f, input, nullptr));
     for (size_t i = 0; i < entries.size(); ++i) {
-      if (!entries[i] || !entries[i]->is_one()) continue;
-      const auto& t = std::get<functions::task::Task>(entries[i]->value);
-      const auto* vc = std::get_if<functions::task::VectorCompletionTask>(&t.value);
+      const auto* vc = common::single_completion(entries[i]);
       if (!vc) continue;
+      const functions::task::Task& t = *common::single_task(entries[i]);
       if (checked.emplace(i, vc->responses.size()).second) {
         QUORUM_CHECK(functions::check::check_output_expression::check_scalar_distribution(
             i, input, t, vc->responses.size()));
       }
     }
     for (size_t i = 0; i < entries.size(); ++i) {
-      if (!entries[i]) {
-        fixed[i].skipped = true;
-        continue;
-      }
-      if (!entries[i]->is_one()) continue;
-      const auto& t = std::get<functions::task::Task>(entries[i]->value);
-      const auto* vc = std::get_if<functions::task::VectorCompletionTask>(&t.value);
+      if (!entries[i]) fixed[i].skipped = true;
+      const auto* vc = common::single_completion(entries[i]);
       if (!vc) continue;
       // Messages, responses and output in this order: the compiled task's
       // own fields.
@@ -82,12 +76,10 @@ CheckResult<> check_alpha_leaf_scalar_function(function::RemoteFunction function
              common::for_each_example(scalar.input_schema, count, g, per_input));
   if (seen == 0) return fail("AS18: Failed to generate any example inputs from input_schema");
   if (seen >= 2) {
-    if (auto task = common::first_fixed_task(fixed)) {
-      return fail(
-          "AS19: Task [{}]: task has fixed parameters \u2014 messages, tools, and/or responses "
-          "must be derived from the parent input, otherwise the score is useless",
-          {num(*task)});
-    }
+    QUORUM_CHECK(common::check_fixed_values(
+        fixed,
+        "AS19: Task [{}]: task has fixed parameters \u2014 messages, tools, and/or responses must "
+        "be derived from the parent input, otherwise the score is useless"));
   }
   return modalities::check_modality_coverage(schema_kinds, task_kinds, "AS20");
 }

@@ -129,24 +129,16 @@ CheckResult<> check_alpha_branch_vector_function(function::RemoteFunction functi
              scalar_common::for_each_example(vector.input_schema, count, g, per_input));
   if (seen == 0) return fail("AW17: Failed to generate any example inputs from input_schema");
   if (seen >= 2) {
-    if (auto task = scalar_common::first_fixed_task(fixed)) {
-      return fail(
-          "AW18: Task [{}]: task input is a fixed value \u2014 task inputs must be derived from "
-          "the parent input, otherwise the score is useless",
-          {num(*task)});
-    }
-    if (auto at = common::first_fixed_position(fixed, positional)) {
-      return fail(
-          "AW19: Task [{}]: mapped input at index {} is a fixed value \u2014 mapped inputs must "
-          "be derived from the parent input",
-          {num(at->first), num(at->second)});
-    }
-    if (auto task = common::first_unvaried_task(fixed, positional, true)) {
-      return fail(
-          "AW20: Task [{}]: all mapped inputs are equal to each other for every example input "
-          "\u2014 rankings are useless if every item is the same",
-          {num(*task)});
-    }
+    QUORUM_CHECK(scalar_common::check_fixed_values(
+        fixed,
+        "AW18: Task [{}]: task input is a fixed value \u2014 task inputs must be derived from the "
+        "parent input, otherwise the score is useless"));
+    QUORUM_CHECK(common::check_positions(
+        fixed, positional, true,
+        "AW19: Task [{}]: mapped input at index {} is a fixed value \u2014 mapped inputs must be "
+        "derived from the parent input",
+        "AW20: Task [{}]: all mapped inputs are equal to each other for every example input "
+        "\u2014 rankings are useless if every item is the same"));
   }
   return scalar_common::check_placeholders(vector.tasks, seed, "AW21", "AW22");
 }

@@ -44,6 +44,18 @@ std::optional<size_t> first_unvaried_task(const std::vector<FixedValues>& fixed,
   return std::nullopt;
 }
 
+CheckResult<> check_positions(const std::vector<FixedValues>& fixed,
+                              const std::vector<PositionalValues>& positional, bool mapped_only,
+                              std::string_view fixed_message, std::string_view unvaried_message) {
+  if (auto at = first_fixed_position(fixed, positional)) {
+    return fail(fixed_message, {num(at->first), num(at->second)});
+  }
+  if (auto task = first_unvaried_task(fixed, positional, mapped_only)) {
+    return fail(unvaried_message, {num(*task)});
+  }
+  return passed();
+}
+
 VectorExpressions::VectorExpressions(const RemoteFunction::Vector& f)
     : lean_{RemoteFunction{RemoteFunction::Vector{
           .description = {},

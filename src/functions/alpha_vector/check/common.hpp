@@ -53,6 +53,13 @@ std::optional<size_t> first_unvaried_task(
     const std::vector<alpha_scalar::check::common::FixedValues>& fixed,
     const std::vector<PositionalValues>& positional, bool mapped_only);
 
+// The positional rule, failing with `fixed_message` (task position, then
+// position), then the varied rule, failing with `unvaried_message` (task
+// position).
+CheckResult<> check_positions(const std::vector<alpha_scalar::check::common::FixedValues>& fixed,
+                              const std::vector<PositionalValues>& positional, bool mapped_only,
+                              std::string_view fixed_message, std::string_view unvaried_message);
+
 // The codes of the split and merge step: split failed, split absent, merge
 // failed, merge absent.
 struct SplitMergeCodes {

@@ -47,10 +47,9 @@ CheckResult<> check_alpha_leaf_vector_function(function::RemoteFunction function
                functions::check::compile_and_validate::compile_and_validate_one_input(
                    label, f, input, nullptr));
     for (size_t i = 0; i < entries.size(); ++i) {
-      if (!entries[i] || !entries[i]->is_one()) continue;
-      const auto& t = std::get<functions::task::Task>(entries[i]->value);
-      const auto* vc = std::get_if<functions::task::VectorCompletionTask>(&t.value);
+      const auto* vc = scalar_common::single_completion(entries[i]);
       if (!vc) continue;
+      const functions::task::Task& t = *scalar_common::single_task(entries[i]);
       const uint64_t h = vc->responses.size();
       if (checked.emplace(i, h).second) {
         QUORUM_CHECK(od::check_vector_distribution(i, input, t,
@@ -59,13 +58,8 @@ CheckResult<> check_alpha_leaf_vector_function(function::RemoteFunction function
       }
     }
     for (size_t i = 0; i < entries.size(); ++i) {
-      if (!entries[i]) {
-        fixed[i].skipped = true;
-        continue;
-      }
-      if (!entries[i]->is_one()) continue;
-      const auto& t = std::get<functions::task::Task>(entries[i]->value);
-      const auto* vc = std::get_if<functions::task::VectorCompletionTask>(&t.value);
+      if (!entries[i]) fixed[i].skipped = true;
+      const auto* vc = scalar_common::single_completion(entries[i]);
       if (!vc) continue;
       modalities::collect_task_modalities(vc->messages, vc->responses, task_kinds);
       std::vector<std::string> texts;
@@ -80,18 +74,12 @@ CheckResult<> check_alpha_leaf_vector_function(function::RemoteFunction function
              scalar_common::for_each_example(vector.input_schema, count, g, per_input));
   if (seen == 0) return fail("AV15: Failed to generate any example inputs from input_schema");
   if (seen >= 2) {
-    if (auto at = common::first_fixed_position(fixed, positional)) {
-      return fail(
-          "AV16: Task [{}]: response at index {} is a fixed value \u2014 responses must be "
-          "derived from an array in the input",
-          {num(at->first), num(at->second)});
-    }
-    if (auto task = common::first_unvaried_task(fixed, positional, false)) {
-      return fail(
-          "AV17: Task [{}]: all responses are equal to each other for every example input "
-          "\u2014 rankings are useless if every item is the same",
-          {num(*task)});
-    }
+    QUORUM_CHECK(common::check_positions(
+        fixed, positional, false,
+        "AV16: Task [{}]: response at index {} is a fixed value \u2014 responses must be derived "
+        "from an array in the input",
+        "AV17: Task [{}]: all responses are equal to each other for every example input \u2014 "
+        "rankings are useless if every item is the same"));
   }
   return modalities::check_modality_coverage(schema_kinds, task_kinds, "AV18");
 }
