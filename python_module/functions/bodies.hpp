@@ -16,6 +16,15 @@ PyObject* raise_not_built(const char* name);
 // TypeError("argument 'seed': ...") or the interpreter's OverflowError set.
 bool read_seed(PyObject* seed, std::optional<int64_t>& out);
 
+// agent.cpp
+// validate_agent(agent) -> dict: the validated agent with its computed id.
+PyObject* validate_agent(const Slots& slots);
+
+// swarm.cpp
+// validate_swarm(swarm, remote_agents=None) -> dict: the validated swarm with
+// its computed id.
+PyObject* validate_swarm(const Slots& slots);
+
 // identifiers.cpp
 // vector_response_id(response) -> str: the content identifier of one rich
 // content value after canonicalisation.
@@ -38,5 +47,16 @@ PyObject* compile_function_output_length(const Slots& slots);
 PyObject* compile_function_input_split(const Slots& slots);
 // compile_function_input_merge(function, input) -> one input or None.
 PyObject* compile_function_input_merge(const Slots& slots);
+// completions.cpp: the agent_completion and vector_completion families.
+PyObject* agent_completion_chunk_merged(const Slots& slots);
+PyObject* vector_completion_chunk_merged(const Slots& slots);
+PyObject* agent_completion_chunk_normalized(const Slots& slots);
+PyObject* vector_completion_chunk_normalized(const Slots& slots);
+PyObject* agent_completion_chunk_to_unary(const Slots& slots);
+PyObject* vector_completion_chunk_to_unary(const Slots& slots);
+PyObject* normalize_agent_completion_for_tests(const Slots& slots);
+PyObject* normalize_vector_completion_for_tests(const Slots& slots);
+PyObject* generate_agent_completion_chunk(const Slots& slots);
+PyObject* generate_vector_completion_chunk(const Slots& slots);
 
 }  // namespace pymod

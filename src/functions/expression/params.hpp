@@ -97,3 +97,6 @@ decimal::Result<decimal::Decimal> weighted_sum(const decimal_readers::DecimalVec
 error::Result<TaskOutputOwned> task_output_from_special(special::Special s, const Params& params);
 
 }  // namespace functions::expression::params
+
+// Read and written through the one instantiation in params.cpp.
+extern template struct record::Traits<functions::expression::params::TaskOutputOwned>;
