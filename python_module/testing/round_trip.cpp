@@ -12,9 +12,11 @@
 #include "python_module/py_ref.hpp"
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
+#include "src/agent/agent_with_fallbacks.hpp"
 #include "src/agent/completions/message/message.hpp"
 #include "src/agent/completions/message/message_expression.hpp"
 #include "src/agent/completions/response/streaming/agent_completion_chunk.hpp"
+#include "src/agent/upstream.hpp"
 #include "src/error/response_error.hpp"
 #include "src/functions/alpha_vector/expression/input_schema.hpp"
 #include "src/functions/alpha_vector/expression/input_value.hpp"
@@ -24,6 +26,7 @@
 #include "src/functions/expression/params.hpp"
 #include "src/random_values.hpp"
 #include "src/remote/remote_path.hpp"
+#include "src/swarm/swarm.hpp"
 #include "src/vector/completions/response/streaming/vector_completion_chunk.hpp"
 #include "src/weights/weights.hpp"
 
@@ -150,6 +153,21 @@ constexpr RoundTripRow kRows[] = {
     {"Vote", &round_trip<vector_response::vote::Vote>},
     {"VectorCompletionAgentCompletionChunk", &round_trip<vector_response::streaming::agent_completion_chunk::AgentCompletionChunk>},
     {"VectorCompletionChunk", &round_trip<vector_response::streaming::vector_completion_chunk::VectorCompletionChunk>},
+    {"Upstream", &round_trip<agent::upstream::Upstream>},
+    {"McpServer", &round_trip<agent::mcp::McpServer>},
+    {"openrouter::AgentBase", &round_trip<agent::openrouter::agent::AgentBase>},
+    {"Provider", &round_trip<agent::openrouter::provider::Provider>},
+    {"Reasoning", &round_trip<agent::openrouter::reasoning::Reasoning>},
+    {"Stop", &round_trip<agent::openrouter::stop::Stop>},
+    {"claude_agent_sdk::AgentBase", &round_trip<agent::claude_agent_sdk::agent::AgentBase>},
+    {"codex_sdk::AgentBase", &round_trip<agent::codex_sdk::agent::AgentBase>},
+    {"mock::AgentBase", &round_trip<agent::mock::agent::AgentBase>},
+    {"InlineAgentBase", &round_trip<agent::agent::InlineAgentBase>},
+    {"AgentBase", &round_trip<agent::agent::AgentBase>},
+    {"RemoteAgentBaseWithFallbacks", &round_trip<agent::agent::RemoteAgentBaseWithFallbacks>},
+    {"InlineAgentBaseWithFallbacksOrRemoteWithCount", &round_trip<agent::agent::InlineAgentBaseWithFallbacksOrRemoteWithCount>},
+    {"InlineSwarmBase", &round_trip<swarm::swarm::InlineSwarmBase>},
+    {"SwarmBase", &round_trip<swarm::swarm::SwarmBase>},
 };
 // clang-format on
 
