@@ -59,4 +59,12 @@ PyObject* normalize_vector_completion_for_tests(const Slots& slots);
 PyObject* generate_agent_completion_chunk(const Slots& slots);
 PyObject* generate_vector_completion_chunk(const Slots& slots);
 
+// checks.cpp
+// check_scalar_fields(fields) -> None, or ValueError with the check's coded
+// message.
+PyObject* check_scalar_fields(const Slots& slots);
+// check_vector_fields(fields) -> None, or ValueError with the check's coded
+// message.
+PyObject* check_vector_fields(const Slots& slots);
+
 }  // namespace pymod
