@@ -19,6 +19,16 @@ namespace starlark {
 // repeating, sorting, joining, formatting). Error text: "step limit".
 inline constexpr uint64_t kMaxSteps = 10'000'000;
 
+// Bulk work that reads without allocating (searching, comparing, hashing,
+// scanning strings for code points) is charged as steps too: one step per
+// kBytesPerStep bytes read and per kItemsPerStep items visited, so that a
+// single operation on a huge value costs what it takes.
+inline constexpr uint64_t kBytesPerStep = 64;
+inline constexpr uint64_t kItemsPerStep = 4;
+// Substring search is linear but may spend a few nanoseconds per byte on
+// texts made to defeat its skips.
+inline constexpr uint64_t kSearchBytesPerStep = 16;
+
 // Bytes the evaluation's heap may hold: every string, list, tuple, dict, big
 // int, closure and cell the program creates, plus the converted globals.
 // Nothing is freed before the evaluation ends. Error text: "memory limit".

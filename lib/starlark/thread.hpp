@@ -8,7 +8,7 @@
 //  1. At most one error is recorded; once failed(), callers unwind without
 //     doing further work.
 //  2. steps() <= kMaxSteps + the last charge; passing the bound records the
-//     step-limit error.
+//     step-limit error. Bulk work is charged through the same count.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +63,16 @@ class Thread {
   }
   uint64_t steps() const { return steps_; }
 
+  // Charges bulk work (limits.hpp) in units of a byte; fractions of a step
+  // carry over to the next charge, so many small charges add up.
+  bool charge_bytes(uint64_t bytes) { return charge_units(bytes); }
+  bool charge_items(uint64_t items) {
+    return charge_units(items * (kBytesPerStep / kItemsPerStep));
+  }
+  bool charge_search(uint64_t bytes) {
+    return charge_units(bytes * (kBytesPerStep / kSearchBytesPerStep));
+  }
+
   // Native recursion guard for the evaluator and for recursive value walks.
   bool enter() {
     if (++depth_ <= kMaxEvalDepth) return true;
@@ -86,11 +96,19 @@ class Thread {
 
  private:
   void fail_steps();
+  bool charge_units(uint64_t units) {
+    units_ += units;
+    if (units_ < kBytesPerStep) return true;
+    uint64_t whole = units_ / kBytesPerStep;
+    units_ %= kBytesPerStep;
+    return step(whole);
+  }
 
   Heap& heap_;
   bool failed_ = false;
   Error error_;
   uint64_t steps_ = 0;
+  uint64_t units_ = 0;  // bulk work not yet charged, below one step
   int depth_ = 0;
   std::vector<Call> calls_;
 };
