@@ -79,8 +79,8 @@ size_t Searcher::search(const unsigned char* base, size_t size) const {
       while (i < inline_end && text(i) != last) ++i;
       if (i == inline_end) {
         if (i == size) return npos;
-        const void* p = kForward ? std::memchr(base + i, last, size - i)
-                                 : memrchr(base - size, last, size - i);
+        const void* p =
+            kForward ? std::memchr(base + i, last, size - i) : memrchr(base - size, last, size - i);
         if (p == nullptr) return npos;
         i = kForward ? static_cast<size_t>(static_cast<const unsigned char*>(p) - base)
                      : static_cast<size_t>(base - 1 - static_cast<const unsigned char*>(p));

@@ -12,22 +12,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/base/work_meter.hpp"
+
 namespace starlark {
 
 // Evaluation steps: one per statement, expression node, loop iteration and
-// call, plus a charge proportional to the work of bulk operations (copying,
-// repeating, sorting, joining, formatting). Error text: "step limit".
+// call, plus a charge proportional to the work of bulk operations: copying,
+// repeating, sorting, joining and formatting, and the work that reads without
+// allocating (searching, comparing, hashing, scanning strings for code
+// points, big int arithmetic) at the rates of base::WorkMeter. Error text:
+// "step limit".
 inline constexpr uint64_t kMaxSteps = 10'000'000;
 
-// Bulk work that reads without allocating (searching, comparing, hashing,
-// scanning strings for code points) is charged as steps too: one step per
-// kBytesPerStep bytes read and per kItemsPerStep items visited, so that a
-// single operation on a huge value costs what it takes.
-inline constexpr uint64_t kBytesPerStep = 64;
-inline constexpr uint64_t kItemsPerStep = 4;
-// Substring search is linear but may spend a few nanoseconds per byte on
-// texts made to defeat its skips.
-inline constexpr uint64_t kSearchBytesPerStep = 16;
+// The bulk work worth one step (about the 25 ns a step of the evaluator
+// takes): 64 bytes read or compared, 16 bytes searched, 4 items visited.
+inline constexpr base::WorkMeter::Rates kWorkRates{1, 4, 16};
+
 
 // Bytes the evaluation's heap may hold: every string, list, tuple, dict, big
 // int, closure and cell the program creates, plus the converted globals.

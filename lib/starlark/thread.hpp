@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/base/work_meter.hpp"
 #include "lib/starlark/error.hpp"
 #include "lib/starlark/heap.hpp"
 #include "lib/starlark/limits.hpp"
@@ -55,23 +56,14 @@ class Thread {
   }
 
   // Charges `n` steps; false (with the error recorded) past the budget.
-  bool step(uint64_t n = 1) {
-    steps_ += n;
-    if (steps_ <= kMaxSteps) return true;
-    fail_steps();
-    return false;
-  }
-  uint64_t steps() const { return steps_; }
+  bool step(uint64_t n = 1) { return charged(meter_.step(n)); }
+  uint64_t steps() const { return meter_.steps(); }
 
-  // Charges bulk work (limits.hpp) in units of a byte; fractions of a step
-  // carry over to the next charge, so many small charges add up.
-  bool charge_bytes(uint64_t bytes) { return charge_units(bytes); }
-  bool charge_items(uint64_t items) {
-    return charge_units(items * (kBytesPerStep / kItemsPerStep));
-  }
-  bool charge_search(uint64_t bytes) {
-    return charge_units(bytes * (kBytesPerStep / kSearchBytesPerStep));
-  }
+  // Charges bulk work at the meter's rates: bytes read or compared, bytes a
+  // substring search passes over, items visited.
+  bool charge_bytes(uint64_t bytes) { return charged(meter_.bytes(bytes)); }
+  bool charge_search(uint64_t bytes) { return charged(meter_.searched(bytes)); }
+  bool charge_items(uint64_t items) { return charged(meter_.items(items)); }
 
   // Native recursion guard for the evaluator and for recursive value walks.
   bool enter() {
@@ -96,19 +88,16 @@ class Thread {
 
  private:
   void fail_steps();
-  bool charge_units(uint64_t units) {
-    units_ += units;
-    if (units_ < kBytesPerStep) return true;
-    uint64_t whole = units_ / kBytesPerStep;
-    units_ %= kBytesPerStep;
-    return step(whole);
+  bool charged(bool within) {
+    if (within) return true;
+    fail_steps();
+    return false;
   }
 
   Heap& heap_;
   bool failed_ = false;
   Error error_;
-  uint64_t steps_ = 0;
-  uint64_t units_ = 0;  // bulk work not yet charged, below one step
+  base::WorkMeter meter_{kMaxSteps, kWorkRates};
   int depth_ = 0;
   std::vector<Call> calls_;
 };
