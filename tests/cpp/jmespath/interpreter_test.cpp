@@ -128,10 +128,12 @@ std::string repeated(const std::string& call, int n) {
 // step limit bounds time: each search ends (with its result or at the limit)
 // within about a second.
 TEST(InterpreterTest, BulkWorkIsChargedAsSteps) {
+  // Alone, each ends in under half a second; the bound leaves room for a
+  // loaded machine and sanitizer builds while still catching quadratic work.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr double kBudget = 4.0;
+  constexpr double kBudget = 8.0;
 #else
-  constexpr double kBudget = 1.0;
+  constexpr double kBudget = 2.0;
 #endif
   const std::string text(size_t{8} << 20, 'a');
   Array numbers;

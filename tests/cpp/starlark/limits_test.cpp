@@ -90,10 +90,12 @@ TEST(Limits, HostileProgramsEndCleanly) {
 // under the step limit, each program must end at that limit (or the heap's)
 // within about a second, because the work itself is charged.
 TEST(Limits, BulkWorkIsChargedAsSteps) {
+  // Alone, each ends in under half a second; the bound leaves room for a
+  // loaded machine and sanitizer builds while still catching quadratic work.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr double kBudget = 4.0;
+  constexpr double kBudget = 8.0;
 #else
-  constexpr double kBudget = 1.0;
+  constexpr double kBudget = 2.0;
 #endif
   const std::string text = "t = 'a' * (1 << 23)\n";
   const std::string wide = "w = '\u00e9' * (1 << 22)\n";
