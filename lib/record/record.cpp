@@ -58,21 +58,22 @@ Result<size_t> match_variant(const Key& key, std::span<const std::string_view> n
         if (names[i] == key.text) return i;
       }
       if (key.kind == Key::Kind::kBytes) {
-        return fail(text::unknown_variant(utf8_lossy(key.text), names));
+        return fail(Message::unknown_variant(utf8_lossy(key.text), names));
       }
-      return fail(text::unknown_variant(key.text, names));
+      return fail(Message::unknown_variant(key.text, names));
     case Key::Kind::kIndex:
       if (key.index < names.size()) return static_cast<size_t>(key.index);
-      return fail(text::invalid_value(text::unexpected_u64(key.index),
-                                      "variant index 0 <= i < " + std::to_string(names.size())));
+      return fail(Message::invalid_value(
+          Unexpected::u64(key.index), Expected(Expected::Form::kVariantIndex, {}, names.size())));
     case Key::Kind::kOther:
       break;
   }
-  return fail(text::invalid_type(key.text, "variant identifier"));
+  return fail(
+      Message::invalid_type(Unexpected::owned_text(std::string(key.text)), "variant identifier"));
 }
 
 Status IdentifierVisitor::visit_i64(int64_t v) {
-  if (v < 0) return invalid(text::unexpected_i64(v));
+  if (v < 0) return invalid(Unexpected::i64(v));
   return visit_u64(static_cast<uint64_t>(v));
 }
 
@@ -99,11 +100,11 @@ Status IdentifierVisitor::visit_bytes(std::string_view v) {
 namespace {
 class UnitPayloadVisitor final : public Visitor {
  public:
-  std::string expecting() const override { return "unit"; }
+  Expected expecting() const override { return "unit"; }
   Status visit_none() override { return ok(); }
   Status visit_map(MapAccess& map) override {
     if (map.size() == 0) return ok();
-    return invalid("map");
+    return invalid(Unexpected::text("map"));
   }
 };
 }  // namespace
@@ -113,8 +114,8 @@ Status check_unit_payload(Source* payload) {
   return payload->read_any(v);
 }
 
-std::string TaggedVisitor::expecting() const {
-  return "internally tagged enum " + std::string(type_name_);
+Expected TaggedVisitor::expecting() const {
+  return Expected(Expected::Form::kTaggedEnum, type_name_);
 }
 
 Status TaggedVisitor::read_tag(Source& value) {
@@ -132,7 +133,7 @@ Status TaggedVisitor::visit_map(MapAccess& map) {
   for (;;) {
     auto more = map.next([&](const Key& key, Source& value) -> Status {
       if ((key.kind == Key::Kind::kStr || key.kind == Key::Kind::kBytes) && key.text == tag_) {
-        if (have_tag) return fail(text::duplicate_field(tag_));
+        if (have_tag) return fail(Message::duplicate_field(tag_));
         have_tag = true;
         return read_tag(value);
       }
@@ -145,7 +146,7 @@ Status TaggedVisitor::visit_map(MapAccess& map) {
     if (!more.ok()) return base::err(std::move(more).error());
     if (!more.value()) break;
   }
-  if (!have_tag) return fail(text::missing_field(tag_));
+  if (!have_tag) return fail(Message::missing_field(tag_));
   rest = Content(std::move(entries));
   return ok();
 }
@@ -153,7 +154,7 @@ Status TaggedVisitor::visit_map(MapAccess& map) {
 Status TaggedVisitor::visit_seq(SeqAccess& seq) {
   bool have_tag = false;
   ContentSeq items;
-  items.reserve(seq.size());
+  items.reserve(reserve_hint(seq.size()));
   for (;;) {
     auto more = seq.next([&](Source& item) -> Status {
       if (!have_tag) {
@@ -168,7 +169,7 @@ Status TaggedVisitor::visit_seq(SeqAccess& seq) {
     if (!more.ok()) return base::err(std::move(more).error());
     if (!more.value()) break;
   }
-  if (!have_tag) return fail(text::missing_field(tag_));
+  if (!have_tag) return fail(Message::missing_field(tag_));
   rest = Content(std::move(items));
   return ok();
 }
@@ -179,7 +180,7 @@ namespace {
 
 class JsonVisitor final : public Visitor {
  public:
-  std::string expecting() const override { return "any valid JSON value"; }
+  Expected expecting() const override { return "any valid JSON value"; }
   Status visit_none() override {
     out = json::Value();
     return ok();
@@ -207,12 +208,11 @@ class JsonVisitor final : public Visitor {
   }
   Status visit_seq(SeqAccess& seq) override {
     json::Array items;
-    items.reserve(seq.size());
+    items.reserve(reserve_hint(seq.size()));
     for (;;) {
       auto more = seq.next([&](Source& item) -> Status {
-        auto r = Traits<json::Value>::read(item);
-        if (!r.ok()) return base::err(std::move(r).error());
-        items.push_back(std::move(r).value());
+        QUORUM_TRY(json::Value v, item.read_json_value());
+        items.push_back(std::move(v));
         return ok();
       });
       if (!more.ok()) return base::err(std::move(more).error());
@@ -227,18 +227,19 @@ class JsonVisitor final : public Visitor {
     for (;;) {
       auto more = map.next([&](const Key& key, Source& value) -> Status {
         if (key.kind != Key::Kind::kStr) {
-          return fail(text::invalid_type(
-              key.kind == Key::Kind::kIndex ? text::unexpected_u64(key.index) : "byte array",
-              "a string key"));
+          return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
+                                                ? Unexpected::u64(key.index)
+                                                : Unexpected::text("byte array"),
+                                            "a string key"));
         }
-        auto r = Traits<json::Value>::read(value);
-        if (!r.ok()) return base::err(std::move(r).error());
-        members.set(std::string(key.text), std::move(r).value());
+        QUORUM_TRY(json::Value item, value.read_json_value());
+        members.push_back(std::string(key.text), std::move(item));
         return ok();
       });
       if (!more.ok()) return base::err(std::move(more).error());
       if (!more.value()) break;
     }
+    members.collapse_repeated_keys();
     out = json::Value(std::move(members));
     return ok();
   }
@@ -248,12 +249,13 @@ class JsonVisitor final : public Visitor {
 
 }  // namespace
 
-Result<json::Value> Traits<json::Value>::read(Source& s) {
+Result<json::Value> Source::read_json_value() {
   JsonVisitor v;
-  auto st = s.read_any(v);
-  if (!st.ok()) return base::err(std::move(st).error());
+  QUORUM_CHECK(read_any(v));
   return std::move(v.out);
 }
+
+Result<json::Value> Traits<json::Value>::read(Source& s) { return s.read_json_value(); }
 
 void Traits<json::Value>::write(const json::Value& v, Sink& s) {
   switch (v.kind()) {

@@ -18,12 +18,18 @@
 #include <string_view>
 
 #include "lib/base/function_ref.hpp"
+#include "lib/json/value.hpp"
 #include "lib/record/content.hpp"
 #include "lib/record/errors.hpp"
 
 namespace record {
 
 class Source;
+
+// How many items a reader reserves at once for a sequence or map whose size
+// the source states: a lying or lazy source cannot make it reserve more.
+inline constexpr size_t kMaxReserve = size_t{1} << 12;
+inline size_t reserve_hint(size_t size) { return size < kMaxReserve ? size : kMaxReserve; }
 
 // A map key as it stands in the source: text, bytes or a position number.
 struct Key {
@@ -73,7 +79,7 @@ class MapAccess {
 // fails with the invalid-type text naming expecting().
 class Visitor {
  public:
-  virtual std::string expecting() const = 0;
+  virtual Expected expecting() const = 0;
   virtual Status visit_none();
   virtual Status visit_bool(bool v);
   virtual Status visit_i64(int64_t v);
@@ -90,7 +96,9 @@ class Visitor {
 
  protected:
   ~Visitor() = default;
-  Status invalid(std::string_view unexpected) const;
+  Status invalid(Unexpected unexpected) const;
+  // A fixed description of the value ("sequence", "map", ...).
+  Status invalid(const char* static_text) const { return invalid(Unexpected::text(static_text)); }
 };
 
 class Source {
@@ -114,10 +122,13 @@ class Source {
   virtual Result<std::string> read_string() = 0;
   // An enumeration value: a name (payload null), or a one-entry map
   // {name: payload}. `expected` names the enum for the texts.
-  virtual Status read_enum(std::string_view expected,
+  virtual Status read_enum(Expected expected,
                            base::FunctionRef<Status(const Key&, Source* payload)> variant) = 0;
   // Copies the whole value into buffered content.
   virtual Result<Content> buffer() = 0;
+  // The value as a free JSON value (Traits<json::Value>); a source may build
+  // it directly instead of through read_any.
+  virtual Result<json::Value> read_json_value();
   // True for Python objects read in place; false for buffered content.
   virtual bool lenient() const = 0;
   // The value itself when it is already buffered, so that a reader which

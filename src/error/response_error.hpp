@@ -24,6 +24,7 @@ struct ResponseError {
   json::Value message;
 
   static constexpr std::string_view record_name = "ResponseError";
+  static constexpr bool random_guard = true;
   static constexpr auto fields = record::fields(record::field<&ResponseError::code>("code"),
                                                 record::field<&ResponseError::message>("message"));
 
@@ -35,3 +36,6 @@ struct ResponseError {
 };
 
 }  // namespace error::response_error
+
+// Read and written through the one instantiation in response_error.cpp.
+extern template struct record::Traits<error::response_error::ResponseError>;

@@ -66,6 +66,7 @@ struct RemotePath {
   std::variant<Github, Filesystem, Mock> value;
   static constexpr auto union_form =
       record::tagged("remote", "RemotePath", "github", "filesystem", "mock");
+  static constexpr bool random_guard = true;
 
   Remote remote() const { return static_cast<Remote>(value.index()); }
 
@@ -88,3 +89,6 @@ struct record::EnumNames<remote::Remote> {
   // ORDER REMOTE
   static constexpr std::array<std::string_view, 3> names = {"github", "filesystem", "mock"};
 };
+
+// Read and written through the one instantiation in remote_path.cpp.
+extern template struct record::Traits<remote::RemotePath>;

@@ -22,6 +22,7 @@ struct VectorFunctionInputSchema {
   functions::expression::input_schema::InputSchema items;
 
   static constexpr std::string_view record_name = "VectorFunctionInputSchema";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&VectorFunctionInputSchema::context>("context"),
                      record::field<&VectorFunctionInputSchema::items>("items"));
@@ -40,3 +41,6 @@ struct VectorFunctionInputSchema {
 };
 
 }  // namespace functions::alpha_vector::expression::input_schema
+
+// Read and written through the one instantiation in input_schema.cpp.
+extern template struct record::Traits<functions::alpha_vector::expression::input_schema::VectorFunctionInputSchema>;
