@@ -68,9 +68,7 @@ class Thread {
   // Native recursion guard for the evaluator and for recursive value walks.
   bool enter() {
     if (++depth_ <= kMaxEvalDepth) return true;
-    --depth_;
-    fail("nesting limit exceeded: evaluation nested deeper than " + std::to_string(kMaxEvalDepth) +
-         " levels");
+    fail_depth();
     return false;
   }
   void leave() { --depth_; }
@@ -88,6 +86,7 @@ class Thread {
 
  private:
   void fail_steps();
+  void fail_depth();
   bool charged(bool within) {
     if (within) return true;
     fail_steps();
