@@ -31,7 +31,7 @@ def depth(n):
     if n == 0:
         return 0
     return 1 + depth(n - 1)
-[depth(50) for _ in range(40)][0]
+[depth(48) for _ in range(40)][0]
 """
 
 LOOP = """
@@ -57,7 +57,9 @@ def items(n):
 CASES = [
     # name, program, input, goal (ours / peer at most)
     ("arithmetic loop in a def", ARITHMETIC, None, 1.0),
-    ("recursion to depth 50", RECURSION, None, 1.0),
+    # starlark-rust's call stack ends just short of 50 frames: 48 plus the
+    # module's own.
+    ("recursion to depth 48", RECURSION, None, 1.0),
     ("10,000-iteration loop", LOOP, None, 1.0),
     ("conversion-heavy, 300 items", CONVERSION, items(300), 1.0),
 ]

@@ -62,7 +62,7 @@ const Program kPrograms[] = {
      "  if n == 0:\n"
      "    return 0\n"
      "  return 1 + depth(n - 1)\n"
-     "[depth(50) for _ in range(40)][0]"},
+     "[depth(48) for _ in range(40)][0]"},
     {"loop 10000",
      "def run():\n"
      "  out = []\n"
