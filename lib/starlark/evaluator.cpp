@@ -165,12 +165,25 @@ Value Evaluator::big_constant(const IntLit* n) {
 }
 
 Value Evaluator::eval(const Expr* e, Frame& f) {
-  if (!t_.step() || !t_.enter()) {
+  if (!t_.step()) {
     t_.locate(e->span);
     return Value::error();
   }
-  Value v = eval_node(e, f);
-  t_.leave();
+  Value v;
+  // Names and small int literals, the most common nodes, recurse no
+  // further: they hold no level of native depth.
+  if (e->kind == ExprKind::kIdent) {
+    v = load(static_cast<const Ident*>(e), f);
+  } else if (e->kind == ExprKind::kInt && !static_cast<const IntLit*>(e)->big) {
+    return Value::small_int(static_cast<const IntLit*>(e)->value);
+  } else {
+    if (!t_.enter()) {
+      t_.locate(e->span);
+      return Value::error();
+    }
+    v = eval_node(e, f);
+    t_.leave();
+  }
   if (v.is_error()) t_.locate(e->span);
   return v;
 }
@@ -332,8 +345,8 @@ Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
   uint32_t npos = c->num_positional;
   uint32_t nnamed = c->num_named;
   Value* positional = values_.push(npos);
-  Value* named = values_.push(nnamed);
-  std::string_view* names = names_.push(nnamed);
+  Value* named = nnamed ? values_.push(nnamed) : nullptr;
+  std::string_view* names = nnamed ? names_.push(nnamed) : nullptr;
   uint32_t ip = 0, in = 0;
   Value star, star_star;
   for (const Arg& a : c->args) {
