@@ -23,7 +23,7 @@ namespace {
 
 // Scalar-like tasks run once per input item after translation; at most half
 // of a branch's tasks may be, and never its only task.
-CheckResult<> check_task_mix(const std::vector<task::BranchTaskExpression>& tasks) {
+uint64_t count_scalar_like(const std::vector<task::BranchTaskExpression>& tasks) {
   uint64_t scalar_like = 0;
   for (const auto& t : tasks) {
     if (std::holds_alternative<task::ScalarFunctionTaskExpression>(t.value) ||
@@ -31,7 +31,10 @@ CheckResult<> check_task_mix(const std::vector<task::BranchTaskExpression>& task
       ++scalar_like;
     }
   }
-  const uint64_t total = tasks.size();
+  return scalar_like;
+}
+
+CheckResult<> check_task_mix(uint64_t scalar_like, uint64_t total) {
   if (total == 1 && scalar_like == 1) {
     return fail(
         "AW08: A branch vector function with a single task must use a vector-like task "
@@ -57,13 +60,15 @@ CheckResult<> check_alpha_branch_vector_function(function::RemoteFunction functi
   if (function.is_leaf()) {
     return fail("AW01: Expected alpha.vector.branch.function, got alpha.vector.leaf.function");
   }
-  const auto alpha_tasks = std::get<function::RemoteFunction::Branch>(function.value).tasks;
+  // Counted before translation, which maps scalar-like tasks over the items.
+  const uint64_t scalar_like =
+      count_scalar_like(std::get<function::RemoteFunction::Branch>(function.value).tasks);
   const functions::function::RemoteFunction f = std::move(function).transpile();
   const auto& vector = std::get<functions::function::RemoteFunction::Vector>(f.value);
   QUORUM_TRY(const uint64_t count, scalar_common::check_opening(
                                        vector.description, vector.input_schema, vector.tasks.size(),
                                        "AW02: Functions must have at least one task"));
-  QUORUM_CHECK(check_task_mix(alpha_tasks));
+  QUORUM_CHECK(check_task_mix(scalar_like, vector.tasks.size()));
 
   const auto fields = common::fields_of(vector);
   const common::VectorExpressions expressions(vector);
