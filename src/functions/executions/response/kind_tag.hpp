@@ -1,0 +1,29 @@
+// The kind tag of a function execution (scalar or vector), chunk or final.
+//
+// Read as the framework reads a name-only enumeration (its text, or a
+// one-entry map keyed by it); in buffered content also as the bare position
+// number of the value (0 or 1), a larger number failing with the
+// invalid-value text "variant index 0 <= i < 2".
+#pragma once
+
+#include "lib/record/record.hpp"
+
+namespace functions::executions::response::kind_tag {
+
+template <record::NamedEnum E>
+struct KindTag {
+  static constexpr size_t kCount = record::EnumNames<E>::names.size();
+
+  static record::Result<E> read(record::Source& s) {
+    if (const record::Content* c = s.content(); c && c->kind() == record::Content::Kind::kU64) {
+      if (c->as_u64() < kCount) return static_cast<E>(c->as_u64());
+      return record::fail(
+          record::text::invalid_value(record::text::unexpected_u64(c->as_u64()),
+                                      "variant index 0 <= i < " + std::to_string(kCount)));
+    }
+    return record::Traits<E>::read(s);
+  }
+  static void write(E v, record::Sink& s) { record::Traits<E>::write(v, s); }
+};
+
+}  // namespace functions::executions::response::kind_tag
