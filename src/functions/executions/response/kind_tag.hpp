@@ -15,13 +15,18 @@ struct KindTag {
   static constexpr size_t kCount = record::EnumNames<E>::names.size();
 
   static record::Result<E> read(record::Source& s) {
-    if (const record::Content* c = s.content(); c && c->kind() == record::Content::Kind::kU64) {
-      if (c->as_u64() < kCount) return static_cast<E>(c->as_u64());
-      return record::fail(
-          record::text::invalid_value(record::text::unexpected_u64(c->as_u64()),
-                                      "variant index 0 <= i < " + std::to_string(kCount)));
+    const record::Content* c = s.content();
+    if (c && c->kind() == record::Content::Kind::kU64) return at(c->as_u64());
+    if (c && c->kind() == record::Content::Kind::kI64 && c->as_i64() >= 0) {
+      return at(static_cast<uint64_t>(c->as_i64()));
     }
     return record::Traits<E>::read(s);
+  }
+  static record::Result<E> at(uint64_t position) {
+    if (position < kCount) return static_cast<E>(position);
+    return record::fail(
+        record::text::invalid_value(record::text::unexpected_u64(position),
+                                    "variant index 0 <= i < " + std::to_string(kCount)));
   }
   static void write(E v, record::Sink& s) { record::Traits<E>::write(v, s); }
 };
