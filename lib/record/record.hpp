@@ -92,6 +92,8 @@ enum FieldFlag : uint8_t {
 };
 
 struct UseTraits {};
+// The member type's own random draw (lib/record/random.hpp).
+struct DefaultDraw {};
 
 template <class T>
 struct MemberTraits;
@@ -117,7 +119,7 @@ concept SkipPolicy = requires(const M& m) {
   { P::skip(m) } -> std::convertible_to<bool>;
 };
 
-template <auto Member, class Policy = UseTraits>
+template <auto Member, class Policy = UseTraits, class DrawPolicy = DefaultDraw>
 struct Field {
   using PolicyType = Policy;
   using Class = typename MemberTraits<decltype(Member)>::Class;
@@ -127,13 +129,20 @@ struct Field {
 
   std::string_view name;
   uint8_t flags = 0;
+  DrawPolicy draw_policy{};
 
-  constexpr Field flatten() const { return {name, uint8_t(flags | kFlatten)}; }
-  constexpr Field with_default() const { return {name, uint8_t(flags | kDefault)}; }
-  constexpr Field write_null() const { return {name, uint8_t(flags | kWriteNull)}; }
+  constexpr Field flatten() const { return {name, uint8_t(flags | kFlatten), draw_policy}; }
+  constexpr Field with_default() const { return {name, uint8_t(flags | kDefault), draw_policy}; }
+  constexpr Field write_null() const { return {name, uint8_t(flags | kWriteNull), draw_policy}; }
   template <class P>
-  constexpr Field<Member, P> policy() const {
-    return {name, flags};
+  constexpr Field<Member, P, DrawPolicy> policy() const {
+    return {name, flags, draw_policy};
+  }
+  // How the field is drawn by a derived random constructor (see
+  // lib/record/random.hpp): a policy from record::draws.
+  template <class D>
+  constexpr Field<Member, Policy, D> draw(D d) const {
+    return {name, flags, d};
   }
   constexpr bool flattened() const { return flags & kFlatten; }
   constexpr bool required() const { return !optional && !(flags & (kDefault | kFlatten)); }
@@ -166,8 +175,8 @@ constexpr std::tuple<F...> fields(F... f) {
 
 template <class F>
 struct MemberPtr;
-template <auto Member, class Policy>
-struct MemberPtr<Field<Member, Policy>> {
+template <auto Member, class Policy, class DrawPolicy>
+struct MemberPtr<Field<Member, Policy, DrawPolicy>> {
   static constexpr auto value = Member;
 };
 

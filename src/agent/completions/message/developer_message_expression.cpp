@@ -1,8 +1,8 @@
 // Compilation and random draws of developer message expressions.
 #include "src/agent/completions/message/developer_message_expression.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/functions/expression/compile.hpp"
-#include "src/functions/expression/expression_random.hpp"
 
 namespace agent::completions::message::developer_message {
 
@@ -23,12 +23,7 @@ Result<DeveloperMessage> DeveloperMessageExpression::compile(const Params& param
 
 rng::BuildResult<DeveloperMessageExpression> DeveloperMessageExpression::random(
     rng::Unstructured& u) {
-  auto content = functions::expression::expression::random_slot<SimpleContentExpression>(
-      u, SimpleContentExpression::random);
-  if (!content.ok()) return base::err(content.error());
-  auto name = slot_support::random_optional_string_slot(u);
-  if (!name.ok()) return base::err(name.error());
-  return DeveloperMessageExpression{std::move(content).value(), std::move(name).value()};
+  return record::random_from_table<DeveloperMessageExpression>(u);
 }
 
 }  // namespace agent::completions::message::developer_message

@@ -1,6 +1,7 @@
 // Compilation, copies and random draws of message expressions.
 #include "src/agent/completions/message/message_expression.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/agent/completions/message/assistant_message_starlark.hpp"
 #include "src/functions/expression/compile.hpp"
 
@@ -11,13 +12,6 @@ template <class Out, class In>
 functions::expression::error::Result<Message> wrap(In r) {
   if (!r.ok()) return base::err(std::move(r).error());
   return Message{decltype(Message::value)(std::in_place_type<Out>, std::move(r).value())};
-}
-
-template <class Out, class R>
-rng::BuildResult<MessageExpression> wrap_random(R r) {
-  if (!r.ok()) return base::err(r.error());
-  return MessageExpression{
-      decltype(MessageExpression::value)(std::in_place_type<Out>, std::move(r).value())};
 }
 
 }  // namespace
@@ -47,24 +41,7 @@ functions::expression::error::Result<Message> MessageExpression::compile(
 }
 
 rng::BuildResult<MessageExpression> MessageExpression::random(rng::Unstructured& u) {
-  switch (static_cast<Role>(u.choose(std::variant_size_v<decltype(value)>))) {
-    case Role::kDeveloper:
-      return wrap_random<developer_message::DeveloperMessageExpression>(
-          developer_message::DeveloperMessageExpression::random(u));
-    case Role::kSystem:
-      return wrap_random<system_message::SystemMessageExpression>(
-          system_message::SystemMessageExpression::random(u));
-    case Role::kUser:
-      return wrap_random<user_message::UserMessageExpression>(
-          user_message::UserMessageExpression::random(u));
-    case Role::kAssistant:
-      return wrap_random<assistant_message::AssistantMessageExpression>(
-          assistant_message::AssistantMessageExpression::random(u));
-    case Role::kTool:
-      return wrap_random<tool_message::ToolMessageExpression>(
-          tool_message::ToolMessageExpression::random(u));
-  }
-  QUORUM_FAULT("MessageExpression::random: role out of range");
+  return record::random_from_table<MessageExpression>(u);
 }
 
 std::vector<MessageExpression::Slot> clone_slots(

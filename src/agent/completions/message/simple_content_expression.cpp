@@ -1,9 +1,8 @@
 // Compilation and random draws of text-only content expressions.
 #include "src/agent/completions/message/simple_content_expression.hpp"
 
-#include "src/agent/completions/message/slot_support.hpp"
+#include "lib/record/random.hpp"
 #include "src/functions/expression/compile.hpp"
-#include "src/functions/expression/expression_random.hpp"
 
 namespace agent::completions::message::simple_content {
 
@@ -45,20 +44,11 @@ Result<SimpleContent> SimpleContentExpression::compile(const Params& params) && 
 
 rng::BuildResult<SimpleContentPartExpression> SimpleContentPartExpression::random(
     rng::Unstructured& u) {
-  (void)u.choose(std::variant_size_v<decltype(value)>);
-  auto text = slot_support::random_string_slot(u);
-  if (!text.ok()) return base::err(text.error());
-  return SimpleContentPartExpression{Text{std::move(text).value()}};
+  return record::random_from_table<SimpleContentPartExpression>(u);
 }
 
 rng::BuildResult<SimpleContentExpression> SimpleContentExpression::random(rng::Unstructured& u) {
-  if (static_cast<Kind>(u.choose(2)) == Kind::kText) return text(u.string());
-  auto items = u.list([](rng::Unstructured& v) {
-    return functions::expression::expression::random_slot<SimpleContentPartExpression>(
-        v, SimpleContentPartExpression::random);
-  });
-  if (!items.ok()) return base::err(items.error());
-  return parts(std::move(items).value());
+  return record::random_from_table<SimpleContentExpression>(u);
 }
 
 }  // namespace agent::completions::message::simple_content

@@ -5,15 +5,11 @@
 // out when written while it holds the literal absent value. Pair it with
 // with_default() and a member initialised to absent_literal<T>() so that a
 // missing key (or missing trailing sequence value) reads as that value.
-//
-// Random string slots for the records of this module, through the shared
-// slot constructor (expression_random.hpp).
 #pragma once
 
 #include <optional>
 #include <utility>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/expression/expression.hpp"
 
@@ -38,11 +34,5 @@ struct OptionalSlot {
   static void write(const Slot& v, record::Sink& s) { record::Traits<Slot>::write(v, s); }
   static bool skip(const Slot& v) { return is_absent_literal(v); }
 };
-
-// A random string slot (the literal a string draw).
-rng::BuildResult<WithExpression<std::string>> random_string_slot(rng::Unstructured& u);
-// A random slot of an optional string (the literal a boolean, then a string).
-rng::BuildResult<WithExpression<std::optional<std::string>>> random_optional_string_slot(
-    rng::Unstructured& u);
 
 }  // namespace agent::completions::message::slot_support

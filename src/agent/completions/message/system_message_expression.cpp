@@ -1,8 +1,8 @@
 // Compilation and random draws of system message expressions.
 #include "src/agent/completions/message/system_message_expression.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/functions/expression/compile.hpp"
-#include "src/functions/expression/expression_random.hpp"
 
 namespace agent::completions::message::system_message {
 
@@ -22,12 +22,7 @@ Result<SystemMessage> SystemMessageExpression::compile(const Params& params) && 
 }
 
 rng::BuildResult<SystemMessageExpression> SystemMessageExpression::random(rng::Unstructured& u) {
-  auto content = functions::expression::expression::random_slot<SimpleContentExpression>(
-      u, SimpleContentExpression::random);
-  if (!content.ok()) return base::err(content.error());
-  auto name = slot_support::random_optional_string_slot(u);
-  if (!name.ok()) return base::err(name.error());
-  return SystemMessageExpression{std::move(content).value(), std::move(name).value()};
+  return record::random_from_table<SystemMessageExpression>(u);
 }
 
 }  // namespace agent::completions::message::system_message

@@ -1,10 +1,9 @@
 // Compilation and random draws of tool message expressions.
 #include "src/agent/completions/message/tool_message_expression.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_starlark.hpp"
-#include "src/agent/completions/message/slot_support.hpp"
 #include "src/functions/expression/compile.hpp"
-#include "src/functions/expression/expression_random.hpp"
 
 namespace agent::completions::message::tool_message {
 
@@ -24,12 +23,7 @@ Result<ToolMessage> ToolMessageExpression::compile(const Params& params) && {
 }
 
 rng::BuildResult<ToolMessageExpression> ToolMessageExpression::random(rng::Unstructured& u) {
-  auto content = functions::expression::expression::random_slot<RichContentExpression>(
-      u, RichContentExpression::random);
-  if (!content.ok()) return base::err(content.error());
-  auto id = slot_support::random_string_slot(u);
-  if (!id.ok()) return base::err(id.error());
-  return ToolMessageExpression{std::move(content).value(), std::move(id).value()};
+  return record::random_from_table<ToolMessageExpression>(u);
 }
 
 }  // namespace agent::completions::message::tool_message

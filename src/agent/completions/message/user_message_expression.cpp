@@ -1,9 +1,9 @@
 // Compilation and random draws of user message expressions.
 #include "src/agent/completions/message/user_message_expression.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_starlark.hpp"
 #include "src/functions/expression/compile.hpp"
-#include "src/functions/expression/expression_random.hpp"
 
 namespace agent::completions::message::user_message {
 
@@ -23,12 +23,7 @@ Result<UserMessage> UserMessageExpression::compile(const Params& params) && {
 }
 
 rng::BuildResult<UserMessageExpression> UserMessageExpression::random(rng::Unstructured& u) {
-  auto content = functions::expression::expression::random_slot<RichContentExpression>(
-      u, RichContentExpression::random);
-  if (!content.ok()) return base::err(content.error());
-  auto name = slot_support::random_optional_string_slot(u);
-  if (!name.ok()) return base::err(name.error());
-  return UserMessageExpression{std::move(content).value(), std::move(name).value()};
+  return record::random_from_table<UserMessageExpression>(u);
 }
 
 }  // namespace agent::completions::message::user_message
