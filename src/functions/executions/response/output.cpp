@@ -1,5 +1,8 @@
 #include "src/functions/executions/response/output.hpp"
 
+#include "lib/record/random.hpp"
+#include "src/random_values.hpp"
+
 namespace functions::executions::response::output {
 
 Output Output::missing() {
@@ -9,11 +12,7 @@ Output Output::missing() {
 }
 
 rng::BuildResult<Output> Output::random(rng::Unstructured& u) {
-  return rng::with_recursion_guard<Output>(u, [&]() -> rng::BuildResult<Output> {
-    Output out;
-    QUORUM_TRY(out.output, functions::expression::params::TaskOutputOwned::random(u));
-    return out;
-  });
+  return record::random_from_table<Output>(u);
 }
 
 }  // namespace functions::executions::response::output

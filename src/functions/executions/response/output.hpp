@@ -19,6 +19,7 @@ struct Output {
   functions::expression::params::TaskOutputOwned output;
 
   static constexpr std::string_view record_name = "Output";
+  static constexpr bool random_guard = true;
   static constexpr auto fields = record::fields(record::field<&Output::output>("output"));
 
   // What a final record holds when its chunk had no output: the error form

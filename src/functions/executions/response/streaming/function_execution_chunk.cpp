@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "lib/record/random.hpp"
 #include "src/functions/executions/response/index_merge.hpp"
 #include "src/functions/executions/response/streaming/task_chunk.hpp"
+#include "src/random_values.hpp"
 
 namespace functions::executions::response::streaming::function_execution_chunk {
 
@@ -36,24 +38,7 @@ FunctionExecutionChunk FunctionExecutionChunk::clone() const { return *this; }
 bool operator==(const FunctionExecutionChunk&, const FunctionExecutionChunk&) = default;
 
 rng::BuildResult<FunctionExecutionChunk> FunctionExecutionChunk::random(rng::Unstructured& u) {
-  return rng::with_recursion_guard<FunctionExecutionChunk>(
-      u, [&]() -> rng::BuildResult<FunctionExecutionChunk> {
-        FunctionExecutionChunk out;
-        out.id = u.string();
-        QUORUM_TRY(out.tasks, u.list(task_chunk::TaskChunk::random));
-        QUORUM_TRY(out.tasks_errors, u.optional([](rng::Unstructured& v) { return v.boolean(); }));
-        QUORUM_TRY(out.reasoning,
-                   u.optional(reasoning_summary_chunk::ReasoningSummaryChunk::random));
-        QUORUM_TRY(out.output, u.optional(output::Output::random));
-        QUORUM_TRY(out.error, u.optional(error::response_error::ResponseError::random));
-        QUORUM_TRY(out.retry_token, u.optional([](rng::Unstructured& v) { return v.string(); }));
-        out.created = u.u32();
-        QUORUM_TRY(out.function, u.optional(remote::RemotePath::random));
-        QUORUM_TRY(out.profile, u.optional(remote::RemotePath::random));
-        out.object = static_cast<object::Object>(u.choose(2));
-        QUORUM_TRY(out.usage, u.optional(agent::completions::response::usage::Usage::random));
-        return out;
-      });
+  return record::random_from_table<FunctionExecutionChunk>(u);
 }
 
 }  // namespace functions::executions::response::streaming::function_execution_chunk

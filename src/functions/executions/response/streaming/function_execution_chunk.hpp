@@ -58,6 +58,7 @@ struct FunctionExecutionChunk {
   std::optional<agent::completions::response::usage::Usage> usage;
 
   static constexpr std::string_view record_name = "FunctionExecutionChunk";
+  static constexpr bool random_guard = true;
   static constexpr auto fields = record::fields(
       record::field<&FunctionExecutionChunk::id>("id"),
       record::field<&FunctionExecutionChunk::tasks>("tasks"),

@@ -33,6 +33,7 @@ struct FunctionExecutionTaskChunk {
   function_execution_chunk::FunctionExecutionChunk inner;
 
   static constexpr std::string_view record_name = "FunctionExecutionTaskChunk";
+  static constexpr bool random_guard = true;
   static constexpr auto fields = record::fields(
       record::field<&FunctionExecutionTaskChunk::index>("index"),
       record::field<&FunctionExecutionTaskChunk::task_index>("task_index"),

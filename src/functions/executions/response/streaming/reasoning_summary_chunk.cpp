@@ -1,5 +1,8 @@
 #include "src/functions/executions/response/streaming/reasoning_summary_chunk.hpp"
 
+#include "lib/record/random.hpp"
+#include "src/random_values.hpp"
+
 namespace functions::executions::response::streaming::reasoning_summary_chunk {
 
 merge::Status ReasoningSummaryChunk::push(const ReasoningSummaryChunk& later) {
@@ -9,14 +12,7 @@ merge::Status ReasoningSummaryChunk::push(const ReasoningSummaryChunk& later) {
 }
 
 rng::BuildResult<ReasoningSummaryChunk> ReasoningSummaryChunk::random(rng::Unstructured& u) {
-  return rng::with_recursion_guard<ReasoningSummaryChunk>(
-      u, [&]() -> rng::BuildResult<ReasoningSummaryChunk> {
-        ReasoningSummaryChunk out;
-        QUORUM_TRY(out.inner, agent::completions::response::streaming::agent_completion_chunk::
-                                  AgentCompletionChunk::random(u));
-        QUORUM_TRY(out.error, u.optional(error::response_error::ResponseError::random));
-        return out;
-      });
+  return record::random_from_table<ReasoningSummaryChunk>(u);
 }
 
 }  // namespace functions::executions::response::streaming::reasoning_summary_chunk

@@ -29,6 +29,7 @@ struct ReasoningSummaryChunk {
   std::optional<error::response_error::ResponseError> error;
 
   static constexpr std::string_view record_name = "ReasoningSummaryChunk";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&ReasoningSummaryChunk::inner>("inner").flatten(),
                      record::field<&ReasoningSummaryChunk::error>("error"));

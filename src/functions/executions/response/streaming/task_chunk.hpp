@@ -28,6 +28,7 @@ struct TaskChunk {
       value;
 
   static constexpr auto union_form = record::untagged<2>("TaskChunk");
+  static constexpr bool random_guard = true;
 
   uint64_t index() const {
     return std::visit([](const auto& task) { return task.index; }, value);

@@ -35,6 +35,7 @@ struct VectorCompletionTaskChunk {
   std::optional<error::response_error::ResponseError> error;
 
   static constexpr std::string_view record_name = "VectorCompletionTaskChunk";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&VectorCompletionTaskChunk::index>("index"),
                      record::field<&VectorCompletionTaskChunk::task_index>("task_index"),

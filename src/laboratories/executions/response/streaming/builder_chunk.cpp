@@ -1,16 +1,12 @@
 #include "src/laboratories/executions/response/streaming/builder_chunk.hpp"
 
+#include "lib/record/random.hpp"
+#include "src/random_values.hpp"
+
 namespace laboratories::executions::response::streaming::builder_chunk {
 
 rng::BuildResult<BuilderChunk> BuilderChunk::random(rng::Unstructured& u) {
-  return rng::with_recursion_guard<BuilderChunk>(u, [&]() -> rng::BuildResult<BuilderChunk> {
-    BuilderChunk out;
-    out.index = u.u32();
-    out.agent_index = u.u32();
-    QUORUM_TRY(out.inner, agent::completions::response::streaming::agent_completion_chunk::
-                              AgentCompletionChunk::random(u));
-    return out;
-  });
+  return record::random_from_table<BuilderChunk>(u);
 }
 
 }  // namespace laboratories::executions::response::streaming::builder_chunk

@@ -20,6 +20,7 @@ struct BuilderChunk {
   agent::completions::response::streaming::agent_completion_chunk::AgentCompletionChunk inner;
 
   static constexpr std::string_view record_name = "BuilderChunk";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&BuilderChunk::index>("index"),
                      record::field<&BuilderChunk::agent_index>("agent_index"),

@@ -23,6 +23,7 @@ struct EvaluationChunk {
   std::optional<functions::expression::input_value::InputValue> output;
 
   static constexpr std::string_view record_name = "EvaluationChunk";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&EvaluationChunk::index>("index"),
                      record::field<&EvaluationChunk::agent_index>("agent_index"),

@@ -1,6 +1,8 @@
 #include "src/laboratories/executions/response/streaming/laboratory_execution_chunk.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/functions/executions/response/index_merge.hpp"
+#include "src/random_values.hpp"
 
 namespace laboratories::executions::response::streaming::laboratory_execution_chunk {
 
@@ -26,18 +28,7 @@ merge::Status LaboratoryExecutionChunk::push(const LaboratoryExecutionChunk& lat
 }
 
 rng::BuildResult<LaboratoryExecutionChunk> LaboratoryExecutionChunk::random(rng::Unstructured& u) {
-  return rng::with_recursion_guard<LaboratoryExecutionChunk>(
-      u, [&]() -> rng::BuildResult<LaboratoryExecutionChunk> {
-        LaboratoryExecutionChunk out;
-        out.id = u.string();
-        QUORUM_TRY(out.builders, u.list(builder_chunk::BuilderChunk::random));
-        QUORUM_TRY(out.evaluations, u.list(evaluation_chunk::EvaluationChunk::random));
-        QUORUM_TRY(out.error, u.optional(error::response_error::ResponseError::random));
-        out.created = u.u32();
-        out.object = static_cast<object::Object>(u.choose(1));
-        QUORUM_TRY(out.usage, u.optional(agent::completions::response::usage::Usage::random));
-        return out;
-      });
+  return record::random_from_table<LaboratoryExecutionChunk>(u);
 }
 
 }  // namespace laboratories::executions::response::streaming::laboratory_execution_chunk

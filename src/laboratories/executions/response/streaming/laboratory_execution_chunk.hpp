@@ -38,6 +38,7 @@ struct LaboratoryExecutionChunk {
   std::optional<agent::completions::response::usage::Usage> usage;
 
   static constexpr std::string_view record_name = "LaboratoryExecutionChunk";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&LaboratoryExecutionChunk::id>("id"),
                      record::field<&LaboratoryExecutionChunk::builders>("builders"),
