@@ -1,9 +1,10 @@
 // The kind tag of a function execution (scalar or vector), chunk or final.
 //
 // Read as the framework reads a name-only enumeration (its text, or a
-// one-entry map keyed by it); in buffered content also as the bare position
-// number of the value (0 or 1), a larger number failing with the
-// invalid-value text "variant index 0 <= i < 2".
+// one-entry map keyed by it); in buffered content also as a bare byte
+// string holding the text, or as the bare position number of the value (0
+// or 1), a larger number failing with the invalid-value text "variant index
+// 0 <= i < 2".
 #pragma once
 
 #include "lib/record/record.hpp"
@@ -19,6 +20,11 @@ struct KindTag {
     if (c && c->kind() == record::Content::Kind::kU64) return at(c->as_u64());
     if (c && c->kind() == record::Content::Kind::kI64 && c->as_i64() >= 0) {
       return at(static_cast<uint64_t>(c->as_i64()));
+    }
+    if (c && c->kind() == record::Content::Kind::kBytes) {
+      const record::Content text(c->as_bytes().data);
+      record::ContentSource as_text(text);
+      return record::Traits<E>::read(as_text);
     }
     return record::Traits<E>::read(s);
   }
