@@ -50,4 +50,9 @@ PyObject* raise_value_error(std::string_view text) {
   return nullptr;
 }
 
+PyObject* raise_read_error(const record::Error& error) {
+  if (error.message.fatal() && PyErr_Occurred()) return nullptr;
+  return raise_value_error(error.message.render());
+}
+
 }  // namespace pymod

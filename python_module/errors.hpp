@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/record/errors.hpp"
 #include "python_module/python.hpp"
 
 namespace pymod {
@@ -15,6 +16,11 @@ std::string take_exception_text();
 
 // Raises ValueError(text); returns nullptr for `return raise_value_error(...)`.
 PyObject* raise_value_error(std::string_view text);
+
+// Raises a reading failure: ValueError with its text, rendered here once; a
+// pending interpreter exception (KeyboardInterrupt, SystemExit) is left to
+// propagate unchanged. Returns nullptr.
+PyObject* raise_read_error(const record::Error& error);
 
 // The str of a Python object as UTF-8, or a placeholder when it has none.
 std::string to_utf8(PyObject* o);

@@ -11,12 +11,23 @@
 namespace pymod {
 namespace {
 
+using record::Expected;
 using record::fail;
+using record::Message;
 using record::ok;
 using record::Result;
 using record::Status;
+using record::Unexpected;
 
-Status python_failure() { return fail(take_exception_text()); }
+// The pending exception as a reading failure. An exception that is not an
+// Exception subclass (KeyboardInterrupt, SystemExit) stays set and ends the
+// read unchanged.
+Status python_failure() {
+  if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_Exception)) {
+    return fail(Message::pending());
+  }
+  return fail(take_exception_text());
+}
 
 // The range of the integer type that read_integer() names: "u8" to "u64",
 // "i8" to "i64"; absent for any other name.
@@ -99,43 +110,43 @@ Shape shape_of(PyObject* o, bool& failed) {
   return Shape::kOther;
 }
 
-std::string describe(PyObject* o) {
+Unexpected describe(PyObject* o) {
   bool failed = false;
   Shape shape = shape_of(o, failed);
   if (failed) PyErr_Clear();
   switch (shape) {
     case Shape::kNone:
-      return "unit value";
+      return Unexpected::text("unit value");
     case Shape::kBool:
-      return record::text::unexpected_bool(o == Py_True);
+      return Unexpected::boolean(o == Py_True);
     case Shape::kInt: {
       int overflow = 0;
       long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
       if (PyErr_Occurred()) PyErr_Clear();
-      if (overflow) return "integer";
-      return record::text::unexpected_i64(v);
+      if (overflow) return Unexpected::text("integer");
+      return Unexpected::i64(v);
     }
     case Shape::kFloat:
-      return record::text::unexpected_f64(PyFloat_AsDouble(o));
+      return Unexpected::f64(PyFloat_AsDouble(o));
     case Shape::kStr: {
       Status st = ok();
       std::string_view s = utf8_view(o, st);
-      if (!st.ok()) return "string";
-      return record::text::unexpected_str(s);
+      if (!st.ok()) return Unexpected::text("string");
+      return Unexpected::str(s);
     }
     case Shape::kBytes:
-      return "byte array";
+      return Unexpected::text("byte array");
     case Shape::kDict:
     case Shape::kDataclass:
     case Shape::kMapping:
-      return "map";
+      return Unexpected::text("map");
     case Shape::kSeq:
     case Shape::kSet:
-      return "sequence";
+      return Unexpected::text("sequence");
     case Shape::kOther:
       break;
   }
-  return "`" + type_name(o) + "` object";
+  return Unexpected::owned_text("`" + type_name(o) + "` object");
 }
 
 // Items of a list, tuple or other sequence, fetched one at a time by index
@@ -376,7 +387,7 @@ Status PySource::read_any(record::Visitor& v) {
     case Shape::kOther:
       break;
   }
-  return fail(record::text::invalid_type(describe(obj_), v.expecting()));
+  return fail(Message::invalid_type(describe(obj_), v.expecting()));
 }
 
 Status PySource::read_seq(record::Visitor& v) {
@@ -446,7 +457,7 @@ Result<double> PySource::read_f64() {
 
 Result<std::string> PySource::read_string() {
   if (!PyUnicode_Check(obj_)) {
-    return fail(record::text::invalid_type(describe(obj_), "a string"));
+    return fail(Message::invalid_type(describe(obj_), "a string"));
   }
   Status st = ok();
   std::string_view s = utf8_view(obj_, st);
@@ -455,8 +466,7 @@ Result<std::string> PySource::read_string() {
 }
 
 Status PySource::read_enum(
-    std::string_view,
-    base::FunctionRef<Status(const record::Key&, record::Source* payload)> variant) {
+    Expected, base::FunctionRef<Status(const record::Key&, record::Source* payload)> variant) {
   if (PyUnicode_Check(obj_)) {
     Status st = ok();
     std::string_view s = utf8_view(obj_, st);

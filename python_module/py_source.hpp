@@ -38,7 +38,7 @@ class PySource final : public record::Source {
   record::Result<double> read_f64() override;
   record::Result<std::string> read_string() override;
   record::Status read_enum(
-      std::string_view expected,
+      record::Expected expected,
       base::FunctionRef<record::Status(const record::Key&, record::Source* payload)> variant)
       override;
   record::Result<record::Content> buffer() override;

@@ -12,7 +12,7 @@ using record::Status;
 
 class NumberVisitor final : public record::Visitor {
  public:
-  std::string expecting() const override { return "a number"; }
+  record::Expected expecting() const override { return "a number"; }
   Status visit_u64(uint64_t v) override {
     out = Decimal::from_u64(v);
     return record::ok();
@@ -39,7 +39,7 @@ class ListVisitor final : public record::Visitor {
  public:
   ListVisitor(std::vector<T>& out, const char* expecting, bool reserve)
       : out_(out), expecting_(expecting), reserve_(reserve) {}
-  std::string expecting() const override { return expecting_; }
+  record::Expected expecting() const override { return expecting_; }
   Status visit_seq(record::SeqAccess& seq) override {
     if (reserve_) out_.reserve(seq.size());
     for (;;) {

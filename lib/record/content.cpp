@@ -4,28 +4,28 @@
 
 namespace record {
 
-std::string describe(const Content& c) {
+Unexpected describe(const Content& c) {
   switch (c.kind()) {
     case Content::Kind::kNone:
-      return "unit value";
+      return Unexpected::text("unit value");
     case Content::Kind::kBool:
-      return text::unexpected_bool(c.as_bool());
+      return Unexpected::boolean(c.as_bool());
     case Content::Kind::kU64:
-      return text::unexpected_u64(c.as_u64());
+      return Unexpected::u64(c.as_u64());
     case Content::Kind::kI64:
-      return text::unexpected_i64(c.as_i64());
+      return Unexpected::i64(c.as_i64());
     case Content::Kind::kF64:
-      return text::unexpected_f64(c.as_f64());
+      return Unexpected::f64(c.as_f64());
     case Content::Kind::kString:
-      return text::unexpected_str(c.as_string());
+      return Unexpected::str(c.as_string());
     case Content::Kind::kBytes:
-      return "byte array";
+      return Unexpected::text("byte array");
     case Content::Kind::kSeq:
-      return "sequence";
+      return Unexpected::text("sequence");
     case Content::Kind::kMap:
-      return "map";
+      return Unexpected::text("map");
   }
-  return "value";
+  return Unexpected::text("value");
 }
 
 }  // namespace record

@@ -62,7 +62,8 @@ class Content {
       v_;
 };
 
+class Unexpected;
 // The value as named in "invalid type: X, expected ..." texts.
-std::string describe(const Content& c);
+Unexpected describe(const Content& c);
 
 }  // namespace record

@@ -77,8 +77,8 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-Status invalid(const Content& c, std::string_view expected) {
-  return fail(text::invalid_type(describe(c), expected));
+Status invalid(const Content& c, Expected expected) {
+  return fail(Message::invalid_type(describe(c), expected));
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ Key content_key(const Content& c, std::string& description) {
       break;
     default:
       key.kind = Key::Kind::kOther;
-      description = describe(c);
+      description = describe(c).render();
       key.text = description;
       break;
   }
@@ -174,12 +174,12 @@ Result<std::string> ContentSource::read_string() {
   if (c_.kind() == Content::Kind::kString) return c_.as_string();
   if (c_.kind() == Content::Kind::kBytes) {
     if (valid_utf8(c_.as_bytes().data)) return c_.as_bytes().data;
-    return fail(text::invalid_value("byte array", "a string"));
+    return fail(Message::invalid_value(Unexpected::text("byte array"), "a string"));
   }
   return base::err(invalid(c_, "a string").error());
 }
 
-Status ContentSource::read_enum(std::string_view expected,
+Status ContentSource::read_enum(Expected expected,
                                 base::FunctionRef<Status(const Key&, Source* payload)> variant) {
   std::string description;
   switch (c_.kind()) {
@@ -189,7 +189,9 @@ Status ContentSource::read_enum(std::string_view expected,
       return variant(content_key(c_, description), nullptr);
     case Content::Kind::kMap: {
       const auto& map = c_.as_map();
-      if (map.size() != 1) return fail(text::invalid_value("map", "map with a single key"));
+      if (map.size() != 1) {
+        return fail(Message::invalid_value(Unexpected::text("map"), "map with a single key"));
+      }
       ContentSource payload(map[0].second);
       return variant(content_key(map[0].first, description), &payload);
     }

@@ -20,7 +20,7 @@ class ContentSource final : public Source {
   Result<__int128> read_integer(std::string_view expected) override;
   Result<double> read_f64() override;
   Result<std::string> read_string() override;
-  Status read_enum(std::string_view expected,
+  Status read_enum(Expected expected,
                    base::FunctionRef<Status(const Key&, Source* payload)> variant) override;
   Result<Content> buffer() override { return Content(c_); }
   bool lenient() const override { return false; }
@@ -39,7 +39,7 @@ Key content_key(const Content& c, std::string& description);
 // Copies whatever a source yields into Content (used by sources' buffer()).
 class ContentBuilder final : public Visitor {
  public:
-  std::string expecting() const override { return "any value"; }
+  Expected expecting() const override { return "any value"; }
   Status visit_none() override;
   Status visit_bool(bool v) override;
   Status visit_i64(int64_t v) override;

@@ -1,5 +1,7 @@
 #include "lib/record/errors.hpp"
 
+#include <ostream>
+
 #include "lib/json/write.hpp"
 
 namespace record::text {
@@ -88,3 +90,187 @@ std::string elements_in_sequence(size_t n) {
 }
 
 }  // namespace record::text
+
+namespace record {
+
+std::string Expected::render() const {
+  switch (form) {
+    case Form::kPlain:
+      break;
+    case Form::kStruct:
+      return "struct " + std::string(name);
+    case Form::kStructVariant:
+      return "struct variant " + std::string(name);
+    case Form::kEnum:
+      return "enum " + std::string(name);
+    case Form::kTaggedEnum:
+      return "internally tagged enum " + std::string(name);
+    case Form::kVariantIndex:
+      return "variant index 0 <= i < " + std::to_string(count);
+    case Form::kElementsInSequence:
+      return text::elements_in_sequence(count);
+  }
+  if (with_elements_of != Form::kPlain) {
+    return text::struct_with_elements(Expected(with_elements_of, name).render(), count);
+  }
+  return std::string(name);
+}
+
+Unexpected Unexpected::text(std::string_view static_text) {
+  Unexpected u;
+  u.view_ = static_text;
+  return u;
+}
+Unexpected Unexpected::owned_text(std::string text) {
+  Unexpected u;
+  u.owned_ = std::move(text);
+  u.view_ = {};
+  return u;
+}
+Unexpected Unexpected::boolean(bool v) {
+  Unexpected u;
+  u.kind_ = Kind::kBool;
+  u.b_ = v;
+  return u;
+}
+Unexpected Unexpected::i64(int64_t v) {
+  Unexpected u;
+  u.kind_ = Kind::kI64;
+  u.i_ = v;
+  return u;
+}
+Unexpected Unexpected::u64(uint64_t v) {
+  Unexpected u;
+  u.kind_ = Kind::kU64;
+  u.u_ = v;
+  return u;
+}
+Unexpected Unexpected::i128(__int128 v) {
+  Unexpected u;
+  u.kind_ = Kind::kI128;
+  u.i128_ = v;
+  return u;
+}
+Unexpected Unexpected::u128(unsigned __int128 v) {
+  Unexpected u;
+  u.kind_ = Kind::kU128;
+  u.u128_ = v;
+  return u;
+}
+Unexpected Unexpected::f64(double v) {
+  Unexpected u;
+  u.kind_ = Kind::kF64;
+  u.f_ = v;
+  return u;
+}
+Unexpected Unexpected::str(std::string_view v) {
+  Unexpected u;
+  u.kind_ = Kind::kStr;
+  u.owned_ = std::string(v);
+  return u;
+}
+
+std::string Unexpected::render() const {
+  switch (kind_) {
+    case Kind::kText:
+      return view_.empty() ? owned_ : std::string(view_);
+    case Kind::kBool:
+      return text::unexpected_bool(b_);
+    case Kind::kI64:
+      return text::unexpected_i64(i_);
+    case Kind::kU64:
+      return text::unexpected_u64(u_);
+    case Kind::kI128:
+      return text::unexpected_i128(i128_);
+    case Kind::kU128:
+      return text::unexpected_u128(u128_);
+    case Kind::kF64:
+      return text::unexpected_f64(f_);
+    case Kind::kStr:
+      return text::unexpected_str(owned_);
+  }
+  return {};
+}
+
+Message Message::text(std::string text) {
+  Message m;
+  m.owned_ = std::move(text);
+  return m;
+}
+Message Message::missing_field(std::string_view name) {
+  Message m;
+  m.kind_ = ErrorKind::kMissingField;
+  m.name_ = name;
+  return m;
+}
+Message Message::duplicate_field(std::string_view name) {
+  Message m;
+  m.kind_ = ErrorKind::kDuplicateField;
+  m.name_ = name;
+  return m;
+}
+Message Message::unknown_variant(std::string_view got, std::span<const std::string_view> names) {
+  Message m;
+  m.kind_ = ErrorKind::kUnknownVariant;
+  m.owned_ = std::string(got);
+  m.names_ = names;
+  return m;
+}
+Message Message::invalid_type(Unexpected unexpected, Expected expected) {
+  Message m;
+  m.kind_ = ErrorKind::kInvalidType;
+  m.unexpected_ = std::move(unexpected);
+  m.expected_ = expected;
+  return m;
+}
+Message Message::invalid_value(Unexpected unexpected, Expected expected) {
+  Message m = invalid_type(std::move(unexpected), expected);
+  m.kind_ = ErrorKind::kInvalidValue;
+  return m;
+}
+Message Message::invalid_length(size_t length, Expected expected) {
+  Message m;
+  m.kind_ = ErrorKind::kInvalidLength;
+  m.length_ = length;
+  m.expected_ = expected;
+  return m;
+}
+Message Message::no_untagged_match(std::string_view type_name) {
+  Message m;
+  m.kind_ = ErrorKind::kNoUntaggedMatch;
+  m.name_ = type_name;
+  return m;
+}
+Message Message::pending() {
+  Message m;
+  m.kind_ = ErrorKind::kPending;
+  return m;
+}
+
+std::string Message::render() const {
+  switch (kind_) {
+    case ErrorKind::kText:
+      return owned_;
+    case ErrorKind::kMissingField:
+      return text::missing_field(name_);
+    case ErrorKind::kDuplicateField:
+      return text::duplicate_field(name_);
+    case ErrorKind::kUnknownVariant:
+      return text::unknown_variant(owned_, names_);
+    case ErrorKind::kInvalidType:
+      return text::invalid_type(unexpected_.render(), expected_.render());
+    case ErrorKind::kInvalidValue:
+      return text::invalid_value(unexpected_.render(), expected_.render());
+    case ErrorKind::kInvalidLength:
+      return text::invalid_length(length_, expected_.render());
+    case ErrorKind::kNoUntaggedMatch:
+      return text::no_untagged_match(name_);
+    case ErrorKind::kPending:
+      return "interrupted";
+  }
+  return owned_;
+}
+
+std::ostream& operator<<(std::ostream& os, const Message& m) { return os << m.render(); }
+
+}  // namespace record

@@ -58,21 +58,22 @@ Result<size_t> match_variant(const Key& key, std::span<const std::string_view> n
         if (names[i] == key.text) return i;
       }
       if (key.kind == Key::Kind::kBytes) {
-        return fail(text::unknown_variant(utf8_lossy(key.text), names));
+        return fail(Message::unknown_variant(utf8_lossy(key.text), names));
       }
-      return fail(text::unknown_variant(key.text, names));
+      return fail(Message::unknown_variant(key.text, names));
     case Key::Kind::kIndex:
       if (key.index < names.size()) return static_cast<size_t>(key.index);
-      return fail(text::invalid_value(text::unexpected_u64(key.index),
-                                      "variant index 0 <= i < " + std::to_string(names.size())));
+      return fail(Message::invalid_value(
+          Unexpected::u64(key.index), Expected(Expected::Form::kVariantIndex, {}, names.size())));
     case Key::Kind::kOther:
       break;
   }
-  return fail(text::invalid_type(key.text, "variant identifier"));
+  return fail(
+      Message::invalid_type(Unexpected::owned_text(std::string(key.text)), "variant identifier"));
 }
 
 Status IdentifierVisitor::visit_i64(int64_t v) {
-  if (v < 0) return invalid(text::unexpected_i64(v));
+  if (v < 0) return invalid(Unexpected::i64(v));
   return visit_u64(static_cast<uint64_t>(v));
 }
 
@@ -99,11 +100,11 @@ Status IdentifierVisitor::visit_bytes(std::string_view v) {
 namespace {
 class UnitPayloadVisitor final : public Visitor {
  public:
-  std::string expecting() const override { return "unit"; }
+  Expected expecting() const override { return "unit"; }
   Status visit_none() override { return ok(); }
   Status visit_map(MapAccess& map) override {
     if (map.size() == 0) return ok();
-    return invalid("map");
+    return invalid(Unexpected::text("map"));
   }
 };
 }  // namespace
@@ -113,8 +114,8 @@ Status check_unit_payload(Source* payload) {
   return payload->read_any(v);
 }
 
-std::string TaggedVisitor::expecting() const {
-  return "internally tagged enum " + std::string(type_name_);
+Expected TaggedVisitor::expecting() const {
+  return Expected(Expected::Form::kTaggedEnum, type_name_);
 }
 
 Status TaggedVisitor::read_tag(Source& value) {
@@ -132,7 +133,7 @@ Status TaggedVisitor::visit_map(MapAccess& map) {
   for (;;) {
     auto more = map.next([&](const Key& key, Source& value) -> Status {
       if ((key.kind == Key::Kind::kStr || key.kind == Key::Kind::kBytes) && key.text == tag_) {
-        if (have_tag) return fail(text::duplicate_field(tag_));
+        if (have_tag) return fail(Message::duplicate_field(tag_));
         have_tag = true;
         return read_tag(value);
       }
@@ -145,7 +146,7 @@ Status TaggedVisitor::visit_map(MapAccess& map) {
     if (!more.ok()) return base::err(std::move(more).error());
     if (!more.value()) break;
   }
-  if (!have_tag) return fail(text::missing_field(tag_));
+  if (!have_tag) return fail(Message::missing_field(tag_));
   rest = Content(std::move(entries));
   return ok();
 }
@@ -168,7 +169,7 @@ Status TaggedVisitor::visit_seq(SeqAccess& seq) {
     if (!more.ok()) return base::err(std::move(more).error());
     if (!more.value()) break;
   }
-  if (!have_tag) return fail(text::missing_field(tag_));
+  if (!have_tag) return fail(Message::missing_field(tag_));
   rest = Content(std::move(items));
   return ok();
 }
@@ -179,7 +180,7 @@ namespace {
 
 class JsonVisitor final : public Visitor {
  public:
-  std::string expecting() const override { return "any valid JSON value"; }
+  Expected expecting() const override { return "any valid JSON value"; }
   Status visit_none() override {
     out = json::Value();
     return ok();
@@ -227,9 +228,10 @@ class JsonVisitor final : public Visitor {
     for (;;) {
       auto more = map.next([&](const Key& key, Source& value) -> Status {
         if (key.kind != Key::Kind::kStr) {
-          return fail(text::invalid_type(
-              key.kind == Key::Kind::kIndex ? text::unexpected_u64(key.index) : "byte array",
-              "a string key"));
+          return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
+                                                ? Unexpected::u64(key.index)
+                                                : Unexpected::text("byte array"),
+                                            "a string key"));
         }
         auto r = Traits<json::Value>::read(value);
         if (!r.ok()) return base::err(std::move(r).error());

@@ -261,11 +261,11 @@ constexpr size_t own_field_count() {
 }
 
 template <class T>
-std::string record_expecting() {
+constexpr Expected record_expecting() {
   if constexpr (requires { T::struct_variant; }) {
-    return std::string("struct variant ") + std::string(T::record_name);
+    return Expected(Expected::Form::kStructVariant, T::record_name);
   } else {
-    return std::string("struct ") + std::string(T::record_name);
+    return Expected(Expected::Form::kStruct, T::record_name);
   }
 }
 
@@ -301,7 +301,7 @@ Status read_member(const F& f, T& out, Source& s) {
 class IdentifierVisitor final : public Visitor {
  public:
   IdentifierVisitor(std::span<const std::string_view> names) : names_(names) {}
-  std::string expecting() const override { return "variant identifier"; }
+  Expected expecting() const override { return "variant identifier"; }
   Status visit_i64(int64_t v) override;
   Status visit_u64(uint64_t v) override;
   Status visit_str(std::string_view v) override;
@@ -332,7 +332,7 @@ class RecordVisitor final : public Visitor {
   // `positional`: whether the sequence form is accepted (buffered content
   // only; a Python object must be a mapping).
   RecordVisitor(T& out, bool positional) : out_(out), positional_(positional) {}
-  std::string expecting() const override { return detail::record_expecting<T>(); }
+  Expected expecting() const override { return detail::record_expecting<T>(); }
 
   Status visit_map(MapAccess& map) override {
     std::bitset<kFields + 1> seen;
@@ -347,7 +347,7 @@ class RecordVisitor final : public Visitor {
           if (key.names(f.name, position)) {
             claimed = true;
             if (seen[index]) {
-              st = fail(text::duplicate_field(f.name));
+              st = fail(Message::duplicate_field(f.name));
             } else {
               seen[index] = true;
               st = detail::read_member(f, out_, value);
@@ -370,7 +370,7 @@ class RecordVisitor final : public Visitor {
     Status missing = ok();
     detail::for_each(T::fields, [&](auto index, const auto& f) {
       if (!missing.ok() || seen[index] || f.flattened()) return;
-      if (f.required()) missing = fail(text::missing_field(f.name));
+      if (f.required()) missing = fail(Message::missing_field(f.name));
     });
     if (!missing.ok()) return missing;
     if constexpr (kFlatten) {
@@ -402,15 +402,15 @@ class RecordVisitor final : public Visitor {
         } else if (!more.value() && (f.flags & kDefault)) {
           // A missing trailing value of a field with a default keeps the default.
         } else if (!more.value()) {
-          st = fail(
-              text::invalid_length(consumed, text::struct_with_elements(expecting(), kFields)));
+          st = fail(Message::invalid_length(consumed, expecting().with_elements(kFields)));
         } else {
           ++consumed;
         }
       });
       if (!st.ok()) return st;
       if (total > kFields) {
-        return fail(text::invalid_length(total, text::elements_in_sequence(kFields)));
+        return fail(Message::invalid_length(
+            total, Expected(Expected::Form::kElementsInSequence, {}, kFields)));
       }
       return ok();
     }
@@ -486,9 +486,10 @@ struct Traits<E> {
       // position number or bytes name a value only as the key of the
       // one-entry map form.
       if (!payload && !s.lenient() && key.kind != Key::Kind::kStr) {
-        return fail(text::invalid_type(
-            key.kind == Key::Kind::kIndex ? text::unexpected_u64(key.index) : "byte array",
-            "string or map"));
+        return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
+                                              ? Unexpected::u64(key.index)
+                                              : Unexpected::text("byte array"),
+                                          "string or map"));
       }
       auto index = detail::match_variant(key, names);
       if (!index.ok()) return base::err(std::move(index).error());
@@ -534,7 +535,7 @@ class TaggedVisitor final : public Visitor {
   TaggedVisitor(std::string_view type_name, std::string_view tag,
                 std::span<const std::string_view> names, bool any_identifier)
       : type_name_(type_name), tag_(tag), names_(names), any_identifier_(any_identifier) {}
-  std::string expecting() const override;
+  Expected expecting() const override;
   Status visit_map(MapAccess& map) override;
   Status visit_seq(SeqAccess& seq) override;
 
@@ -581,47 +582,47 @@ struct Traits<T> {
       if (!r.ok()) return base::err(std::move(r).error());
     } else if constexpr (form.kind == UnionKind::kExternal) {
       static_assert(form.names.size() == std::variant_size_v<V>);
-      std::string expected = std::string("enum ") + std::string(form.type_name);
+      constexpr Expected expected(Expected::Form::kEnum, form.type_name);
       auto st = s.read_enum(expected, [&](const Key& key, Source* payload) -> Status {
         // A bare number is no variant name: only a string or a map is an enum.
         if (!payload && key.kind == Key::Kind::kIndex) {
-          return fail(text::invalid_type(text::unexpected_u64(key.index), expected));
+          return fail(Message::invalid_type(Unexpected::u64(key.index), expected));
         }
         auto index = detail::match_variant(key, form.names);
         if (!index.ok()) return base::err(std::move(index).error());
-        if (!payload) return fail(text::invalid_type("unit variant", "newtype variant"));
+        if (!payload) {
+          return fail(Message::invalid_type(Unexpected::text("unit variant"), "newtype variant"));
+        }
         return detail::read_alternative(index.value(), out.value, *payload);
       });
       if (!st.ok()) return base::err(std::move(st).error());
     } else if (const Content* in_place = s.content()) {
       // Already buffered (a nested value of an outer untagged union): read
       // it in place, so nesting does not copy each subtree once per level.
-      if (!try_untagged(*in_place, out.value)) {
-        return fail(text::no_untagged_match(form.type_name));
-      }
+      QUORUM_CHECK(try_untagged(*in_place, out.value));
     } else {
       auto buffered = s.buffer();
       if (!buffered.ok()) return base::err(std::move(buffered).error());
-      const Content& c = buffered.value();
-      if (!try_untagged(c, out.value)) {
-        return fail(text::no_untagged_match(form.type_name));
-      }
+      QUORUM_CHECK(try_untagged(buffered.value(), out.value));
     }
     return out;
   }
 
+  // Tries each alternative in order. A failed try costs no text (errors
+  // are kinds); only a pending interpreter exception ends the tries early.
   template <size_t I = 0>
-  static bool try_untagged(const Content& c, V& out) {
+  static Status try_untagged(const Content& c, V& out) {
     if constexpr (I < std::variant_size_v<V>) {
       ContentSource source(c);
       auto r = Traits<std::variant_alternative_t<I, V>>::read(source);
       if (r.ok()) {
         out.template emplace<I>(std::move(r).value());
-        return true;
+        return ok();
       }
+      if (r.error().message.fatal()) return base::err(std::move(r).error());
       return try_untagged<I + 1>(c, out);
     } else {
-      return false;
+      return fail(Message::no_untagged_match(form.type_name));
     }
   }
 
@@ -677,9 +678,9 @@ requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Traits<I> {
     __int128 v = r.value();
     if (v < static_cast<__int128>(std::numeric_limits<I>::min()) ||
         v > static_cast<__int128>(std::numeric_limits<I>::max())) {
-      std::string unexpected = v < 0 ? text::unexpected_i64(static_cast<int64_t>(v))
-                                     : text::unexpected_u64(static_cast<uint64_t>(v));
-      return fail(text::invalid_value(unexpected, integer_name<I>()));
+      return fail(Message::invalid_value(v < 0 ? Unexpected::i64(static_cast<int64_t>(v))
+                                               : Unexpected::u64(static_cast<uint64_t>(v)),
+                                         integer_name<I>()));
     }
     return static_cast<I>(v);
   }
@@ -725,7 +726,7 @@ template <class T, class Policy = UseTraits>
 class SeqVisitor final : public Visitor {
  public:
   explicit SeqVisitor(std::vector<T>& out) : out_(out) {}
-  std::string expecting() const override { return "a sequence"; }
+  Expected expecting() const override { return "a sequence"; }
   Status visit_seq(SeqAccess& seq) override {
     out_.reserve(seq.size());
     for (;;) {
@@ -800,7 +801,7 @@ class MapVisitor final : public Visitor {
   static constexpr size_t kLinearLimit = 32;
 
   explicit MapVisitor(Map<V>& out) : out_(out) {}
-  std::string expecting() const override { return "a map"; }
+  Expected expecting() const override { return "a map"; }
   Status visit_map(MapAccess& map) override {
     out_.entries.reserve(map.size());
     // Large maps find repeated keys through a hash index, so that reading n
@@ -811,10 +812,10 @@ class MapVisitor final : public Visitor {
     for (;;) {
       auto more = map.next([&](const Key& key, Source& value) -> Status {
         if (key.kind != Key::Kind::kStr) {
-          return fail(text::invalid_type(key.kind == Key::Kind::kIndex
-                                             ? text::unexpected_u64(key.index)
-                                             : std::string("byte array"),
-                                         "a string key"));
+          return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
+                                                ? Unexpected::u64(key.index)
+                                                : Unexpected::text("byte array"),
+                                            "a string key"));
         }
         auto r = Traits<V>::read(value);
         if (!r.ok()) return base::err(std::move(r).error());

@@ -73,7 +73,7 @@ class MapAccess {
 // fails with the invalid-type text naming expecting().
 class Visitor {
  public:
-  virtual std::string expecting() const = 0;
+  virtual Expected expecting() const = 0;
   virtual Status visit_none();
   virtual Status visit_bool(bool v);
   virtual Status visit_i64(int64_t v);
@@ -90,7 +90,9 @@ class Visitor {
 
  protected:
   ~Visitor() = default;
-  Status invalid(std::string_view unexpected) const;
+  Status invalid(Unexpected unexpected) const;
+  // A fixed description of the value ("sequence", "map", ...).
+  Status invalid(const char* static_text) const { return invalid(Unexpected::text(static_text)); }
 };
 
 class Source {
@@ -114,7 +116,7 @@ class Source {
   virtual Result<std::string> read_string() = 0;
   // An enumeration value: a name (payload null), or a one-entry map
   // {name: payload}. `expected` names the enum for the texts.
-  virtual Status read_enum(std::string_view expected,
+  virtual Status read_enum(Expected expected,
                            base::FunctionRef<Status(const Key&, Source* payload)> variant) = 0;
   // Copies the whole value into buffered content.
   virtual Result<Content> buffer() = 0;

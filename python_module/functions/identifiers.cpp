@@ -11,7 +11,7 @@ namespace pymod {
 PyObject* vector_response_id(const Slots& slots) {
   using agent::completions::message::rich_content::RichContent;
   auto response = from_py<RichContent>(slots[0]);
-  if (!response.ok()) return raise_value_error(response.error().message);
+  if (!response.ok()) return raise_read_error(response.error());
   response.value().prepare();
   const std::string id = response.value().id();
   return PyUnicode_FromStringAndSize(id.data(), static_cast<Py_ssize_t>(id.size()));

@@ -14,7 +14,7 @@ PyObject* prompt_id(const Slots& slots) {
   using agent::completions::message::Message;
   namespace prompt = agent::completions::message::prompt;
   auto messages = from_py<std::vector<Message>>(slots[0]);
-  if (!messages.ok()) return raise_value_error(messages.error().message);
+  if (!messages.ok()) return raise_read_error(messages.error());
   prompt::prepare(messages.value());
   const std::string id = prompt::id(messages.value());
   return PyUnicode_FromStringAndSize(id.data(), static_cast<Py_ssize_t>(id.size()));

@@ -23,7 +23,7 @@ PyObject* content_id(const Slots& slots) {
 PyObject* read_assistant_message(const Slots& slots) {
   using agent::completions::message::assistant_message::AssistantMessage;
   auto message = from_py<AssistantMessage>(slots[0]);
-  if (!message.ok()) return raise_value_error(message.error().message);
+  if (!message.ok()) return raise_read_error(message.error());
   return to_py(message.value());
 }
 

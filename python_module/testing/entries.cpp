@@ -21,7 +21,7 @@ namespace {
 // compact_json(value) -> bytes: a JSON-like Python value as compact JSON.
 PyObject* compact_json(const Slots& slots) {
   auto value = from_py<json::Value>(slots[0]);
-  if (!value.ok()) return raise_value_error(value.error().message);
+  if (!value.ok()) return raise_read_error(value.error());
   std::string out = record::to_json(value.value());
   return PyBytes_FromStringAndSize(out.data(), static_cast<Py_ssize_t>(out.size()));
 }
@@ -29,14 +29,14 @@ PyObject* compact_json(const Slots& slots) {
 // read_sample(value): reads the test-only Sample record and writes it back.
 PyObject* read_sample(const Slots& slots) {
   auto sample = from_py<Sample>(slots[0]);
-  if (!sample.ok()) return raise_value_error(sample.error().message);
+  if (!sample.ok()) return raise_read_error(sample.error());
   return to_py(sample.value());
 }
 
 // raise_fault(message): a program fault, to test the fault guard.
 PyObject* raise_fault(const Slots& slots) {
   auto message = from_py<std::string>(slots[0]);
-  if (!message.ok()) return raise_value_error(message.error().message);
+  if (!message.ok()) return raise_read_error(message.error());
   QUORUM_FAULT(message.value());
 }
 
@@ -46,9 +46,9 @@ PyObject* validate_input(const Slots& slots) {
   using functions::expression::input_schema::InputSchema;
   using functions::expression::input_value::InputValue;
   auto schema = from_py<InputSchema>(slots[0]);
-  if (!schema.ok()) return raise_value_error(schema.error().message);
+  if (!schema.ok()) return raise_read_error(schema.error());
   auto value = from_py<InputValue>(slots[1]);
-  if (!value.ok()) return raise_value_error(value.error().message);
+  if (!value.ok()) return raise_read_error(value.error());
   return PyBool_FromLong(schema.value().validate_input(value.value()));
 }
 

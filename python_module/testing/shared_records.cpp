@@ -53,7 +53,7 @@ PyObject* seed_to_bytes(const Slots& slots) {
 
 PyObject* decimal_from_f64(const Slots& slots) {
   auto x = from_py<double>(slots[0]);
-  if (!x.ok()) return raise_value_error(x.error().message);
+  if (!x.ok()) return raise_read_error(x.error());
   auto d = decimal::Decimal::from_f64(x.value());
   if (!d.ok()) return raise_value_error(decimal::error_text(d.error()));
   return new_str(d.value().to_string());
@@ -62,38 +62,38 @@ PyObject* decimal_from_f64(const Slots& slots) {
 PyObject* decimal_to_f64(const Slots& slots) {
   PySource source(slots[0]);
   auto d = decimal_readers::NumericDecimalVisitor::read(source);
-  if (!d.ok()) return raise_value_error(d.error().message);
+  if (!d.ok()) return raise_read_error(d.error());
   return PyFloat_FromDouble(d.value().to_f64());
 }
 
 PyObject* decimal_from_f32_bits(const Slots& slots) {
   auto bits = from_py<uint32_t>(slots[0]);
-  if (!bits.ok()) return raise_value_error(bits.error().message);
+  if (!bits.ok()) return raise_read_error(bits.error());
   auto d = decimal::Decimal::from_f32(std::bit_cast<float>(bits.value()));
   return new_str(d.ok() ? d.value().to_string() : "0");
 }
 
 PyObject* read_decimal_vec_vec(const Slots& slots) {
   auto v = from_py<decimal_readers::DecimalVecVec>(slots[0]);
-  if (!v.ok()) return raise_value_error(v.error().message);
+  if (!v.ok()) return raise_read_error(v.error());
   return to_py(v.value());
 }
 
 PyObject* read_response_error(const Slots& slots) {
   auto e = from_py<error::response_error::ResponseError>(slots[0]);
-  if (!e.ok()) return raise_value_error(e.error().message);
+  if (!e.ok()) return raise_read_error(e.error());
   return to_py(e.value());
 }
 
 PyObject* remote_path_key(const Slots& slots) {
   auto path = from_py<remote::RemotePath>(slots[0]);
-  if (!path.ok()) return raise_value_error(path.error().message);
+  if (!path.ok()) return raise_read_error(path.error());
   return pair(PyRef::steal(to_py(path.value())), PyRef::steal(new_str(path.value().key())));
 }
 
 PyObject* weights_and_invert(const Slots& slots) {
   auto w = from_py<weights::Weights>(slots[0]);
-  if (!w.ok()) return raise_value_error(w.error().message);
+  if (!w.ok()) return raise_read_error(w.error());
   PyRef written = PyRef::steal(to_py(w.value()));
   if (!written) return nullptr;
   auto pairs = w.value().to_weights_and_invert();
