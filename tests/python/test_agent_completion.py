@@ -2,6 +2,7 @@
 random chunks of agent completions, with their usage, messages,
 log-probabilities and continuation text."""
 import base64
+import hashlib
 import copy
 import json
 
@@ -410,3 +411,31 @@ def test_generated_chunks_are_seeded_and_read_back():
 def test_generator_seed_errors(seed, error):
     with pytest.raises(error):
         q.generate_agent_completion_chunk(seed=seed)
+
+
+def test_long_message_lists_keep_first_match_and_stay_fast():
+    a = chunk([delta(i, content="a") for i in range(200)] + [delta(0, content="second")])
+    b = chunk([delta(i, content="b") for i in range(100, 300)] + [delta(250, content="c")])
+    messages = merge_messages(a, b)
+    assert [m["index"] for m in messages] == list(range(200)) + [0] + list(range(200, 300))
+    assert [m["content"] for m in messages[99:102]] == ["a", "ab", "ab"]
+    assert messages[200]["content"] == "second"
+    assert messages[251]["content"] == "bc"
+    # Hostile lengths: no quadratic search.
+    many = chunk([tool(i) for i in range(20000)])
+    others = chunk([tool(i) for i in range(20000, 40000)])
+    assert len(q.agent_completion_chunk_merged(many, others)["messages"]) == 40000
+
+
+@pytest.mark.parametrize("generate, digests", [
+    (q.generate_agent_completion_chunk,
+     ["e70ad041e68a6802", "e787265610aa8b9b", "49d430d76b65325c", "f4db477080ffc3fe"]),
+    (q.generate_vector_completion_chunk,
+     ["fe7911053f32ecda", "d34bdcbcf21f5842", "e2882c6e5b552d93", "651146a8b72384b9"]),
+])
+def test_seeded_chunks_are_pinned(generate, digests):
+    # The draw order is part of the output: a seed gives the same chunk in
+    # every build, so a change of order shows here.
+    got = [hashlib.sha256(json.dumps(generate(seed=s)).encode()).hexdigest()[:16]
+           for s in (0, 1, 7, -1)]
+    assert got == digests

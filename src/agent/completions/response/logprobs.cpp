@@ -1,15 +1,11 @@
 #include "src/agent/completions/response/logprobs.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/random_values.hpp"
 
 namespace agent::completions::response::logprobs {
 
 namespace {
-
-rng::BuildResult<std::optional<std::vector<uint8_t>>> random_bytes(rng::Unstructured& u) {
-  return u.optional(
-      [](rng::Unstructured& v) { return v.list([](rng::Unstructured& w) { return w.u8(); }); });
-}
 
 void append(std::optional<std::vector<Logprob>>& into,
             const std::optional<std::vector<Logprob>>& later) {
@@ -23,21 +19,17 @@ void append(std::optional<std::vector<Logprob>>& into,
 
 }  // namespace
 
+rng::BuildResult<NullableLogprob> NullableLogprob::random(rng::Unstructured& u) {
+  QUORUM_TRY(auto value, u.optional(random_values::random_decimal));
+  return NullableLogprob{value};
+}
+
 rng::BuildResult<TopLogprob> TopLogprob::random(rng::Unstructured& u) {
-  TopLogprob out;
-  out.token = u.string();
-  QUORUM_TRY(out.bytes, random_bytes(u));
-  QUORUM_TRY(out.logprob.value, u.optional(random_values::random_decimal));
-  return out;
+  return record::random_from_table<TopLogprob>(u);
 }
 
 rng::BuildResult<Logprob> Logprob::random(rng::Unstructured& u) {
-  Logprob out;
-  out.token = u.string();
-  QUORUM_TRY(out.bytes, random_bytes(u));
-  QUORUM_TRY(out.logprob, random_values::random_decimal(u));
-  QUORUM_TRY(out.top_logprobs, u.list(TopLogprob::random));
-  return out;
+  return record::random_from_table<Logprob>(u);
 }
 
 void Logprobs::push(const Logprobs& later) {
@@ -46,11 +38,7 @@ void Logprobs::push(const Logprobs& later) {
 }
 
 rng::BuildResult<Logprobs> Logprobs::random(rng::Unstructured& u) {
-  Logprobs out;
-  for (auto* list : {&out.content, &out.refusal}) {
-    QUORUM_TRY(*list, u.optional([](rng::Unstructured& v) { return v.list(Logprob::random); }));
-  }
-  return out;
+  return record::random_from_table<Logprobs>(u);
 }
 
 }  // namespace agent::completions::response::logprobs

@@ -31,6 +31,10 @@ namespace agent::completions::response::logprobs {
 // (absent): the framework's optional members are optional as keys too.
 struct NullableLogprob {
   std::optional<decimal::Decimal> value;
+
+  // A presence boolean, then random_values::random_decimal.
+  static rng::BuildResult<NullableLogprob> random(rng::Unstructured& u);
+
   friend bool operator==(const NullableLogprob&, const NullableLogprob&) = default;
 };
 

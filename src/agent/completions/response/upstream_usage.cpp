@@ -1,5 +1,6 @@
 #include "src/agent/completions/response/upstream_usage.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/agent/completions/response/usage.hpp"
 #include "src/random_values.hpp"
 
@@ -10,11 +11,7 @@ merge::Status UpstreamUsage::push(const UpstreamUsage& later) {
 }
 
 rng::BuildResult<UpstreamUsage> UpstreamUsage::random(rng::Unstructured& u) {
-  UpstreamUsage out;
-  QUORUM_CHECK(usage::random_usage_fields(out, u));
-  QUORUM_TRY(out.cost_multiplier, random_values::random_decimal(u));
-  out.is_byok = u.boolean();
-  return out;
+  return record::random_from_table<UpstreamUsage>(u);
 }
 
 }  // namespace agent::completions::response::upstream_usage

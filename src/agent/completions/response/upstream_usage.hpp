@@ -51,8 +51,8 @@ struct UpstreamUsage {
   // is_byok keep this record's values.
   merge::Status push(const UpstreamUsage& later);
 
-  // The eight draws of Usage, then cost_multiplier (random_decimal) and
-  // is_byok (a boolean).
+  // Drawn from the table: the eight draws of Usage, then cost_multiplier
+  // (random_decimal) and is_byok (a boolean).
   static rng::BuildResult<UpstreamUsage> random(rng::Unstructured& u);
 
   friend bool operator==(const UpstreamUsage&, const UpstreamUsage&) = default;

@@ -36,6 +36,7 @@ struct Usage {
   decimal::Decimal total_cost;
 
   static constexpr std::string_view record_name = "Usage";
+  static constexpr bool random_guard = true;
   static constexpr auto fields = record::fields(
       record::field<&Usage::completion_tokens>("completion_tokens"),
       record::field<&Usage::prompt_tokens>("prompt_tokens"),
@@ -50,9 +51,9 @@ struct Usage {
   // partly merged and is to be discarded.
   merge::Status push(const Usage& later);
 
-  // Draws the fields in declared order: counts as 32-bit draws, optional
-  // records as a presence boolean then the record, decimals by
-  // random_values::random_decimal. Under this type's recursion guard.
+  // Drawn from the table, under this type's recursion guard: counts as
+  // 32-bit draws, optional records as a presence boolean then the record,
+  // decimals by random_values::random_decimal.
   static rng::BuildResult<Usage> random(rng::Unstructured& u);
 
   friend bool operator==(const Usage&, const Usage&) = default;
@@ -74,10 +75,6 @@ merge::Status push_usage_fields(U& into, const U& later) {
   QUORUM_CHECK(usage_details::push_optional(into.cost_details, later.cost_details));
   return merge::add_decimal(into.total_cost, later.total_cost);
 }
-
-// The draws of the eight usage fields, shared by Usage and UpstreamUsage.
-template <class U>
-rng::BuildResult<base::Unit> random_usage_fields(U& out, rng::Unstructured& u);
 
 // An optional usage: absent here, a copy of the later one; both present, push.
 merge::Status push_optional(std::optional<Usage>& into, const std::optional<Usage>& later);

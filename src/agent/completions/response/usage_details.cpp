@@ -1,21 +1,11 @@
 #include "src/agent/completions/response/usage_details.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/random_values.hpp"
 
 namespace agent::completions::response::usage_details {
 
 namespace {
-
-// The four optional counts of a token detail record, in declared order.
-template <class D>
-rng::BuildResult<D> random_counts(rng::Unstructured& u,
-                                  std::optional<uint64_t> D::*const (&members)[4]) {
-  D out;
-  for (auto member : members) {
-    QUORUM_TRY(out.*member, random_values::random_optional_u64(u));
-  }
-  return out;
-}
 
 template <class D>
 merge::Status push_counts(D& into, const D& later,
@@ -41,7 +31,7 @@ merge::Status CompletionTokensDetails::push(const CompletionTokensDetails& later
 }
 
 rng::BuildResult<CompletionTokensDetails> CompletionTokensDetails::random(rng::Unstructured& u) {
-  return random_counts<CompletionTokensDetails>(u, kCompletionCounts);
+  return record::random_from_table<CompletionTokensDetails>(u);
 }
 
 merge::Status PromptTokensDetails::push(const PromptTokensDetails& later) {
@@ -49,7 +39,7 @@ merge::Status PromptTokensDetails::push(const PromptTokensDetails& later) {
 }
 
 rng::BuildResult<PromptTokensDetails> PromptTokensDetails::random(rng::Unstructured& u) {
-  return random_counts<PromptTokensDetails>(u, kPromptCounts);
+  return record::random_from_table<PromptTokensDetails>(u);
 }
 
 merge::Status CostDetails::push(const CostDetails& later) {
@@ -59,10 +49,7 @@ merge::Status CostDetails::push(const CostDetails& later) {
 }
 
 rng::BuildResult<CostDetails> CostDetails::random(rng::Unstructured& u) {
-  CostDetails out;
-  QUORUM_TRY(out.upstream_inference_cost, random_values::random_decimal(u));
-  QUORUM_TRY(out.upstream_upstream_inference_cost, random_values::random_decimal(u));
-  return out;
+  return record::random_from_table<CostDetails>(u);
 }
 
 }  // namespace agent::completions::response::usage_details

@@ -38,7 +38,7 @@ struct CompletionTokensDetails {
   // Each count: both present, the sum; only the later, the later value.
   merge::Status push(const CompletionTokensDetails& later);
 
-  // Each count as random_values::random_optional_u64 draws it.
+  // Drawn from the table: each count a presence boolean, then a 32-bit draw.
   static rng::BuildResult<CompletionTokensDetails> random(rng::Unstructured& u);
 
   friend bool operator==(const CompletionTokensDetails&, const CompletionTokensDetails&) = default;
@@ -76,7 +76,7 @@ struct CostDetails {
   // Both decimals summed.
   merge::Status push(const CostDetails& later);
 
-  // Both decimals by random_values::random_decimal.
+  // Drawn from the table: both decimals by random_values::random_decimal.
   static rng::BuildResult<CostDetails> random(rng::Unstructured& u);
 
   friend bool operator==(const CostDetails&, const CostDetails&) = default;

@@ -39,6 +39,7 @@ struct AgentCompletionChunk {
   std::optional<std::string> continuation;
 
   static constexpr std::string_view record_name = "AgentCompletionChunk";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&AgentCompletionChunk::id>("id"),
                      record::field<&AgentCompletionChunk::created>("created"),
@@ -61,11 +62,10 @@ struct AgentCompletionChunk {
   // and is to be discarded.
   merge::Status push(const AgentCompletionChunk& later);
 
-  // Draws the fields in declared order (created: a 32-bit draw; messages: a
-  // growing list; object: one 32-bit draw; upstream: a choice among five;
-  // the optional fields: a presence boolean first).
-  static rng::BuildResult<AgentCompletionChunk> random_fields(rng::Unstructured& u);
-  // random_fields under this type's recursion guard: the generator's entry.
+  // Drawn from the table, under this type's recursion guard (a chunk never
+  // holds another, so holders drawing it get the same draws): created a
+  // 32-bit draw; messages a growing list; object one 32-bit draw; upstream
+  // a choice among five; the optional fields a presence boolean first.
   static rng::BuildResult<AgentCompletionChunk> random(rng::Unstructured& u);
 
   friend bool operator==(const AgentCompletionChunk&, const AgentCompletionChunk&) = default;

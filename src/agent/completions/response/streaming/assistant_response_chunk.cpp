@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "lib/record/random.hpp"
+#include "src/random_values.hpp"
+
 namespace agent::completions::response::streaming::assistant_response_chunk {
 
 namespace {
@@ -31,25 +34,13 @@ void merge_tool_calls(std::optional<std::vector<AssistantToolCallDelta>>& into,
     return;
   }
   if (!later) return;
-  for (const AssistantToolCallDelta& fragment : *later) {
-    // The search covers fragments appended earlier in this same merge.
-    AssistantToolCallDelta* match = nullptr;
-    for (AssistantToolCallDelta& existing : *into) {
-      if (existing.index == fragment.index) {
-        match = &existing;
-        break;
-      }
-    }
-    if (match) {
-      match->push(fragment);
-    } else {
-      into->push_back(fragment);
-    }
-  }
-}
-
-rng::BuildResult<std::optional<std::string>> optional_text(rng::Unstructured& u) {
-  return u.optional([](rng::Unstructured& v) { return v.string(); });
+  // Fragment merges cannot fail.
+  (void)merge::merge_by_index(
+      *into, *later, [](const AssistantToolCallDelta& f) { return f.index; },
+      [](AssistantToolCallDelta& existing, const AssistantToolCallDelta& fragment) {
+        existing.push(fragment);
+        return merge::ok();
+      });
 }
 
 }  // namespace
@@ -77,28 +68,7 @@ merge::Status AssistantResponseChunk::push(const AssistantResponseChunk& later) 
 }
 
 rng::BuildResult<AssistantResponseChunk> AssistantResponseChunk::random(rng::Unstructured& u) {
-  AssistantResponseChunk out;
-  out.role = static_cast<assistant_response::AssistantRole>(u.choose(1));
-  out.index = u.u32();
-  out.created = u.u32();
-  out.agent = u.string();
-  out.model = u.string();
-  out.upstream_id = u.string();
-  QUORUM_TRY(out.reasoning, optional_text(u));
-  QUORUM_TRY(out.tool_calls, u.optional([](rng::Unstructured& v) {
-    return v.list(AssistantToolCallDelta::random);
-  }));
-  QUORUM_TRY(out.content, u.optional(message::rich_content::RichContent::random));
-  QUORUM_TRY(out.refusal, optional_text(u));
-  QUORUM_TRY(out.finish_reason, u.optional([](rng::Unstructured& v) {
-    return static_cast<finish_reason::FinishReason>(v.choose(5));
-  }));
-  QUORUM_TRY(out.logprobs, u.optional(logprobs::Logprobs::random));
-  QUORUM_TRY(out.service_tier, optional_text(u));
-  QUORUM_TRY(out.system_fingerprint, optional_text(u));
-  QUORUM_TRY(out.provider, optional_text(u));
-  QUORUM_TRY(out.usage, u.optional(upstream_usage::UpstreamUsage::random));
-  return out;
+  return record::random_from_table<AssistantResponseChunk>(u);
 }
 
 }  // namespace agent::completions::response::streaming::assistant_response_chunk

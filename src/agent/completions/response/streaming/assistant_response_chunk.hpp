@@ -77,9 +77,9 @@ struct AssistantResponseChunk {
   // when a usage sum overflows.
   merge::Status push(const AssistantResponseChunk& later);
 
-  // Draws the sixteen fields in declared order (role: a choice among one;
-  // index and created: 32-bit draws; optional fields: a presence boolean
-  // first; finish_reason: a choice among five).
+  // Drawn from the table: role a choice among one; index and created 32-bit
+  // draws; optional fields a presence boolean first; finish_reason a choice
+  // among five.
   static rng::BuildResult<AssistantResponseChunk> random(rng::Unstructured& u);
 
   friend bool operator==(const AssistantResponseChunk&, const AssistantResponseChunk&) = default;

@@ -1,5 +1,7 @@
 #include "src/agent/completions/response/streaming/message_chunk.hpp"
 
+#include "lib/record/random.hpp"
+
 namespace agent::completions::response::streaming::message_chunk {
 
 uint64_t MessageChunk::index() const {
@@ -7,12 +9,7 @@ uint64_t MessageChunk::index() const {
 }
 
 rng::BuildResult<MessageChunk> MessageChunk::random(rng::Unstructured& u) {
-  if (u.choose(2) == 0) {
-    QUORUM_TRY(auto assistant, assistant_response_chunk::AssistantResponseChunk::random(u));
-    return MessageChunk{std::move(assistant)};
-  }
-  QUORUM_TRY(auto tool, tool_response::ToolResponse::random(u));
-  return MessageChunk{std::move(tool)};
+  return record::random_from_table<MessageChunk>(u);
 }
 
 }  // namespace agent::completions::response::streaming::message_chunk

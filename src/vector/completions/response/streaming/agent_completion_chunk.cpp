@@ -1,13 +1,11 @@
 #include "src/vector/completions/response/streaming/agent_completion_chunk.hpp"
 
+#include "lib/record/random.hpp"
+
 namespace vector::completions::response::streaming::agent_completion_chunk {
 
 rng::BuildResult<AgentCompletionChunk> AgentCompletionChunk::random(rng::Unstructured& u) {
-  AgentCompletionChunk out;
-  out.index = u.u32();
-  QUORUM_TRY(out.inner, agent::completions::response::streaming::agent_completion_chunk::
-                            AgentCompletionChunk::random_fields(u));
-  return out;
+  return record::random_from_table<AgentCompletionChunk>(u);
 }
 
 }  // namespace vector::completions::response::streaming::agent_completion_chunk

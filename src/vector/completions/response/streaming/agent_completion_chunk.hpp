@@ -28,7 +28,8 @@ struct AgentCompletionChunk {
       record::fields(record::field<&AgentCompletionChunk::index>("index"),
                      record::field<&AgentCompletionChunk::inner>("inner").flatten());
 
-  // index: a 32-bit draw; then the agent completion chunk's fields.
+  // Drawn from the table: index (a 32-bit draw), then the agent completion
+  // chunk.
   static rng::BuildResult<AgentCompletionChunk> random(rng::Unstructured& u);
 
   friend bool operator==(const AgentCompletionChunk&, const AgentCompletionChunk&) = default;

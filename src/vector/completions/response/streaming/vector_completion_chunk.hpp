@@ -42,6 +42,7 @@ struct VectorCompletionChunk {
   std::optional<agent::completions::response::usage::Usage> usage;
 
   static constexpr std::string_view record_name = "VectorCompletionChunk";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&VectorCompletionChunk::id>("id"),
                      record::field<&VectorCompletionChunk::completions>("completions"),
@@ -65,11 +66,10 @@ struct VectorCompletionChunk {
   // and is to be discarded.
   merge::Status push(const VectorCompletionChunk& later);
 
-  // Draws the fields in declared order (completions and votes as growing
-  // lists; scores and weights by random_values::random_decimal_vec; created
-  // a 32-bit draw; object one 32-bit draw; usage a presence boolean first).
-  static rng::BuildResult<VectorCompletionChunk> random_fields(rng::Unstructured& u);
-  // random_fields under this type's recursion guard: the generator's entry.
+  // Drawn from the table, under this type's recursion guard: completions
+  // and votes as growing lists; scores and weights as growing lists of
+  // random_values::random_decimal; created a 32-bit draw; object one 32-bit
+  // draw; usage a presence boolean first.
   static rng::BuildResult<VectorCompletionChunk> random(rng::Unstructured& u);
 
   friend bool operator==(const VectorCompletionChunk&, const VectorCompletionChunk&) = default;
