@@ -22,9 +22,9 @@ namespace {
 template <class Chunk>
 PyObject* chunk_merged(const Slots& slots) {
   auto a = from_py<Chunk>(slots[0]);
-  if (!a.ok()) return raise_value_error(a.error().message);
+  if (!a.ok()) return raise_read_error(a.error());
   auto b = from_py<Chunk>(slots[1]);
-  if (!b.ok()) return raise_value_error(b.error().message);
+  if (!b.ok()) return raise_read_error(b.error());
   auto merged = a.value().push(b.value());
   if (!merged.ok()) return raise_value_error(decimal::error_text(merged.error()));
   return to_py(a.value());
@@ -33,21 +33,21 @@ PyObject* chunk_merged(const Slots& slots) {
 template <class Chunk>
 PyObject* chunk_normalized(const Slots& slots) {
   auto a = from_py<Chunk>(slots[0]);
-  if (!a.ok()) return raise_value_error(a.error().message);
+  if (!a.ok()) return raise_read_error(a.error());
   return to_py(a.value());
 }
 
 template <class Chunk, class Final>
 PyObject* chunk_to_unary(const Slots& slots) {
   auto a = from_py<Chunk>(slots[0]);
-  if (!a.ok()) return raise_value_error(a.error().message);
+  if (!a.ok()) return raise_read_error(a.error());
   return to_py(Final::from(std::move(a).value()));
 }
 
 template <class Final>
 PyObject* normalize_for_tests(const Slots& slots) {
   auto a = from_py<Final>(slots[0]);
-  if (!a.ok()) return raise_value_error(a.error().message);
+  if (!a.ok()) return raise_read_error(a.error());
   a.value().normalize_for_tests();
   return to_py(a.value());
 }

@@ -22,9 +22,9 @@ namespace pymod::response_family {
 template <class Chunk>
 PyObject* chunk_merged(const Slots& slots) {
   auto a = from_py<Chunk>(slots[0]);
-  if (!a.ok()) return raise_value_error(a.error().message);
+  if (!a.ok()) return raise_read_error(a.error());
   auto b = from_py<Chunk>(slots[1]);
-  if (!b.ok()) return raise_value_error(b.error().message);
+  if (!b.ok()) return raise_read_error(b.error());
   auto merged = a.value().push(b.value());
   if (!merged.ok()) return raise_value_error(decimal::error_text(merged.error()));
   return to_py(a.value());
@@ -34,7 +34,7 @@ PyObject* chunk_merged(const Slots& slots) {
 template <class Record>
 PyObject* round_trip(const Slots& slots) {
   auto a = from_py<Record>(slots[0]);
-  if (!a.ok()) return raise_value_error(a.error().message);
+  if (!a.ok()) return raise_read_error(a.error());
   return to_py(a.value());
 }
 
@@ -42,7 +42,7 @@ PyObject* round_trip(const Slots& slots) {
 template <class Chunk, class Final>
 PyObject* chunk_to_unary(const Slots& slots) {
   auto a = from_py<Chunk>(slots[0]);
-  if (!a.ok()) return raise_value_error(a.error().message);
+  if (!a.ok()) return raise_read_error(a.error());
   return to_py(Final::from(std::move(a).value()));
 }
 
@@ -50,7 +50,7 @@ PyObject* chunk_to_unary(const Slots& slots) {
 template <class Final>
 PyObject* normalize_for_tests(const Slots& slots) {
   auto a = from_py<Final>(slots[0]);
-  if (!a.ok()) return raise_value_error(a.error().message);
+  if (!a.ok()) return raise_read_error(a.error());
   a.value().normalize_for_tests();
   return to_py(a.value());
 }

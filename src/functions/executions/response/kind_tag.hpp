@@ -30,9 +30,9 @@ struct KindTag {
   }
   static record::Result<E> at(uint64_t position) {
     if (position < kCount) return static_cast<E>(position);
-    return record::fail(
-        record::text::invalid_value(record::text::unexpected_u64(position),
-                                    "variant index 0 <= i < " + std::to_string(kCount)));
+    return record::fail(record::Message::invalid_value(
+        record::Unexpected::u64(position),
+        record::Expected(record::Expected::Form::kVariantIndex, {}, kCount)));
   }
   static void write(E v, record::Sink& s) { record::Traits<E>::write(v, s); }
 };

@@ -73,7 +73,7 @@ record::Result<std::string> SetAsideSource::read_string() {
   return record::ContentSource(c).read_string();
 }
 record::Status SetAsideSource::read_enum(
-    std::string_view expected,
+    record::Expected expected,
     base::FunctionRef<record::Status(const record::Key&, record::Source* payload)> variant) {
   const record::Content c = rest_.copy();
   return record::ContentSource(c).read_enum(expected, variant);

@@ -57,7 +57,7 @@ class SetAsideSource final : public record::Source {
   record::Result<double> read_f64() override;
   record::Result<std::string> read_string() override;
   record::Status read_enum(
-      std::string_view expected,
+      record::Expected expected,
       base::FunctionRef<record::Status(const record::Key&, record::Source* payload)> variant)
       override;
   record::Result<record::Content> buffer() override { return rest_.copy(); }
@@ -77,7 +77,7 @@ class EntryVisitor final : public record::Visitor {
   static constexpr size_t kFields = record::detail::field_count<T>();
 
   explicit EntryVisitor(T& out) : out_(out) {}
-  std::string expecting() const override { return record::detail::record_expecting<T>(); }
+  record::Expected expecting() const override { return record::detail::record_expecting<T>(); }
 
   record::Status visit_map(record::MapAccess& map) override {
     std::bitset<kFields + 1> seen;
@@ -92,7 +92,7 @@ class EntryVisitor final : public record::Visitor {
           if (key.names(f.name, position)) {
             claimed = true;
             if (seen[index]) {
-              st = record::fail(record::text::duplicate_field(f.name));
+              st = record::fail(record::Message::duplicate_field(f.name));
             } else {
               seen[index] = true;
               st = record::detail::read_member(f, out_, value);
@@ -109,7 +109,7 @@ class EntryVisitor final : public record::Visitor {
     record::Status st = record::ok();
     record::detail::for_each(T::fields, [&](auto index, const auto& f) {
       if (!st.ok() || seen[index] || f.flattened()) return;
-      if (f.required()) st = record::fail(record::text::missing_field(f.name));
+      if (f.required()) st = record::fail(record::Message::missing_field(f.name));
     });
     if (!st.ok()) return st;
     record::detail::for_each(T::fields, [&](auto, const auto& f) {
