@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "python_module/binding.hpp"
+#include "python_module/call_depth.hpp"
 #include "python_module/fault_guard.hpp"
 #include "python_module/function_table.hpp"
 #include "python_module/py_ref.hpp"
@@ -24,6 +25,8 @@ bool none_means_absent(std::string_view param) {
 template <size_t I>
 PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+    CallDepth depth;
+    if (!depth.entered()) return nullptr;
     const FunctionRow& row = kFunctionRows[I];
     Slots slots;
     if (!bind(row.sig, args, nargs, kwnames, slots)) return nullptr;

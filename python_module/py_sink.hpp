@@ -7,41 +7,59 @@
 // Requires: the interpreter lock is held.
 #pragma once
 
-#include <vector>
-
 #include "lib/record/record.hpp"
 #include "lib/record/sink.hpp"
+#include "lib/record/tree_builder.hpp"
 #include "python_module/py_ref.hpp"
 
 namespace pymod {
 
-class PySink final : public record::Sink {
+// Builds Python objects; a null reference stands for a failed step, and the
+// first failure is remembered so that nothing more is attempted after it.
+class PyTree {
  public:
-  void null() override;
-  void boolean(bool v) override;
-  void i64(int64_t v) override;
-  void u64(uint64_t v) override;
-  void f64(double v) override;
-  void string(std::string_view v) override;
-  void begin_seq(size_t size_hint) override;
-  void end_seq() override;
-  void begin_map(size_t size_hint) override;
-  void key(std::string_view k) override;
-  void end_map() override;
+  using Value = PyRef;
+  using Seq = PyRef;
+  using Map = PyRef;
+  using Key = PyRef;
+  static constexpr bool kWritesAbsentOptionals = false;
 
-  // The finished object (new reference), or nullptr with an exception set.
-  PyObject* finish();
+  Value null() { return made(Py_NewRef(Py_None)); }
+  Value boolean(bool v) { return made(PyBool_FromLong(v)); }
+  Value i64(int64_t v) { return made(PyLong_FromLongLong(v)); }
+  Value u64(uint64_t v) { return made(PyLong_FromUnsignedLongLong(v)); }
+  Value f64(double v) { return made(PyFloat_FromDouble(v)); }
+  Value string(std::string_view v) {
+    return made(PyUnicode_DecodeUTF8(v.data(), static_cast<Py_ssize_t>(v.size()), "strict"));
+  }
+  Seq new_seq(size_t) { return made(PyList_New(0)); }
+  void push(Seq& s, Value&& v) {
+    if (!failed_ && PyList_Append(s.get(), v.get()) < 0) failed_ = true;
+  }
+  Value end_seq(Seq&& s) { return std::move(s); }
+  Map new_map(size_t) { return made(PyDict_New()); }
+  Key key(std::string_view k) { return string(k); }
+  void insert(Map& m, Key&& k, Value&& v, bool) {
+    if (!failed_ && PyDict_SetItem(m.get(), k.get(), v.get()) < 0) failed_ = true;
+  }
+  Value end_map(Map&& m, bool) { return std::move(m); }
+
+  bool failed() const { return failed_; }
 
  private:
-  void put(PyObject* steal);
-  struct Open {
-    PyRef container;
-    PyRef pending_key;
-    bool is_list;
-  };
-  std::vector<Open> stack_;
-  PyRef result_;
+  PyRef made(PyObject* steal) {
+    PyRef ref = PyRef::steal(steal);
+    if (failed_) return PyRef();
+    if (!ref) failed_ = true;
+    return ref;
+  }
   bool failed_ = false;
+};
+
+class PySink final : public record::TreeSink<PyTree> {
+ public:
+  // The finished object (new reference), or nullptr with an exception set.
+  PyObject* finish();
 };
 
 // Writes a record as new Python objects; nullptr with an exception set on failure.

@@ -3,13 +3,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "lib/record/content_source.hpp"
 #include "python_module/errors.hpp"
 #include "python_module/py_ref.hpp"
 
 namespace pymod {
-namespace {
 
 using record::Expected;
 using record::fail;
@@ -19,15 +19,28 @@ using record::Result;
 using record::Status;
 using record::Unexpected;
 
-// The pending exception as a reading failure. An exception that is not an
-// Exception subclass (KeyboardInterrupt, SystemExit) stays set and ends the
-// read unchanged.
 Status python_failure() {
+  // Not an Exception subclass: left set, to reach the caller unchanged.
   if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_Exception)) {
     return fail(Message::pending());
   }
   return fail(take_exception_text());
 }
+
+Status too_deep() {
+  return fail("recursion limit exceeded: value nested deeper than " + std::to_string(kMaxNesting) +
+              " levels");
+}
+
+Status ReadBudget::too_many_values() {
+  return fail("value too large: more than " + std::to_string(kMaxReadValues) + " values");
+}
+
+Status ReadBudget::too_many_bytes() {
+  return fail("value too large: more than " + std::to_string(kMaxReadBytes) + " bytes of text");
+}
+
+namespace {
 
 // The range of the integer type that read_integer() names: "u8" to "u64",
 // "i8" to "i64"; absent for any other name.
@@ -43,11 +56,6 @@ std::optional<std::pair<__int128, __int128>> integer_range(std::string_view name
   const __int128 one = 1;
   if (name[0] == 'u') return std::pair<__int128, __int128>(0, (one << width) - 1);
   return std::pair<__int128, __int128>(-(one << (width - 1)), (one << (width - 1)) - 1);
-}
-
-Status too_deep() {
-  return fail("recursion limit exceeded: value nested deeper than " + std::to_string(kMaxNesting) +
-              " levels");
 }
 
 std::string_view utf8_view(PyObject* str, Status& st) {
@@ -150,77 +158,76 @@ Unexpected describe(PyObject* o) {
 }
 
 // Items of a list, tuple or other sequence, fetched one at a time by index
-// so that the sequence's own item access runs (and may fail) as Python would.
+// so that the sequence's own item access runs (and may fail) as Python
+// would; a set's items by iteration. At most `size` items are taken: for a
+// list or tuple its stored size, otherwise the object's own claim, so an
+// item access that never stops cannot run forever, and a bad item ends the
+// read before any later item is fetched.
 class PySeqAccess final : public record::SeqAccess {
  public:
-  PySeqAccess(PyObject* seq, size_t size, int depth) : seq_(seq), size_(size), depth_(depth) {}
+  PySeqAccess(PyObject* seq, PyObject* iter, size_t size, const PySource& parent)
+      : seq_(seq), iter_(iter), size_(size), parent_(parent) {}
   size_t size() const override { return size_; }
   Result<bool> next(base::FunctionRef<Status(record::Source&)> item) override {
     if (i_ >= size_) return false;
-    PyRef o = PyRef::steal(PySequence_GetItem(seq_, static_cast<Py_ssize_t>(i_++)));
-    if (!o) return base::err(python_failure().error());
-    PySource s(o.get(), depth_ + 1);
-    auto st = item(s);
-    if (!st.ok()) return base::err(std::move(st).error());
+    const auto i = static_cast<Py_ssize_t>(i_++);
+    PyRef o = PyRef::steal(iter_ ? PyIter_Next(iter_) : PySequence_GetItem(seq_, i));
+    if (!o) {
+      if (iter_ && !PyErr_Occurred()) return false;
+      return base::err(python_failure().error());
+    }
+    QUORUM_CHECK(parent_.budget().take_value());
+    PySource s(o.get(), parent_.depth() + 1, &parent_.budget());
+    QUORUM_CHECK(item(s));
     return true;
   }
 
  private:
   PyObject* seq_;
+  PyObject* iter_;
   size_t size_;
-  int depth_;
+  const PySource& parent_;
   size_t i_ = 0;
 };
 
-// Entries as (key, value) pairs in a list, each pair held strongly so that
-// user code run while reading a value cannot free what is being read.
+// A map's entries, each pair held strongly so that user code run while
+// reading a value cannot free what is being read.
+using Entries = std::vector<std::pair<PyRef, PyRef>>;
+
 class PyPairsAccess final : public record::MapAccess {
  public:
-  PyPairsAccess(PyObject* keys, PyObject* values, int depth)
-      : keys_(keys), values_(values), depth_(depth) {
-    size_ = static_cast<size_t>(PyList_Size(keys_));
-  }
-  size_t size() const override { return size_; }
+  PyPairsAccess(const Entries& entries, const PySource& parent)
+      : entries_(entries), parent_(parent) {}
+  size_t size() const override { return entries_.size(); }
   Result<bool> next(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
-    if (i_ >= size_) return false;
-    PyRef k = PyRef::borrow(PyList_GetItem(keys_, static_cast<Py_ssize_t>(i_)));
-    PyRef v = PyRef::borrow(PyList_GetItem(values_, static_cast<Py_ssize_t>(i_)));
-    ++i_;
-    if (!k || !v) return base::err(python_failure().error());
+    if (i_ >= entries_.size()) return false;
+    const auto& [k, v] = entries_[i_++];
     if (!PyUnicode_Check(k.get())) return fail("dict keys must have type str");
     Status st = ok();
     std::string_view text = utf8_view(k.get(), st);
-    if (!st.ok()) return base::err(std::move(st).error());
+    QUORUM_CHECK(std::move(st));
+    QUORUM_CHECK(parent_.budget().take_value());
+    QUORUM_CHECK(parent_.budget().take_bytes(text.size()));
     record::Key key{record::Key::Kind::kStr, text, 0};
-    PySource s(v.get(), depth_ + 1);
-    auto r = entry(key, s);
-    if (!r.ok()) return base::err(std::move(r).error());
+    PySource s(v.get(), parent_.depth() + 1, &parent_.budget());
+    QUORUM_CHECK(entry(key, s));
     return true;
   }
 
  private:
-  PyObject* keys_;
-  PyObject* values_;
-  int depth_;
-  size_t size_ = 0;
+  const Entries& entries_;
+  const PySource& parent_;
   size_t i_ = 0;
 };
 
-// Collects (keys, values) lists of a dict, mapping or dataclass instance.
-Status collect_entries(PyObject* o, Shape shape, PyRef& keys, PyRef& values) {
-  keys = PyRef::steal(PyList_New(0));
-  values = PyRef::steal(PyList_New(0));
-  if (!keys || !values) return python_failure();
-  auto add = [&](PyObject* k, PyObject* v) -> bool {
-    return PyList_Append(keys.get(), k) == 0 && PyList_Append(values.get(), v) == 0;
-  };
+// Collects the entries of a dict, mapping or dataclass instance.
+Status collect_entries(PyObject* o, Shape shape, Entries& out) {
   if (shape == Shape::kDict) {
     // Snapshot first: reading values may run user code that changes the dict.
+    out.reserve(static_cast<size_t>(PyDict_Size(o)));
     Py_ssize_t pos = 0;
     PyObject *k = nullptr, *v = nullptr;
-    while (PyDict_Next(o, &pos, &k, &v)) {
-      if (!add(k, v)) return python_failure();
-    }
+    while (PyDict_Next(o, &pos, &k, &v)) out.emplace_back(PyRef::borrow(k), PyRef::borrow(v));
     return ok();
   }
   if (shape == Shape::kDataclass) {
@@ -238,7 +245,7 @@ Status collect_entries(PyObject* o, Shape shape, PyRef& keys, PyRef& values) {
       if (!name) return python_failure();
       PyRef v = PyRef::steal(PyObject_GetAttr(o, name.get()));
       if (!v) return python_failure();
-      if (!add(name.get(), v.get())) return python_failure();
+      out.emplace_back(std::move(name), std::move(v));
     }
     return ok();
   }
@@ -257,35 +264,9 @@ Status collect_entries(PyObject* o, Shape shape, PyRef& keys, PyRef& values) {
     }
     PyRef v = PyRef::steal(PyObject_GetItem(o, k.get()));
     if (!v) return python_failure();
-    if (!add(k.get(), v.get())) return python_failure();
+    out.emplace_back(std::move(k), std::move(v));
   }
   return ok();
-}
-
-// The items of a set or of a sequence other than a list or tuple, taken into
-// a new list. The object's __len__ is only its own claim: at most that many
-// items are taken (a sequence by index, a set by iteration), so an item
-// access that never stops cannot run forever, and the list's size is true
-// where readers reserve what size() says.
-PyRef bounded_items(PyObject* o, bool by_index) {
-  Py_ssize_t n = PyObject_Size(o);
-  if (n < 0) return PyRef();
-  PyRef list = PyRef::steal(PyList_New(0));
-  if (!list) return PyRef();
-  PyRef iter;
-  if (!by_index) {
-    iter = PyRef::steal(PyObject_GetIter(o));
-    if (!iter) return PyRef();
-  }
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    PyRef item = PyRef::steal(by_index ? PySequence_GetItem(o, i) : PyIter_Next(iter.get()));
-    if (!item) {
-      if (!by_index && !PyErr_Occurred()) break;
-      return PyRef();
-    }
-    if (PyList_Append(list.get(), item.get()) < 0) return PyRef();
-  }
-  return list;
 }
 
 // An int beyond 64 bits: split at bit 64 (x >> 64 is a floor shift, so the
@@ -347,41 +328,40 @@ Status PySource::read_any(record::Visitor& v) {
       Status st = ok();
       std::string_view s = utf8_view(obj_, st);
       if (!st.ok()) return st;
+      QUORUM_CHECK(budget_->take_bytes(s.size()));
       return v.visit_str(s);
     }
     case Shape::kBytes: {
       char* data = nullptr;
       Py_ssize_t size = 0;
       if (PyBytes_AsStringAndSize(obj_, &data, &size) < 0) return python_failure();
+      QUORUM_CHECK(budget_->take_bytes(static_cast<size_t>(size)));
       return v.visit_bytes(std::string_view(data, static_cast<size_t>(size)));
     }
     case Shape::kDict:
     case Shape::kDataclass:
     case Shape::kMapping: {
-      PyRef keys, values;
-      Status st = collect_entries(obj_, shape, keys, values);
-      if (!st.ok()) return st;
-      PyPairsAccess map(keys.get(), values.get(), depth_);
+      Entries entries;
+      QUORUM_CHECK(collect_entries(obj_, shape, entries));
+      PyPairsAccess map(entries, *this);
       return v.visit_map(map);
     }
     case Shape::kSet: {
-      PyRef list = bounded_items(obj_, false);
-      if (!list) return python_failure();
-      PySeqAccess seq(list.get(), static_cast<size_t>(PyList_Size(list.get())), depth_);
+      Py_ssize_t n = PyObject_Size(obj_);
+      if (n < 0) return python_failure();
+      PyRef iter = PyRef::steal(PyObject_GetIter(obj_));
+      if (!iter) return python_failure();
+      PySeqAccess seq(obj_, iter.get(), static_cast<size_t>(n), *this);
       return v.visit_seq(seq);
     }
     case Shape::kSeq: {
-      if (!PyList_Check(obj_) && !PyTuple_Check(obj_)) {
-        PyRef list = bounded_items(obj_, true);
-        if (!list) return python_failure();
-        PySeqAccess seq(list.get(), static_cast<size_t>(PyList_Size(list.get())), depth_);
-        return v.visit_seq(seq);
-      }
-      // The stored size, not a subclass's __len__: readers reserve what
-      // size() says, so it must be true.
-      Py_ssize_t n = PyList_Check(obj_) ? PyList_Size(obj_) : PyTuple_Size(obj_);
+      // A list's or tuple's stored size, not a subclass's __len__; another
+      // sequence's own claim, read lazily.
+      Py_ssize_t n = PyList_Check(obj_)    ? PyList_Size(obj_)
+                     : PyTuple_Check(obj_) ? PyTuple_Size(obj_)
+                                           : PyObject_Size(obj_);
       if (n < 0) return python_failure();
-      PySeqAccess seq(obj_, static_cast<size_t>(n), depth_);
+      PySeqAccess seq(obj_, nullptr, static_cast<size_t>(n), *this);
       return v.visit_seq(seq);
     }
     case Shape::kOther:
@@ -396,7 +376,7 @@ Status PySource::read_seq(record::Visitor& v) {
     // The text's true length, not a subclass's __len__.
     Py_ssize_t n = PyUnicode_GetLength(obj_);
     if (n < 0) return python_failure();
-    PySeqAccess seq(obj_, static_cast<size_t>(n), depth_);
+    PySeqAccess seq(obj_, nullptr, static_cast<size_t>(n), *this);
     return v.visit_seq(seq);
   }
   return read_any(v);
@@ -407,6 +387,7 @@ Status PySource::read_identifier(record::Visitor& v) {
   Status st = ok();
   std::string_view s = utf8_view(obj_, st);
   if (!st.ok()) return st;
+  QUORUM_CHECK(budget_->take_bytes(s.size()));
   return v.visit_str(s);
 }
 
@@ -462,6 +443,7 @@ Result<std::string> PySource::read_string() {
   Status st = ok();
   std::string_view s = utf8_view(obj_, st);
   if (!st.ok()) return base::err(std::move(st).error());
+  QUORUM_CHECK(budget_->take_bytes(s.size()));
   return std::string(s);
 }
 
@@ -484,16 +466,18 @@ Status PySource::read_enum(
   Py_ssize_t n = PyObject_Size(obj_);
   if (n < 0) return python_failure();
   if (n != 1) return fail(one_key);
-  PyRef keys, values;
-  Status st = collect_entries(obj_, shape, keys, values);
-  if (!st.ok()) return st;
-  if (PyList_Size(keys.get()) != 1) return fail(one_key);
-  PyObject* key = PyList_GetItem(keys.get(), 0);
+  Entries entries;
+  QUORUM_CHECK(collect_entries(obj_, shape, entries));
+  if (entries.size() != 1) return fail(one_key);
+  PyObject* key = entries[0].first.get();
   if (!PyUnicode_Check(key)) return fail("dict keys must have type str");
+  Status st = ok();
   std::string_view s = utf8_view(key, st);
   if (!st.ok()) return st;
   if (depth_ + 1 > kMaxNesting) return too_deep();
-  PySource payload(PyList_GetItem(values.get(), 0), depth_ + 1);
+  QUORUM_CHECK(budget_->take_value());
+  QUORUM_CHECK(budget_->take_bytes(s.size()));
+  PySource payload(entries[0].second.get(), depth_ + 1, budget_);
   return variant(record::Key{record::Key::Kind::kStr, s, 0}, &payload);
 }
 

@@ -6,15 +6,23 @@
 // integer from any object with __index__; a float from any object
 // convertible to float; a text or identifier from a str only. read_any hands
 // an int beyond 64 bits to visit_i128/visit_u128 when it fits 128 bits and
-// fails with the interpreter's OverflowError text otherwise. A failing Python call becomes
-// a reading failure "TypeName: message" and leaves no exception set.
+// fails with the interpreter's OverflowError text otherwise. A failing Python
+// call becomes a reading failure "TypeName: message" and leaves no exception
+// set, except an exception that is not an Exception subclass
+// (KeyboardInterrupt, SystemExit): it stays set and the read ends with a
+// pending failure (record::Message::pending) that the boundary passes on.
 //
-// Hostile input: nesting deeper than kMaxNesting (cycles included) fails with
-// a reading failure instead of exhausting the stack.
+// Hostile input: nesting deeper than kMaxNesting (cycles included) fails
+// with a reading failure instead of exhausting the stack; one read takes at
+// most kMaxReadValues values and kMaxReadBytes bytes of text, however the
+// object shares its parts; sequences other than lists and tuples are read
+// lazily, item by item, so a lying or endless one fails at its first bad item.
 //
 // Requires: the interpreter lock is held; `obj` is kept alive by the caller
 // for the source's lifetime.
 #pragma once
+
+#include <cstdint>
 
 #include "lib/record/source.hpp"
 #include "python_module/python.hpp"
@@ -23,11 +31,49 @@ namespace pymod {
 
 // Deep enough for any real record, far below what exhausts a thread's stack.
 inline constexpr int kMaxNesting = 128;
+// Far above any real value, low enough that a read ends within a second.
+inline constexpr uint64_t kMaxReadValues = uint64_t{1} << 21;
+inline constexpr uint64_t kMaxReadBytes = uint64_t{1} << 28;
+
+// What is left of one read's allowance; shared by every source of the read.
+struct ReadBudget {
+  uint64_t values = kMaxReadValues;
+  uint64_t bytes = kMaxReadBytes;
+
+  // One more value (a container's item or entry).
+  record::Status take_value() {
+    if (values == 0) return too_many_values();
+    --values;
+    return record::ok();
+  }
+  // `n` more bytes of text (strings, keys, bytes).
+  record::Status take_bytes(size_t n) {
+    if (n > bytes) return too_many_bytes();
+    bytes -= n;
+    return record::ok();
+  }
+
+ private:
+  static record::Status too_many_values();
+  static record::Status too_many_bytes();
+};
+
+// The pending exception as a reading failure (see above).
+// Requires: an exception is set.
+record::Status python_failure();
+
+// "recursion limit exceeded: value nested deeper than 128 levels".
+record::Status too_deep();
 
 class PySource final : public record::Source {
  public:
-  PySource(PyObject* obj, int depth) : obj_(obj), depth_(depth) {}
-  explicit PySource(PyObject* obj) : PySource(obj, 0) {}
+  // A source within a read: `budget` is the read's own.
+  PySource(PyObject* obj, int depth, ReadBudget* budget)
+      : obj_(obj), depth_(depth), budget_(budget) {}
+  // The whole value of a read.
+  explicit PySource(PyObject* obj) : PySource(obj, 0, &own_budget_) {}
+  PySource(const PySource&) = delete;
+  PySource& operator=(const PySource&) = delete;
 
   record::Status read_any(record::Visitor& v) override;
   record::Status read_seq(record::Visitor& v) override;
@@ -42,11 +88,18 @@ class PySource final : public record::Source {
       base::FunctionRef<record::Status(const record::Key&, record::Source* payload)> variant)
       override;
   record::Result<record::Content> buffer() override;
+  record::Result<json::Value> read_json_value() override;
   bool lenient() const override { return true; }
+
+  PyObject* object() const { return obj_; }
+  int depth() const { return depth_; }
+  ReadBudget& budget() const { return *budget_; }
 
  private:
   PyObject* obj_;
   int depth_;
+  ReadBudget* budget_;
+  ReadBudget own_budget_;
 };
 
 // Reads a T from a Python object with the Python rules.

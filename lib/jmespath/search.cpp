@@ -20,4 +20,12 @@ base::Result<json::Value, std::string> search_json(std::string_view expression,
   return to_json(*result);
 }
 
+base::Result<Value, std::string> search_value(std::string_view expression, const Value& data) {
+  auto expr = Expression::parse(expression);
+  if (!expr.ok()) return base::err(expr.error().to_string());
+  auto result = expr->search(data);
+  if (!result.ok()) return base::err(result.error().to_string());
+  return std::move(result).value();
+}
+
 }  // namespace jmespath

@@ -23,7 +23,8 @@ using Array = std::vector<Value>;
 using Member = std::pair<std::string, Value>;
 
 // Insertion-ordered object. Lookup is linear: objects in this system are small
-// and order matters more than asymptotic lookup.
+// and order matters more than asymptotic lookup. Bulk builders append with
+// push_back and collapse repeated keys once at the end.
 class Object {
  public:
   using iterator = std::vector<Member>::iterator;
@@ -38,6 +39,10 @@ class Object {
   // Appends without looking for an existing key. Requires: key not present.
   Value& push_back(std::string key, Value value);
   bool erase(std::string_view key);
+  // Of each key that repeats, keeps one member at the first position, with
+  // the last value: the result of set() for each member in order, in
+  // O(n log n) instead of O(n^2).
+  void collapse_repeated_keys();
 
   // Defined after Value, which the member pairs need complete.
   size_t size() const;

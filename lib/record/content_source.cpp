@@ -231,7 +231,7 @@ Status ContentBuilder::visit_bytes(std::string_view v) {
 
 Status ContentBuilder::visit_seq(SeqAccess& seq) {
   ContentSeq items;
-  items.reserve(seq.size());
+  items.reserve(reserve_hint(seq.size()));
   for (;;) {
     auto more = seq.next([&](Source& item) -> Status {
       auto c = item.buffer();

@@ -154,7 +154,7 @@ Status TaggedVisitor::visit_map(MapAccess& map) {
 Status TaggedVisitor::visit_seq(SeqAccess& seq) {
   bool have_tag = false;
   ContentSeq items;
-  items.reserve(seq.size());
+  items.reserve(reserve_hint(seq.size()));
   for (;;) {
     auto more = seq.next([&](Source& item) -> Status {
       if (!have_tag) {
@@ -208,12 +208,11 @@ class JsonVisitor final : public Visitor {
   }
   Status visit_seq(SeqAccess& seq) override {
     json::Array items;
-    items.reserve(seq.size());
+    items.reserve(reserve_hint(seq.size()));
     for (;;) {
       auto more = seq.next([&](Source& item) -> Status {
-        auto r = Traits<json::Value>::read(item);
-        if (!r.ok()) return base::err(std::move(r).error());
-        items.push_back(std::move(r).value());
+        QUORUM_TRY(json::Value v, item.read_json_value());
+        items.push_back(std::move(v));
         return ok();
       });
       if (!more.ok()) return base::err(std::move(more).error());
@@ -233,14 +232,14 @@ class JsonVisitor final : public Visitor {
                                                 : Unexpected::text("byte array"),
                                             "a string key"));
         }
-        auto r = Traits<json::Value>::read(value);
-        if (!r.ok()) return base::err(std::move(r).error());
-        members.set(std::string(key.text), std::move(r).value());
+        QUORUM_TRY(json::Value item, value.read_json_value());
+        members.push_back(std::string(key.text), std::move(item));
         return ok();
       });
       if (!more.ok()) return base::err(std::move(more).error());
       if (!more.value()) break;
     }
+    members.collapse_repeated_keys();
     out = json::Value(std::move(members));
     return ok();
   }
@@ -250,12 +249,13 @@ class JsonVisitor final : public Visitor {
 
 }  // namespace
 
-Result<json::Value> Traits<json::Value>::read(Source& s) {
+Result<json::Value> Source::read_json_value() {
   JsonVisitor v;
-  auto st = s.read_any(v);
-  if (!st.ok()) return base::err(std::move(st).error());
+  QUORUM_CHECK(read_any(v));
   return std::move(v.out);
 }
+
+Result<json::Value> Traits<json::Value>::read(Source& s) { return s.read_json_value(); }
 
 void Traits<json::Value>::write(const json::Value& v, Sink& s) {
   switch (v.kind()) {

@@ -56,39 +56,58 @@ class JsonSink final : public Sink {
   void end_map() override;
 
  private:
-  void separate();
+  // Writes the ',' between items; none before a container's first item or
+  // after a key.
+  void separate() {
+    if (need_comma_) out_.push_back(',');
+    need_comma_ = true;
+  }
   std::string& out_;
-  // One flag per open container: whether an item has been written in it.
-  std::vector<bool> has_item_;
-  bool after_key_ = false;
+  bool need_comma_ = false;
+};
+
+}  // namespace record
+
+#include "lib/record/tree_builder.hpp"
+
+namespace record {
+
+// Builds json::Value trees. Scalars are kept as written; a map's repeated
+// keys keep the first position and the last value.
+struct JsonTree {
+  using Value = json::Value;
+  using Seq = json::Array;
+  using Map = json::Object;
+  using Key = std::string;
+  static constexpr bool kWritesAbsentOptionals = false;
+
+  Value null() { return Value(); }
+  Value boolean(bool v) { return Value(v); }
+  Value i64(int64_t v) { return Value(v); }
+  Value u64(uint64_t v) { return Value(v); }
+  Value f64(double v) { return Value(v); }
+  Value string(std::string_view v) { return Value(v); }
+  Seq new_seq(size_t size_hint) {
+    Seq s;
+    s.reserve(size_hint);
+    return s;
+  }
+  void push(Seq& s, Value&& v) { s.push_back(std::move(v)); }
+  Value end_seq(Seq&& s) { return Value(std::move(s)); }
+  Map new_map(size_t size_hint) {
+    Map m;
+    m.reserve(size_hint);
+    return m;
+  }
+  Key key(std::string_view k) { return Key(k); }
+  void insert(Map& m, Key&& k, Value&& v, bool) { m.push_back(std::move(k), std::move(v)); }
+  Value end_map(Map&& m, bool distinct) {
+    if (!distinct) m.collapse_repeated_keys();
+    return Value(std::move(m));
+  }
 };
 
 // Builds a json::Value.
-class ValueSink final : public Sink {
- public:
-  void null() override;
-  void boolean(bool v) override;
-  void i64(int64_t v) override;
-  void u64(uint64_t v) override;
-  void f64(double v) override;
-  void string(std::string_view v) override;
-  void begin_seq(size_t size_hint) override;
-  void end_seq() override;
-  void begin_map(size_t size_hint) override;
-  void key(std::string_view k) override;
-  void end_map() override;
-
-  // Requires: exactly one complete value was written.
-  json::Value take();
-
- private:
-  void put(json::Value v);
-  struct Open {
-    json::Value container;
-    std::string pending_key;
-  };
-  std::vector<Open> stack_;
-  json::Value result_;
-};
+class ValueSink final : public TreeSink<JsonTree> {};
 
 }  // namespace record

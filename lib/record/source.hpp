@@ -18,12 +18,18 @@
 #include <string_view>
 
 #include "lib/base/function_ref.hpp"
+#include "lib/json/value.hpp"
 #include "lib/record/content.hpp"
 #include "lib/record/errors.hpp"
 
 namespace record {
 
 class Source;
+
+// How many items a reader reserves at once for a sequence or map whose size
+// the source states: a lying or lazy source cannot make it reserve more.
+inline constexpr size_t kMaxReserve = size_t{1} << 12;
+inline size_t reserve_hint(size_t size) { return size < kMaxReserve ? size : kMaxReserve; }
 
 // A map key as it stands in the source: text, bytes or a position number.
 struct Key {
@@ -120,6 +126,9 @@ class Source {
                            base::FunctionRef<Status(const Key&, Source* payload)> variant) = 0;
   // Copies the whole value into buffered content.
   virtual Result<Content> buffer() = 0;
+  // The value as a free JSON value (Traits<json::Value>); a source may build
+  // it directly instead of through read_any.
+  virtual Result<json::Value> read_json_value();
   // True for Python objects read in place; false for buffered content.
   virtual bool lenient() const = 0;
   // The value itself when it is already buffered, so that a reader which

@@ -146,7 +146,11 @@ base::Result<std::span<const Value>, std::string> list_from_starlark(Value v) {
 base::Result<json::Value, std::string> starlark_eval_json(std::string_view program,
                                                           const json::Value& input) {
   Evaluation ev(program);
-  ev.set_global("input", json_to_starlark(ev, input));
+  return starlark_eval_json_with(ev, json_to_starlark(ev, input));
+}
+
+base::Result<json::Value, std::string> starlark_eval_json_with(Evaluation& ev, Value input) {
+  ev.set_global("input", input);
   for (const char* name : {"output", "map", "tasks_min", "tasks_max", "depth", "name", "spec"}) {
     ev.set_global(name, Value::none());
   }

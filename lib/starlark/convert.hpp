@@ -75,4 +75,9 @@ base::Result<std::vector<T>, std::string> vector_from_starlark(Value v, F item) 
 base::Result<json::Value, std::string> starlark_eval_json(std::string_view program,
                                                           const json::Value& input);
 
+// As starlark_eval_json, for an input the caller has already built on the
+// evaluation's heap (straight from its own objects, in one conversion).
+// Requires: `input` lives on `ev`'s heap; `ev` was made from the program.
+base::Result<json::Value, std::string> starlark_eval_json_with(Evaluation& ev, Value input);
+
 }  // namespace starlark

@@ -6,10 +6,13 @@
 #include "lib/json/value.hpp"
 #include "lib/record/record.hpp"
 #include "python_module/errors.hpp"
+#include "python_module/output_buffer.hpp"
+#include "python_module/py_generic.hpp"
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
 #include "python_module/testing/content.hpp"
 #include "python_module/testing/expressions.hpp"
+#include "python_module/testing/round_trip.hpp"
 #include "python_module/testing/sample_record.hpp"
 #include "python_module/testing/shared_records.hpp"
 #include "src/functions/expression/input_schema.hpp"
@@ -20,9 +23,10 @@ namespace {
 
 // compact_json(value) -> bytes: a JSON-like Python value as compact JSON.
 PyObject* compact_json(const Slots& slots) {
-  auto value = from_py<json::Value>(slots[0]);
-  if (!value.ok()) return raise_read_error(value.error());
-  std::string out = record::to_json(value.value());
+  OutputBuffer buffer;
+  std::string& out = buffer.text();
+  auto written = compact_json_from_py(slots[0], out);
+  if (!written.ok()) return raise_read_error(written.error());
   return PyBytes_FromStringAndSize(out.data(), static_cast<Py_ssize_t>(out.size()));
 }
 
@@ -76,6 +80,8 @@ const std::array<TestingRow, kTestingCount> kTestingRows = {{
     {{"weights_and_invert", {"value"}, 1, 1}, "weights_and_invert(value)\n--\n\n", &weights_and_invert},
     {{"content_id", {"data"}, 1, 1}, "content_id(data)\n--\n\n", &content_id},
     {{"read_assistant_message", {"value"}, 1, 1}, "read_assistant_message(value)\n--\n\n", &read_assistant_message},
+    {{"record_types", {}, 0, 0}, "record_types()\n--\n\n", &record_types},
+    {{"record_round_trip", {"type", "seed"}, 2, 2}, "record_round_trip(type, seed)\n--\n\n", &record_round_trip},
 }};
 // clang-format on
 

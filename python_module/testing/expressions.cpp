@@ -1,41 +1,108 @@
 #include "python_module/testing/expressions.hpp"
 
+#include <cmath>
+
 #include "lib/jmespath/search.hpp"
 #include "lib/starlark/convert.hpp"
 #include "python_module/errors.hpp"
+#include "python_module/py_generic.hpp"
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
 #include "src/functions/expression/input_value_expression.hpp"
+#include "src/functions/expression/jmespath_document.hpp"
+#include "src/functions/expression/starlark/to_starlark.hpp"
 
 namespace pymod::testing {
 
 using functions::expression::expression::WithExpression;
 using functions::expression::input_value::InputValue;
 using functions::expression::input_value::InputValueExpression;
+using functions::expression::jmespath_document::JmespathTree;
 using functions::expression::params::Params;
 using functions::expression::params::TaskOutput;
 using functions::expression::params::TaskOutputOwned;
+using functions::expression::starlark::StarlarkTree;
+
+namespace {
+
+// A search result as new Python objects: the engine's numbers by kind,
+// non-finite floats and expression references as None, objects in the
+// engine's sorted key order. Depth is bounded by the engine's value limits.
+PyRef engine_value_to_py(const jmespath::Value& v) {
+  switch (v.type()) {
+    case jmespath::Type::kNull:
+    case jmespath::Type::kExpref:
+      return PyRef::steal(Py_NewRef(Py_None));
+    case jmespath::Type::kBool:
+      return PyRef::steal(PyBool_FromLong(v.as_bool()));
+    case jmespath::Type::kI64:
+      return PyRef::steal(PyLong_FromLongLong(v.as_i64()));
+    case jmespath::Type::kU64:
+      return PyRef::steal(PyLong_FromUnsignedLongLong(v.as_u64()));
+    case jmespath::Type::kF64:
+      if (!std::isfinite(v.as_f64())) return PyRef::steal(Py_NewRef(Py_None));
+      return PyRef::steal(PyFloat_FromDouble(v.as_f64()));
+    case jmespath::Type::kString: {
+      const std::string& s = v.as_string();
+      return PyRef::steal(
+          PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "strict"));
+    }
+    case jmespath::Type::kArray: {
+      const jmespath::Array& items = v.as_array();
+      PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(items.size())));
+      if (!list) return list;
+      for (size_t i = 0; i < items.size(); ++i) {
+        PyRef item = engine_value_to_py(items[i]);
+        if (!item) return item;
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item.release());
+      }
+      return list;
+    }
+    case jmespath::Type::kObject: {
+      PyRef dict = PyRef::steal(PyDict_New());
+      if (!dict) return dict;
+      for (const jmespath::Member& m : v.as_object()) {
+        PyRef item = engine_value_to_py(m.value);
+        if (!item) return item;
+        PyRef key = PyRef::steal(
+            PyUnicode_DecodeUTF8(m.key.data(), static_cast<Py_ssize_t>(m.key.size()), "strict"));
+        if (!key || PyDict_SetItem(dict.get(), key.get(), item.get()) < 0) return PyRef();
+      }
+      return dict;
+    }
+  }
+  return PyRef::steal(Py_NewRef(Py_None));
+}
+
+}  // namespace
 
 PyObject* jmespath_search(const Slots& slots) {
   auto expression = from_py<std::string>(slots[0]);
   if (!expression.ok()) return raise_read_error(expression.error());
-  auto data = from_py<json::Value>(slots[1]);
-  if (!data.ok()) return raise_read_error(data.error());
-  auto result = jmespath::search_json(expression.value(), data.value());
+  // The document goes straight from Python into engine values.
+  record::ContainerStack<JmespathTree> document;
+  ReadBudget budget;
+  auto read = read_generic(slots[1], 0, budget, document);
+  if (!read.ok()) return raise_read_error(read.error());
+  auto result = jmespath::search_value(expression.value(), document.take());
   if (!result.ok()) return raise_value_error(result.error());
-  return to_py(result.value());
+  return engine_value_to_py(result.value()).release();
 }
 
 PyObject* starlark_eval(const Slots& slots) {
   auto program = from_py<std::string>(slots[0]);
   if (!program.ok()) return raise_read_error(program.error());
-  json::Value input;
+  // The input goes straight from Python onto the evaluation's heap.
+  starlark::Evaluation ev(program.value());
+  ::starlark::Value input = ::starlark::Value::none();
   if (slots[1]) {
-    auto read = from_py<json::Value>(slots[1]);
+    record::ContainerStack<StarlarkTree> tree(ev);
+    ReadBudget budget;
+    auto read = read_generic(slots[1], 0, budget, tree);
     if (!read.ok()) return raise_read_error(read.error());
-    input = std::move(read).value();
+    input = tree.take();
   }
-  auto result = starlark::starlark_eval_json(program.value(), input);
+  auto result = starlark::starlark_eval_json_with(ev, input);
   if (!result.ok()) return raise_value_error(result.error());
   return to_py(result.value());
 }

@@ -7,6 +7,7 @@
 
 #include "lib/json/value.hpp"
 #include "python_module/binding.hpp"
+#include "python_module/call_depth.hpp"
 #include "python_module/errors.hpp"
 #include "python_module/fault_guard.hpp"
 #include "python_module/py_ref.hpp"
@@ -20,6 +21,8 @@ namespace {
 template <size_t I>
 PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+    CallDepth depth;
+    if (!depth.entered()) return nullptr;
     const TestingRow& row = kTestingRows[I];
     Slots slots;
     if (!bind(row.sig, args, nargs, kwnames, slots)) return nullptr;

@@ -1,48 +1,61 @@
 // The JMESPath side of the expression context: a record::Sink that builds
 // engine values (objects sorted by key, non-finite floats as null), and the
-// context's document, rebuilt for every evaluation.
+// context's document (rebuilt for every evaluation unless a ContextCache
+// keeps it).
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "lib/jmespath/value.hpp"
 #include "lib/record/sink.hpp"
+#include "lib/record/tree_builder.hpp"
 #include "src/functions/expression/params.hpp"
 
 namespace functions::expression::jmespath_document {
 
-class JmespathSink final : public record::Sink {
- public:
-  void null() override;
-  void boolean(bool v) override;
-  void i64(int64_t v) override;
-  void u64(uint64_t v) override;
-  void f64(double v) override;
-  void string(std::string_view v) override;
-  void begin_seq(size_t size_hint) override;
-  void end_seq() override;
-  void begin_map(size_t size_hint) override;
-  void key(std::string_view k) override;
-  void end_map() override;
+// Builds engine values: non-negative integers as u64, non-finite floats as
+// null, objects sorted by key (of repeated keys the last one stays).
+struct JmespathTree {
+  using Value = jmespath::Value;
+  using Seq = jmespath::Array;
+  using Map = jmespath::Members;
+  using Key = std::string;
+  static constexpr bool kWritesAbsentOptionals = false;
 
-  // Requires: exactly one complete value was written.
-  jmespath::Value take();
-
- private:
-  void put(jmespath::Value v);
-  struct Open {
-    bool is_array;
-    jmespath::Array items;
-    jmespath::Members members;
-    std::string pending_key;
-  };
-  std::vector<Open> stack_;
-  jmespath::Value result_;
+  Value null() { return Value::null(); }
+  Value boolean(bool v) { return Value::boolean(v); }
+  Value i64(int64_t v) { return v >= 0 ? Value::u64(static_cast<uint64_t>(v)) : Value::i64(v); }
+  Value u64(uint64_t v) { return Value::u64(v); }
+  Value f64(double v) { return std::isfinite(v) ? Value::f64(v) : Value::null(); }
+  Value string(std::string_view v) { return Value::string(std::string(v)); }
+  Seq new_seq(size_t size_hint) {
+    Seq s;
+    s.reserve(size_hint);
+    return s;
+  }
+  void push(Seq& s, Value&& v) { s.push_back(std::move(v)); }
+  Value end_seq(Seq&& s) { return Value::array(std::move(s)); }
+  Map new_map(size_t size_hint) {
+    Map m;
+    m.reserve(size_hint);
+    return m;
+  }
+  Key key(std::string_view k) { return Key(k); }
+  void insert(Map& m, Key&& k, Value&& v, bool) {
+    m.push_back(jmespath::Member{std::move(k), std::move(v)});
+  }
+  Value end_map(Map&& m, bool) { return Value::object(std::move(m)); }
 };
+
+class JmespathSink final : public record::TreeSink<JmespathTree> {};
 
 // The document searched by a "$jmespath" expression: the eight context names
 // as keys, absent values as null.
 jmespath::Value document(const params::Params& params);
+// The same with the input's engine value already built (input_document).
+jmespath::Value document(const params::Params& params, const jmespath::Value& input);
+jmespath::Value input_document(const input_value::InputValue& input);
 
 }  // namespace functions::expression::jmespath_document

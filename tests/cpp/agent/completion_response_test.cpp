@@ -6,6 +6,7 @@
 #include "src/agent/completions/response/logprobs.hpp"
 #include "src/agent/completions/response/streaming/assistant_response_chunk.hpp"
 #include "src/agent/completions/response/tool_response.hpp"
+#include "src/agent/completions/response/unary/agent_completion.hpp"
 #include "src/agent/completions/response/upstream_usage.hpp"
 #include "src/agent/completions/response/usage.hpp"
 #include "tests/cpp/record_tables.hpp"
@@ -105,6 +106,26 @@ TEST(CompletionResponseReading, MessageForms) {
        "error: data did not match any variant of untagged enum RichContent"},
       {R"(["tool",0,"c","t"])", "error: invalid type: sequence, expected struct ToolResponse"},
   });
+}
+
+TEST(CompletionResponseWriting, FinalRecordAsCompactJson) {
+  // The text the vector completion test form sorts by: every key written,
+  // absent values as null, decimals in the float form.
+  auto chunk = record_tables::read<streaming::agent_completion_chunk::AgentCompletionChunk>(
+      R"({"id":"c","created":1,"object":"agent.completion.chunk","upstream":"mock","messages":[)"
+      R"({"role":"assistant","index":0,"created":2,"agent":"a","model":"m","upstream_id":"u",)"
+      R"("tool_calls":[{"index":3}]},{"role":"tool","index":1,"content":"r","tool_call_id":"t"}]})");
+  auto final = unary::agent_completion::AgentCompletion::from(std::move(chunk));
+  EXPECT_EQ(record::to_json(final),
+            R"({"id":"c","created":1,"messages":[{"role":"assistant","index":0,"created":2,)"
+            R"("agent":"a","model":"m","upstream_id":"u","tool_calls":[{"type":"function","id":"",)"
+            R"("function":{"name":"","arguments":""}}],"content":null,"refusal":null,)"
+            R"("finish_reason":"error","logprobs":null,"usage":{"completion_tokens":0,)"
+            R"("prompt_tokens":0,"total_tokens":0,"cost":0.0,"total_cost":0.0,)"
+            R"("cost_multiplier":0.0,"is_byok":false}},{"role":"tool","index":1,"content":"r",)"
+            R"("tool_call_id":"t"}],"object":"agent.completion","usage":{"completion_tokens":0,)"
+            R"("prompt_tokens":0,"total_tokens":0,"cost":0.0,"total_cost":0.0},)"
+            R"("upstream":"mock","error":null,"continuation":null})");
 }
 
 }  // namespace

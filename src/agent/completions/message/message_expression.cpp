@@ -3,41 +3,14 @@
 
 #include "lib/record/random.hpp"
 #include "src/agent/completions/message/assistant_message_starlark.hpp"
-#include "src/functions/expression/compile.hpp"
+#include "src/functions/expression/compile_record.hpp"
 
 namespace agent::completions::message {
-namespace {
 
-template <class Out, class In>
-functions::expression::error::Result<Message> wrap(In r) {
-  if (!r.ok()) return base::err(std::move(r).error());
-  return Message{decltype(Message::value)(std::in_place_type<Out>, std::move(r).value())};
-}
-
-}  // namespace
-
+using functions::expression::expression::compile_record;
 functions::expression::error::Result<Message> MessageExpression::compile(
     const functions::expression::params::Params& params) && {
-  switch (role()) {
-    case Role::kDeveloper:
-      return wrap<developer_message::DeveloperMessage>(
-          std::get<developer_message::DeveloperMessageExpression>(std::move(value))
-              .compile(params));
-    case Role::kSystem:
-      return wrap<system_message::SystemMessage>(
-          std::get<system_message::SystemMessageExpression>(std::move(value)).compile(params));
-    case Role::kUser:
-      return wrap<user_message::UserMessage>(
-          std::get<user_message::UserMessageExpression>(std::move(value)).compile(params));
-    case Role::kAssistant:
-      return wrap<assistant_message::AssistantMessage>(
-          std::get<assistant_message::AssistantMessageExpression>(std::move(value))
-              .compile(params));
-    case Role::kTool:
-      return wrap<tool_message::ToolMessage>(
-          std::get<tool_message::ToolMessageExpression>(std::move(value)).compile(params));
-  }
-  QUORUM_FAULT("MessageExpression::compile: role out of range");
+  return compile_record<Message>(std::move(*this), params);
 }
 
 rng::BuildResult<MessageExpression> MessageExpression::random(rng::Unstructured& u) {
@@ -59,3 +32,5 @@ std::vector<MessageExpression::Slot> clone_slots(
 }
 
 }  // namespace agent::completions::message
+
+template struct record::Traits<agent::completions::message::MessageExpression>;

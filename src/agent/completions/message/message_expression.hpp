@@ -33,7 +33,7 @@
 #include "src/agent/completions/message/user_message_expression.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
-#include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message {
 
@@ -77,3 +77,6 @@ struct FromStarlark<agent::completions::message::MessageExpression> {
 };
 
 }  // namespace functions::expression::starlark
+
+// Read and written through the one instantiation in message_expression.cpp.
+extern template struct record::Traits<agent::completions::message::MessageExpression>;

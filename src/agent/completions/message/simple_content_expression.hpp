@@ -34,7 +34,7 @@
 #include "src/agent/completions/message/simple_content.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
-#include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace functions::expression::params {
 struct Params;
@@ -119,3 +119,7 @@ struct FromStarlark<agent::completions::message::simple_content::SimpleContentEx
 };
 
 }  // namespace functions::expression::starlark
+
+// Read and written through the one instantiation in simple_content_expression.cpp.
+extern template struct record::Traits<agent::completions::message::simple_content::SimpleContentPartExpression>;
+extern template struct record::Traits<agent::completions::message::simple_content::SimpleContentExpression>;

@@ -3,23 +3,16 @@
 
 #include "lib/record/random.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_starlark.hpp"
-#include "src/functions/expression/compile.hpp"
+#include "src/functions/expression/compile_record.hpp"
 
 namespace agent::completions::message::user_message {
 
 using functions::expression::error::Result;
-using functions::expression::expression::compile_one;
+using functions::expression::expression::compile_record;
 using functions::expression::params::Params;
-using rich_content::RichContentExpression;
 
 Result<UserMessage> UserMessageExpression::compile(const Params& params) && {
-  auto slot = compile_one<RichContentExpression>(std::move(content), params);
-  if (!slot.ok()) return base::err(std::move(slot).error());
-  auto compiled = std::move(slot).value().compile(params);
-  if (!compiled.ok()) return base::err(std::move(compiled).error());
-  auto named = compile_one<std::optional<std::string>>(std::move(name), params);
-  if (!named.ok()) return base::err(std::move(named).error());
-  return UserMessage{std::move(compiled).value(), std::move(named).value()};
+  return compile_record<UserMessage>(std::move(*this), params);
 }
 
 rng::BuildResult<UserMessageExpression> UserMessageExpression::random(rng::Unstructured& u) {
@@ -27,3 +20,5 @@ rng::BuildResult<UserMessageExpression> UserMessageExpression::random(rng::Unstr
 }
 
 }  // namespace agent::completions::message::user_message
+
+template struct record::Traits<agent::completions::message::user_message::UserMessageExpression>;

@@ -7,48 +7,65 @@
 // seen as {"type": tag, tag: {..., "detail": None}}.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lib/record/sink.hpp"
+#include "lib/record/tree_builder.hpp"
 #include "lib/starlark/eval.hpp"
 #include "src/functions/expression/params.hpp"
 
 namespace functions::expression::starlark {
 
-class StarlarkSink final : public record::Sink {
+// Builds values on the evaluation's heap.
+class StarlarkTree {
  public:
-  // Requires: `ev` outlives the sink and the values it builds.
-  explicit StarlarkSink(::starlark::Evaluation& ev) : ev_(ev) {}
+  using Value = ::starlark::Value;
+  using Seq = std::vector<Value>;
+  using Map = std::vector<std::pair<Value, Value>>;
+  using Key = Value;
+  static constexpr bool kWritesAbsentOptionals = true;
 
-  void null() override;
-  void boolean(bool v) override;
-  void i64(int64_t v) override;
-  void u64(uint64_t v) override;
-  void f64(double v) override;
-  void string(std::string_view v) override;
-  void begin_seq(size_t size_hint) override;
-  void end_seq() override;
-  void begin_map(size_t size_hint) override;
-  void key(std::string_view k) override;
-  void end_map() override;
-  bool writes_absent_optionals() const override { return true; }
+  // Requires: `ev` outlives the tree and the values it builds.
+  explicit StarlarkTree(::starlark::Evaluation& ev) : ev_(&ev) {}
 
-  // Requires: exactly one complete value was written.
-  ::starlark::Value take();
+  Value null() { return Value::none(); }
+  Value boolean(bool v) { return Value::boolean(v); }
+  Value i64(int64_t v) { return ev_->integer(v); }
+  Value u64(uint64_t v) {
+    if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      return ev_->floating(static_cast<double>(v));
+    }
+    return ev_->integer(static_cast<int64_t>(v));
+  }
+  Value f64(double v) { return ev_->floating(v); }
+  Value string(std::string_view v) { return ev_->string(v); }
+  Seq new_seq(size_t size_hint) {
+    Seq s;
+    s.reserve(size_hint);
+    return s;
+  }
+  void push(Seq& s, Value&& v) { s.push_back(v); }
+  Value end_seq(Seq&& s) { return ev_->list(s); }
+  Map new_map(size_t size_hint) {
+    Map m;
+    m.reserve(size_hint);
+    return m;
+  }
+  Key key(std::string_view k) { return ev_->string(k); }
+  void insert(Map& m, Key&& k, Value&& v, bool) { m.emplace_back(k, v); }
+  Value end_map(Map&& m, bool) { return ev_->dict(m); }
 
  private:
-  void put(::starlark::Value v);
-  struct Open {
-    bool is_list;
-    std::vector<::starlark::Value> items;
-    std::vector<std::pair<::starlark::Value, ::starlark::Value>> entries;
-    ::starlark::Value pending_key;
-  };
-  ::starlark::Evaluation& ev_;
-  std::vector<Open> stack_;
-  ::starlark::Value result_;
+  ::starlark::Evaluation* ev_;
+};
+
+class StarlarkSink final : public record::TreeSink<StarlarkTree> {
+ public:
+  // Requires: `ev` outlives the sink and the values it builds.
+  explicit StarlarkSink(::starlark::Evaluation& ev) : TreeSink(ev) {}
 };
 
 // A record as a Starlark value.

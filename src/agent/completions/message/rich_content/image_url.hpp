@@ -12,6 +12,7 @@
 
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::rich_content {
 
@@ -39,7 +40,13 @@ struct ImageUrl {
   // url: a string; detail: an optional choice among the three levels.
   static rng::BuildResult<ImageUrl> random(rng::Unstructured& u);
 
+  // How a Starlark program's dict becomes one (rich_content_starlark.cpp).
+  static const functions::expression::starlark::Rows<ImageUrl> starlark_rows;
+
   friend bool operator==(const ImageUrl&, const ImageUrl&) = default;
 };
 
 }  // namespace agent::completions::message::rich_content
+
+// Read and written through the one instantiation in image_url.cpp.
+extern template struct record::Traits<agent::completions::message::rich_content::ImageUrl>;

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "lib/record/random.hpp"
-#include "src/agent/completions/message/content_id.hpp"
+#include "src/content_id.hpp"
 
 namespace agent::completions::message::rich_content {
 
@@ -94,3 +94,5 @@ rng::BuildResult<RichContent> RichContent::random(rng::Unstructured& u) {
 }
 
 }  // namespace agent::completions::message::rich_content
+
+template struct record::Traits<agent::completions::message::rich_content::RichContent>;

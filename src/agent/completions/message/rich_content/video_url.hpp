@@ -7,6 +7,7 @@
 
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::rich_content {
 
@@ -19,7 +20,13 @@ struct VideoUrl {
   // url: a string.
   static rng::BuildResult<VideoUrl> random(rng::Unstructured& u);
 
+  // How a Starlark program's dict becomes one (rich_content_starlark.cpp).
+  static const functions::expression::starlark::Rows<VideoUrl> starlark_rows;
+
   friend bool operator==(const VideoUrl&, const VideoUrl&) = default;
 };
 
 }  // namespace agent::completions::message::rich_content
+
+// Read and written through the one instantiation in video_url.cpp.
+extern template struct record::Traits<agent::completions::message::rich_content::VideoUrl>;

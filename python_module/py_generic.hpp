@@ -1,0 +1,351 @@
+// Reading a JSON-like Python object straight into a builder: the direct
+// reader behind free JSON values, the documents handed to the JMESPath and
+// Starlark engines, and compact JSON text.
+//
+// Exact built-in types are recognised by type pointer and read in place
+// (dicts walked with PyDict_Next, lists and tuples by index); every other
+// object goes through PySource's general rules with a visitor that hands its
+// parts back to this reader. The values built are those of the free JSON
+// value read through PySource: None null, bool, non-negative ints as u64 and
+// negative ones as i64, non-finite floats as null, str, lists, tuples, sets
+// and sequences as arrays, dicts, mappings and dataclasses as objects (str
+// keys only); an int beyond 64 bits, bytes or any other object fails with
+// the same text. Keys of a dict are known distinct, so builders append them
+// without a search; other mappings say they may repeat one.
+//
+// A Builder takes the events null(), boolean(b), i64(i), u64(u), f64(d),
+// string(s), begin_seq(size_hint), end_seq(), begin_map(size_hint, distinct),
+// key(k), end_map(); a record::ContainerStack does. A builder that writes as
+// it goes (kStreams = true) cannot collapse repeated keys, so a map that may
+// repeat one is built as a json::Value first and handed over whole with
+// json_value(v).
+//
+// Bounds: nesting kMaxNesting, and the budget of the read (values and bytes).
+//
+// Requires: the interpreter lock is held.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "lib/json/write.hpp"
+#include "lib/record/record.hpp"
+#include "lib/record/tree_builder.hpp"
+#include "python_module/py_ref.hpp"
+#include "python_module/py_source.hpp"
+
+namespace pymod {
+
+template <class B>
+concept StreamingBuilder = B::kStreams;
+
+template <class B>
+class GenericReader {
+ public:
+  GenericReader(B& builder, ReadBudget& budget) : b_(builder), budget_(budget) {}
+
+  // Reads one value at `depth`; its own node is already counted.
+  record::Status read(PyObject* o, int depth);
+
+  class Visitor;
+
+ private:
+  template <class>
+  friend class GenericReader;
+
+  record::Status read_str(PyObject* o) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(o, &size);
+    if (!data) return python_failure();
+    QUORUM_CHECK(budget_.take_bytes(static_cast<size_t>(size)));
+    b_.string(std::string_view(data, static_cast<size_t>(size)));
+    return record::ok();
+  }
+  size_t hint(Py_ssize_t n) const {
+    const auto size = static_cast<uint64_t>(n);
+    return static_cast<size_t>(size < budget_.values ? size : budget_.values);
+  }
+  record::Status read_dict(PyObject* o, int depth);
+  record::Status read_list(PyObject* o, int depth);
+  record::Status read_tuple(PyObject* o, int depth);
+
+  B& b_;
+  ReadBudget& budget_;
+  // Strong references to the entries of the dicts being read, innermost
+  // last: reading a value may run user code that changes its dict.
+  std::vector<PyRef> held_;
+};
+
+// Forwards what PySource's general rules find back into the reader.
+template <class B>
+class GenericReader<B>::Visitor final : public record::Visitor {
+ public:
+  explicit Visitor(GenericReader& r) : r_(r) {}
+  record::Expected expecting() const override { return "any valid JSON value"; }
+  record::Status visit_none() override {
+    r_.b_.null();
+    return record::ok();
+  }
+  record::Status visit_bool(bool v) override {
+    r_.b_.boolean(v);
+    return record::ok();
+  }
+  record::Status visit_i64(int64_t v) override {
+    if (v >= 0) {
+      r_.b_.u64(static_cast<uint64_t>(v));
+    } else {
+      r_.b_.i64(v);
+    }
+    return record::ok();
+  }
+  record::Status visit_u64(uint64_t v) override {
+    r_.b_.u64(v);
+    return record::ok();
+  }
+  record::Status visit_f64(double v) override {
+    if (std::isfinite(v)) {
+      r_.b_.f64(v);
+    } else {
+      r_.b_.null();
+    }
+    return record::ok();
+  }
+  record::Status visit_str(std::string_view v) override {
+    r_.b_.string(v);
+    return record::ok();
+  }
+  record::Status visit_seq(record::SeqAccess& seq) override {
+    r_.b_.begin_seq(record::reserve_hint(seq.size()));
+    for (;;) {
+      QUORUM_TRY(bool more, seq.next([&](record::Source& item) {
+        auto& py = static_cast<PySource&>(item);
+        return r_.read(py.object(), py.depth());
+      }));
+      if (!more) break;
+    }
+    r_.b_.end_seq();
+    return record::ok();
+  }
+  record::Status visit_map(record::MapAccess& map) override {
+    if constexpr (StreamingBuilder<B>) {
+      // Repeated keys are collapsed before anything is written.
+      record::ContainerStack<record::JsonTree> tree;
+      GenericReader<record::ContainerStack<record::JsonTree>> inner(tree, r_.budget_);
+      typename GenericReader<record::ContainerStack<record::JsonTree>>::Visitor v(inner);
+      QUORUM_CHECK(v.visit_map(map));
+      r_.b_.json_value(tree.take());
+      return record::ok();
+    } else {
+      r_.b_.begin_map(map.size(), false);
+      for (;;) {
+        QUORUM_TRY(bool more, map.next([&](const record::Key& key, record::Source& value) {
+          r_.b_.key(key.text);
+          auto& py = static_cast<PySource&>(value);
+          return r_.read(py.object(), py.depth());
+        }));
+        if (!more) break;
+      }
+      r_.b_.end_map();
+      return record::ok();
+    }
+  }
+
+ private:
+  GenericReader& r_;
+};
+
+template <class B>
+record::Status GenericReader<B>::read(PyObject* o, int depth) {
+  if (depth > kMaxNesting) return too_deep();
+  PyTypeObject* type = Py_TYPE(o);
+  if (o == Py_None) {
+    b_.null();
+  } else if (o == Py_True || o == Py_False) {
+    b_.boolean(o == Py_True);
+  } else if (type == &PyUnicode_Type) {
+    return read_str(o);
+  } else if (type == &PyLong_Type) {
+    int overflow = 0;
+    const long long i = PyLong_AsLongLongAndOverflow(o, &overflow);
+    if (overflow != 0) {
+      PySource general(o, depth, &budget_);
+      Visitor v(*this);
+      return general.read_any(v);
+    }
+    if (i >= 0) {
+      b_.u64(static_cast<uint64_t>(i));
+    } else {
+      b_.i64(i);
+    }
+  } else if (type == &PyFloat_Type) {
+    const double d = PyFloat_AsDouble(o);
+    if (std::isfinite(d)) {
+      b_.f64(d);
+    } else {
+      b_.null();
+    }
+  } else if (type == &PyDict_Type) {
+    return read_dict(o, depth);
+  } else if (type == &PyList_Type) {
+    return read_list(o, depth);
+  } else if (type == &PyTuple_Type) {
+    return read_tuple(o, depth);
+  } else {
+    PySource general(o, depth, &budget_);
+    Visitor v(*this);
+    return general.read_any(v);
+  }
+  return record::ok();
+}
+
+template <class B>
+record::Status GenericReader<B>::read_dict(PyObject* o, int depth) {
+  const size_t base = held_.size();
+  struct Release {
+    std::vector<PyRef>& held;
+    size_t base;
+    ~Release() { held.resize(base); }
+  } release{held_, base};
+  Py_ssize_t pos = 0;
+  PyObject *k = nullptr, *v = nullptr;
+  while (PyDict_Next(o, &pos, &k, &v)) {
+    held_.push_back(PyRef::borrow(k));
+    held_.push_back(PyRef::borrow(v));
+  }
+  const size_t end = held_.size();
+  b_.begin_map((end - base) / 2, true);
+  for (size_t i = base; i < end; i += 2) {
+    PyObject* key = held_[i].get();
+    if (!PyUnicode_Check(key)) return record::fail("dict keys must have type str");
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(key, &size);
+    if (!data) return python_failure();
+    QUORUM_CHECK(budget_.take_value());
+    QUORUM_CHECK(budget_.take_bytes(static_cast<size_t>(size)));
+    b_.key(std::string_view(data, static_cast<size_t>(size)));
+    QUORUM_CHECK(read(held_[i + 1].get(), depth + 1));
+  }
+  b_.end_map();
+  return record::ok();
+}
+
+template <class B>
+record::Status GenericReader<B>::read_list(PyObject* o, int depth) {
+  // The size when reading began: items are fetched as PySequence_GetItem
+  // would, so a list that user code shortens meanwhile fails as it would.
+  const Py_ssize_t n = PyList_Size(o);
+  b_.begin_seq(hint(n));
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    if (i >= PyList_Size(o)) {
+      PyErr_SetString(PyExc_IndexError, "list index out of range");
+      return python_failure();
+    }
+    QUORUM_CHECK(budget_.take_value());
+    PyRef item = PyRef::borrow(PyList_GetItem(o, i));
+    QUORUM_CHECK(read(item.get(), depth + 1));
+  }
+  b_.end_seq();
+  return record::ok();
+}
+
+template <class B>
+record::Status GenericReader<B>::read_tuple(PyObject* o, int depth) {
+  // A tuple's items cannot change while it is alive.
+  const Py_ssize_t n = PyTuple_Size(o);
+  b_.begin_seq(hint(n));
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    QUORUM_CHECK(budget_.take_value());
+    QUORUM_CHECK(read(PyTuple_GetItem(o, i), depth + 1));
+  }
+  b_.end_seq();
+  return record::ok();
+}
+
+// Reads `o` (the whole value of a read, or a part of one with `budget`) into `builder`.
+template <class B>
+record::Status read_generic(PyObject* o, int depth, ReadBudget& budget, B& builder) {
+  GenericReader<B> reader(builder, budget);
+  return reader.read(o, depth);
+}
+
+// Appends compact JSON as the reader finds the value (the bytes of
+// lib/json/write.hpp), to a caller's buffer.
+class JsonTextBuilder {
+ public:
+  static constexpr bool kStreams = true;
+  explicit JsonTextBuilder(std::string& out) : out_(out) {}
+
+  void null() {
+    separate();
+    out_.append("null", 4);
+  }
+  void boolean(bool v) {
+    separate();
+    if (v) {
+      out_.append("true", 4);
+    } else {
+      out_.append("false", 5);
+    }
+  }
+  void i64(int64_t v) {
+    separate();
+    json::write_i64(v, out_);
+  }
+  void u64(uint64_t v) {
+    separate();
+    json::write_u64(v, out_);
+  }
+  void f64(double v) {
+    separate();
+    json::write_f64(v, out_);
+  }
+  void string(std::string_view v) {
+    separate();
+    json::write_string(v, out_);
+  }
+  void begin_seq(size_t) {
+    separate();
+    out_.push_back('[');
+    need_comma_ = false;
+  }
+  void end_seq() {
+    out_.push_back(']');
+    need_comma_ = true;
+  }
+  void begin_map(size_t, bool) {
+    separate();
+    out_.push_back('{');
+    need_comma_ = false;
+  }
+  void key(std::string_view k) {
+    separate();
+    json::write_string(k, out_);
+    out_.push_back(':');
+    need_comma_ = false;
+  }
+  void end_map() {
+    out_.push_back('}');
+    need_comma_ = true;
+  }
+  void json_value(const json::Value& v) {
+    separate();
+    json::write_compact(v, out_);
+  }
+
+ private:
+  void separate() {
+    if (need_comma_) out_.push_back(',');
+    need_comma_ = true;
+  }
+  std::string& out_;
+  bool need_comma_ = false;
+};
+
+// The free JSON value of a Python object (the rules above).
+record::Result<json::Value> json_from_py(PyObject* o, int depth, ReadBudget& budget);
+
+// Appends the compact JSON text of a Python object's free JSON value.
+record::Status compact_json_from_py(PyObject* o, std::string& out);
+
+}  // namespace pymod
