@@ -77,4 +77,12 @@ PyObject* laboratory_execution_chunk_to_unary(const Slots& slots);
 PyObject* normalize_laboratory_execution_for_tests(const Slots& slots);
 PyObject* generate_laboratory_execution_chunk(const Slots& slots);
 
+// checks.cpp
+// check_scalar_fields(fields) -> None, or ValueError with the check's coded
+// message.
+PyObject* check_scalar_fields(const Slots& slots);
+// check_vector_fields(fields) -> None, or ValueError with the check's coded
+// message.
+PyObject* check_vector_fields(const Slots& slots);
+
 }  // namespace pymod

@@ -80,3 +80,8 @@ void Traits<agent::agent::AgentBase>::write(const agent::agent::AgentBase& v, Si
 }
 
 }  // namespace record
+
+template struct record::Traits<agent::agent::InlineAgent>;
+template struct record::Traits<agent::agent::RemoteAgentBase>;
+template struct record::Traits<agent::agent::RemoteAgent>;
+template struct record::Traits<agent::agent::Agent>;

@@ -148,3 +148,9 @@ struct record::Traits<agent::agent::AgentBase> {
   static Result<agent::agent::AgentBase> read(Source& s);
   static void write(const agent::agent::AgentBase& v, Sink& s);
 };
+
+// Read and written through the one instantiation in agent.cpp.
+extern template struct record::Traits<agent::agent::InlineAgent>;
+extern template struct record::Traits<agent::agent::RemoteAgentBase>;
+extern template struct record::Traits<agent::agent::RemoteAgent>;
+extern template struct record::Traits<agent::agent::Agent>;

@@ -34,3 +34,5 @@ Validation validate(const std::vector<McpServer>& servers) {
 }
 
 }  // namespace agent::mcp::mcp_servers
+
+template struct record::Traits<agent::mcp::McpServer>;

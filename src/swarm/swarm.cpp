@@ -265,3 +265,9 @@ void Traits<swarm::swarm::SwarmBase>::write(const swarm::swarm::SwarmBase& v, Si
 }
 
 }  // namespace record
+
+template struct record::Traits<swarm::swarm::InlineSwarm>;
+template struct record::Traits<swarm::swarm::RemoteSwarm>;
+template struct record::Traits<swarm::swarm::Swarm>;
+template struct record::Traits<swarm::swarm::InlineSwarmBase>;
+template struct record::Traits<swarm::swarm::RemoteSwarmBase>;

@@ -131,3 +131,10 @@ struct record::Traits<swarm::swarm::SwarmBase> {
   static Result<swarm::swarm::SwarmBase> read(Source& s);
   static void write(const swarm::swarm::SwarmBase& v, Sink& s);
 };
+
+// Read and written through the one instantiation in swarm.cpp.
+extern template struct record::Traits<swarm::swarm::InlineSwarm>;
+extern template struct record::Traits<swarm::swarm::RemoteSwarm>;
+extern template struct record::Traits<swarm::swarm::Swarm>;
+extern template struct record::Traits<swarm::swarm::InlineSwarmBase>;
+extern template struct record::Traits<swarm::swarm::RemoteSwarmBase>;

@@ -1,7 +1,7 @@
 #include "src/agent/claude_agent_sdk/agent.hpp"
 
-#include "src/content_id.hpp"
 #include "src/agent/sdk_fields.hpp"
+#include "src/content_id.hpp"
 
 namespace agent::claude_agent_sdk::agent {
 
@@ -19,3 +19,6 @@ Validation AgentBase::validate() const {
 std::string AgentBase::id() const { return content_id::of_json(*this); }
 
 }  // namespace agent::claude_agent_sdk::agent
+
+template struct record::Traits<agent::claude_agent_sdk::agent::AgentBase>;
+template struct record::Traits<agent::claude_agent_sdk::agent::Agent>;

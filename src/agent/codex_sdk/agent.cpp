@@ -1,7 +1,7 @@
 #include "src/agent/codex_sdk/agent.hpp"
 
-#include "src/content_id.hpp"
 #include "src/agent/sdk_fields.hpp"
+#include "src/content_id.hpp"
 
 namespace agent::codex_sdk::agent {
 
@@ -18,3 +18,6 @@ Validation AgentBase::validate() const {
 std::string AgentBase::id() const { return content_id::of_json(*this); }
 
 }  // namespace agent::codex_sdk::agent
+
+template struct record::Traits<agent::codex_sdk::agent::AgentBase>;
+template struct record::Traits<agent::codex_sdk::agent::Agent>;

@@ -65,3 +65,7 @@ struct AgentBase {
 using Agent = IdentifiedAgent<AgentBase>;
 
 }  // namespace agent::codex_sdk::agent
+
+// Read and written through the one instantiation in agent.cpp.
+extern template struct record::Traits<agent::codex_sdk::agent::AgentBase>;
+extern template struct record::Traits<agent::codex_sdk::agent::Agent>;

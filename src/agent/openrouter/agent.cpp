@@ -5,8 +5,8 @@
 #include <cmath>
 #include <utility>
 
-#include "src/content_id.hpp"
 #include "src/agent/completions/message/prompt.hpp"
+#include "src/content_id.hpp"
 
 namespace agent::openrouter::agent {
 namespace {
@@ -140,3 +140,6 @@ Validation AgentBase::validate() const {
 std::string AgentBase::id() const { return content_id::of_json(*this); }
 
 }  // namespace agent::openrouter::agent
+
+template struct record::Traits<agent::openrouter::agent::AgentBase>;
+template struct record::Traits<agent::openrouter::agent::Agent>;

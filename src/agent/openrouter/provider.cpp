@@ -68,3 +68,5 @@ Validation Provider::validate() const {
 }
 
 }  // namespace agent::openrouter::provider
+
+template struct record::Traits<agent::openrouter::provider::Provider>;

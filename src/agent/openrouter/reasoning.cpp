@@ -35,3 +35,5 @@ Validation Reasoning::validate() const {
 }
 
 }  // namespace agent::openrouter::reasoning
+
+template struct record::Traits<agent::openrouter::reasoning::Reasoning>;

@@ -67,3 +67,6 @@ struct Reasoning {
 };
 
 }  // namespace agent::openrouter::reasoning
+
+// Read and written through the one instantiation in reasoning.cpp.
+extern template struct record::Traits<agent::openrouter::reasoning::Reasoning>;

@@ -32,3 +32,5 @@ Validation Stop::validate() const {
 }
 
 }  // namespace agent::openrouter::stop
+
+template struct record::Traits<agent::openrouter::stop::Stop>;

@@ -34,7 +34,7 @@ struct AgentCompletionChunk {
   std::vector<message_chunk::MessageChunk> messages;
   object::Object object = object::Object::kAgentCompletionChunk;
   std::optional<usage::Usage> usage;
-  agent::upstream::Upstream upstream = agent::upstream::Upstream::kUnknown;
+  ::agent::upstream::Upstream upstream = ::agent::upstream::Upstream::kUnknown;
   std::optional<error::response_error::ResponseError> error;
   std::optional<std::string> continuation;
 
@@ -72,3 +72,7 @@ struct AgentCompletionChunk {
 };
 
 }  // namespace agent::completions::response::streaming::agent_completion_chunk
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<
+    agent::completions::response::streaming::agent_completion_chunk::AgentCompletionChunk>;

@@ -32,7 +32,7 @@ struct AgentCompletion {
   std::vector<message::Message> messages;
   object::Object object = object::Object::kAgentCompletion;
   usage::Usage usage;
-  agent::upstream::Upstream upstream = agent::upstream::Upstream::kUnknown;
+  ::agent::upstream::Upstream upstream = ::agent::upstream::Upstream::kUnknown;
   std::optional<error::response_error::ResponseError> error;
   std::optional<std::string> continuation;
 
@@ -61,3 +61,7 @@ struct AgentCompletion {
 };
 
 }  // namespace agent::completions::response::unary::agent_completion
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<
+    agent::completions::response::unary::agent_completion::AgentCompletion>;
