@@ -1,16 +1,14 @@
 #include "lib/record/sink.hpp"
 
-#include "lib/json/write.hpp"
-
 namespace record {
 
 void JsonSink::null() {
   separate();
-  json::write_null(out_);
+  out_.put("null");
 }
 void JsonSink::boolean(bool v) {
   separate();
-  json::write_bool(v, out_);
+  out_.put(v ? std::string_view("true") : std::string_view("false"));
 }
 void JsonSink::i64(int64_t v) {
   separate();
@@ -30,26 +28,26 @@ void JsonSink::string(std::string_view v) {
 }
 void JsonSink::begin_seq(size_t) {
   separate();
-  out_.push_back('[');
+  out_.put('[');
   need_comma_ = false;
 }
 void JsonSink::end_seq() {
-  out_.push_back(']');
+  out_.put(']');
   need_comma_ = true;
 }
 void JsonSink::begin_map(size_t) {
   separate();
-  out_.push_back('{');
+  out_.put('{');
   need_comma_ = false;
 }
 void JsonSink::key(std::string_view k) {
   separate();
   json::write_string(k, out_);
-  out_.push_back(':');
+  out_.put(':');
   need_comma_ = false;
 }
 void JsonSink::end_map() {
-  out_.push_back('}');
+  out_.put('}');
   need_comma_ = true;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/json/value.hpp"
+#include "lib/json/write.hpp"
 
 namespace record {
 
@@ -39,7 +40,9 @@ class Sink {
   ~Sink() = default;
 };
 
-// Appends compact JSON to a caller's buffer (see lib/json/write.hpp for the bytes).
+// Appends compact JSON to a caller's buffer (see lib/json/write.hpp for the
+// bytes). Requires: the buffer is used only through the sink while it lives;
+// it holds exactly the text written once the sink is destroyed.
 class JsonSink final : public Sink {
  public:
   explicit JsonSink(std::string& out) : out_(out) {}
@@ -59,10 +62,10 @@ class JsonSink final : public Sink {
   // Writes the ',' between items; none before a container's first item or
   // after a key.
   void separate() {
-    if (need_comma_) out_.push_back(',');
+    if (need_comma_) out_.put(',');
     need_comma_ = true;
   }
-  std::string& out_;
+  json::TextOut out_;
   bool need_comma_ = false;
 };
 
