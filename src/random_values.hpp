@@ -16,6 +16,7 @@
 #include "lib/decimal/decimal.hpp"
 #include "lib/json/value.hpp"
 #include "lib/rand/unstructured.hpp"
+#include "lib/record/random.hpp"
 
 namespace random_values {
 
@@ -48,3 +49,18 @@ rng::BuildResult<std::optional<int64_t>> random_optional_i64(rng::Unstructured& 
 rng::BuildResult<std::optional<uint64_t>> random_optional_u64(rng::Unstructured& u);
 
 }  // namespace random_values
+
+// The default draws of decimal and free JSON value fields in derived random
+// constructors (lib/record/random.hpp).
+template <>
+struct record::Draw<decimal::Decimal> {
+  static rng::BuildResult<decimal::Decimal> draw(rng::Unstructured& u) {
+    return random_values::random_decimal(u);
+  }
+};
+template <>
+struct record::Draw<json::Value> {
+  static rng::BuildResult<json::Value> draw(rng::Unstructured& u) {
+    return random_values::random_json_value(u);
+  }
+};

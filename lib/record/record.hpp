@@ -89,9 +89,21 @@ enum FieldFlag : uint8_t {
   kFlatten = 1,    // the member's fields stand at the holder's level
   kDefault = 2,    // a missing key gives the member's default value
   kWriteNull = 4,  // an absent optional member is written as null
+  kSlotCompileBits = 8 | 16,
 };
 
+// How an expression record's field is compiled into its plain record
+// (src/functions/expression/compile_record.hpp): by the member's shape, as
+// exactly one value, as one-or-many values flattened into a list, or passed
+// through unevaluated.
+enum class SlotCompile : uint8_t { kByShape, kOne, kOneOrMany, kPassThrough };
+constexpr SlotCompile slot_compile(uint8_t flags) {
+  return static_cast<SlotCompile>((flags & kSlotCompileBits) >> 3);
+}
+
 struct UseTraits {};
+// The member type's own random draw (lib/record/random.hpp).
+struct DefaultDraw {};
 
 template <class T>
 struct MemberTraits;
@@ -117,7 +129,7 @@ concept SkipPolicy = requires(const M& m) {
   { P::skip(m) } -> std::convertible_to<bool>;
 };
 
-template <auto Member, class Policy = UseTraits>
+template <auto Member, class Policy = UseTraits, class DrawPolicy = DefaultDraw>
 struct Field {
   using PolicyType = Policy;
   using Class = typename MemberTraits<decltype(Member)>::Class;
@@ -127,13 +139,24 @@ struct Field {
 
   std::string_view name;
   uint8_t flags = 0;
+  DrawPolicy draw_policy{};
 
-  constexpr Field flatten() const { return {name, uint8_t(flags | kFlatten)}; }
-  constexpr Field with_default() const { return {name, uint8_t(flags | kDefault)}; }
-  constexpr Field write_null() const { return {name, uint8_t(flags | kWriteNull)}; }
+  constexpr Field flatten() const { return {name, uint8_t(flags | kFlatten), draw_policy}; }
+  constexpr Field with_default() const { return {name, uint8_t(flags | kDefault), draw_policy}; }
+  constexpr Field write_null() const { return {name, uint8_t(flags | kWriteNull), draw_policy}; }
   template <class P>
-  constexpr Field<Member, P> policy() const {
-    return {name, flags};
+  constexpr Field<Member, P, DrawPolicy> policy() const {
+    return {name, flags, draw_policy};
+  }
+  constexpr Field slot(SlotCompile how) const {
+    return {name, uint8_t((flags & ~kSlotCompileBits) | (static_cast<uint8_t>(how) << 3)),
+            draw_policy};
+  }
+  // How the field is drawn by a derived random constructor (see
+  // lib/record/random.hpp): a policy from record::draws.
+  template <class D>
+  constexpr Field<Member, Policy, D> draw(D d) const {
+    return {name, flags, d};
   }
   constexpr bool flattened() const { return flags & kFlatten; }
   constexpr bool required() const { return !optional && !(flags & (kDefault | kFlatten)); }
@@ -166,8 +189,8 @@ constexpr std::tuple<F...> fields(F... f) {
 
 template <class F>
 struct MemberPtr;
-template <auto Member, class Policy>
-struct MemberPtr<Field<Member, Policy>> {
+template <auto Member, class Policy, class DrawPolicy>
+struct MemberPtr<Field<Member, Policy, DrawPolicy>> {
   static constexpr auto value = Member;
 };
 

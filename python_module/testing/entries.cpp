@@ -12,6 +12,7 @@
 #include "python_module/py_source.hpp"
 #include "python_module/testing/content.hpp"
 #include "python_module/testing/expressions.hpp"
+#include "python_module/testing/round_trip.hpp"
 #include "python_module/testing/sample_record.hpp"
 #include "python_module/testing/shared_records.hpp"
 #include "src/functions/expression/input_schema.hpp"
@@ -79,6 +80,8 @@ const std::array<TestingRow, kTestingCount> kTestingRows = {{
     {{"weights_and_invert", {"value"}, 1, 1}, "weights_and_invert(value)\n--\n\n", &weights_and_invert},
     {{"content_id", {"data"}, 1, 1}, "content_id(data)\n--\n\n", &content_id},
     {{"read_assistant_message", {"value"}, 1, 1}, "read_assistant_message(value)\n--\n\n", &read_assistant_message},
+    {{"record_types", {}, 0, 0}, "record_types()\n--\n\n", &record_types},
+    {{"record_round_trip", {"type", "seed"}, 2, 2}, "record_round_trip(type, seed)\n--\n\n", &record_round_trip},
 }};
 // clang-format on
 

@@ -13,7 +13,7 @@ struct TestingRow {
   Body body;
 };
 
-inline constexpr size_t kTestingCount = 19;
+inline constexpr size_t kTestingCount = 21;
 extern const std::array<TestingRow, kTestingCount> kTestingRows;
 
 }  // namespace pymod::testing

@@ -24,6 +24,7 @@ struct ResponseError {
   json::Value message;
 
   static constexpr std::string_view record_name = "ResponseError";
+  static constexpr bool random_guard = true;
   static constexpr auto fields = record::fields(record::field<&ResponseError::code>("code"),
                                                 record::field<&ResponseError::message>("message"));
 

@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "lib/record/random.hpp"
+
 namespace remote {
 
 std::string_view display(Remote r) {
@@ -32,31 +34,7 @@ std::string RemotePath::key() const {
 }
 
 rng::BuildResult<RemotePath> RemotePath::random(rng::Unstructured& u) {
-  return rng::with_recursion_guard<RemotePath>(u, [&]() -> rng::BuildResult<RemotePath> {
-    RemotePath out;
-    switch (static_cast<Remote>(u.choose(3))) {
-      case Remote::kGithub: {
-        Github g;
-        g.owner = u.string();
-        g.repository = u.string();
-        g.commit = u.string();
-        out.value = std::move(g);
-        break;
-      }
-      case Remote::kFilesystem: {
-        Filesystem f;
-        f.owner = u.string();
-        f.repository = u.string();
-        f.commit = u.string();
-        out.value = std::move(f);
-        break;
-      }
-      case Remote::kMock:
-        out.value = Mock{u.string()};
-        break;
-    }
-    return out;
-  });
+  return record::random_from_table<RemotePath>(u);
 }
 
 }  // namespace remote

@@ -66,6 +66,7 @@ struct RemotePath {
   std::variant<Github, Filesystem, Mock> value;
   static constexpr auto union_form =
       record::tagged("remote", "RemotePath", "github", "filesystem", "mock");
+  static constexpr bool random_guard = true;
 
   Remote remote() const { return static_cast<Remote>(value.index()); }
 

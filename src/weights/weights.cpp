@@ -1,20 +1,12 @@
 #include "src/weights/weights.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/random_values.hpp"
 
 namespace weights {
 
 rng::BuildResult<WeightsEntry> WeightsEntry::random(rng::Unstructured& u) {
-  return rng::with_recursion_guard<WeightsEntry>(u, [&]() -> rng::BuildResult<WeightsEntry> {
-    WeightsEntry out;
-    auto weight = random_values::random_decimal(u);
-    if (!weight.ok()) return base::err(weight.error());
-    out.weight = weight.value();
-    auto invert = u.optional([](rng::Unstructured& v) { return v.boolean(); });
-    if (!invert.ok()) return base::err(invert.error());
-    out.invert = invert.value();
-    return out;
-  });
+  return record::random_from_table<WeightsEntry>(u);
 }
 
 std::vector<std::pair<decimal::Decimal, bool>> Weights::to_weights_and_invert() const {
@@ -31,19 +23,7 @@ std::vector<std::pair<decimal::Decimal, bool>> Weights::to_weights_and_invert() 
 }
 
 rng::BuildResult<Weights> Weights::random(rng::Unstructured& u) {
-  return rng::with_recursion_guard<Weights>(u, [&]() -> rng::BuildResult<Weights> {
-    Weights out;
-    if (u.choose(2) == 0) {
-      auto plain = random_values::random_decimal_vec(u);
-      if (!plain.ok()) return base::err(plain.error());
-      out.value = std::move(plain).value();
-    } else {
-      auto entries = u.list(WeightsEntry::random);
-      if (!entries.ok()) return base::err(entries.error());
-      out.value = std::move(entries).value();
-    }
-    return out;
-  });
+  return record::random_from_table<Weights>(u);
 }
 
 }  // namespace weights

@@ -30,6 +30,7 @@ struct WeightsEntry {
   std::optional<bool> invert;  // absent or null: not given
 
   static constexpr std::string_view record_name = "WeightsEntry";
+  static constexpr bool random_guard = true;
   static constexpr auto fields = record::fields(
       record::field<&WeightsEntry::weight, decimal_readers::NumericDecimalVisitor>("weight"),
       record::field<&WeightsEntry::invert>("invert"));
@@ -44,6 +45,7 @@ struct WeightsEntry {
 struct Weights {
   std::variant<decimal_readers::DecimalVec, std::vector<WeightsEntry>> value;
   static constexpr auto union_form = record::untagged<2>("Weights");
+  static constexpr bool random_guard = true;
 
   // One (weight, invert) pair per item, in order: a plain list gives
   // (w, false); an entry list (w, invert), false where invert was not given.

@@ -5,3 +5,12 @@ import sys
 _testing_dir = os.environ.get("QUORUM_TESTING_MODULE_DIR")
 if _testing_dir:
     sys.path.insert(0, _testing_dir)
+
+# The suites need the test-only module; a run without it fails, never skips.
+try:
+    import quorum_core_testing  # noqa: F401
+except ImportError as missing:
+    raise ImportError(
+        "quorum_core_testing is not importable: build with -DQUORUM_TESTING=ON and set "
+        "QUORUM_TESTING_MODULE_DIR to the build's testing_module folder"
+    ) from missing

@@ -5,8 +5,8 @@ import os
 
 import pytest
 
-testing = pytest.importorskip("quorum_core_testing")
-jmespath = pytest.importorskip("jmespath")
+import quorum_core_testing as testing
+import jmespath
 
 DATA = {"people": [{"name": "a", "age": 30}, {"name": "b", "age": 17}, {"name": "c", "age": 45}],
         "nested": {"x": [[1, 2], [3, [4, 5]]]}, "s": "hello", "n": -3.5}

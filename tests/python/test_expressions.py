@@ -2,7 +2,7 @@
 expressions compiled as a task's input, and the task-output specials."""
 import pytest
 
-testing = pytest.importorskip("quorum_core_testing")
+import quorum_core_testing as testing
 
 INPUT = {"list": [1, 2], "b": 1}
 

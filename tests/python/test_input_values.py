@@ -6,7 +6,7 @@ import math
 
 import pytest
 
-testing = pytest.importorskip("quorum_core_testing")
+import quorum_core_testing as testing
 
 NO_VALUE = "data did not match any variant of untagged enum InputValue"
 NO_SCHEMA = "data did not match any variant of untagged enum InputSchema"

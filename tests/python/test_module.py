@@ -129,7 +129,7 @@ def test_seed_errors(seed, exc, prefix):
 
 
 def test_fault_guard_raises_base_exception_and_module_keeps_working():
-    testing = pytest.importorskip("quorum_core_testing")
+    import quorum_core_testing as testing
     with pytest.raises(BaseException) as info:
         try:
             testing.raise_fault("broken invariant")

@@ -9,7 +9,7 @@ import pytest
 
 import quorum_core
 
-xxhash = pytest.importorskip("xxhash")
+import xxhash
 
 BASE62 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 

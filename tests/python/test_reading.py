@@ -8,7 +8,7 @@ import typing
 
 import pytest
 
-testing = pytest.importorskip("quorum_core_testing")
+import quorum_core_testing as testing
 
 
 @dataclasses.dataclass

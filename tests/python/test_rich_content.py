@@ -7,8 +7,8 @@ import pytest
 
 import quorum_core
 
-testing = pytest.importorskip("quorum_core_testing")
-xxhash = pytest.importorskip("xxhash")
+import quorum_core_testing as testing
+import xxhash
 
 DIGITS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 

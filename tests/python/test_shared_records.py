@@ -6,7 +6,7 @@ import struct
 
 import pytest
 
-testing = pytest.importorskip("quorum_core_testing")
+import quorum_core_testing as testing
 
 M64 = (1 << 64) - 1
 M32 = (1 << 32) - 1

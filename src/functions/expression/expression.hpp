@@ -16,10 +16,16 @@
 #include <variant>
 #include <vector>
 
+#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/expression/special.hpp"
 
 namespace functions::expression::expression {
+
+// The recursion guards of random expressions and of random slots (one shared
+// by the slots of every type).
+struct ExpressionGuardTag {};
+struct SlotGuardTag {};
 
 struct Expression {
   // ORDER EXPRESSION_KIND
@@ -27,6 +33,11 @@ struct Expression {
   std::variant<std::string, std::string, special::Special> value;
   static constexpr auto union_form =
       record::external("Expression", "$jmespath", "$starlark", "$special");
+  using random_guard_tag = ExpressionGuardTag;
+
+  // A kind among three; then a text, or a special among seven; under the
+  // expression guard.
+  static rng::BuildResult<Expression> random(rng::Unstructured& u);
 
   static Expression jmespath(std::string text) {
     return {decltype(value)(std::in_place_index<kJmespath>, std::move(text))};
@@ -45,6 +56,7 @@ template <class T>
 struct WithExpression {
   std::variant<Expression, T> value;
   static constexpr auto union_form = record::untagged<2>("WithExpression");
+  using random_guard_tag = SlotGuardTag;
 
   static WithExpression literal(T v) {
     return {std::variant<Expression, T>(std::in_place_index<1>, std::move(v))};

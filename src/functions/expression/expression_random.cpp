@@ -1,19 +1,15 @@
 #include "src/functions/expression/expression_random.hpp"
 
+#include "lib/record/random.hpp"
+
 namespace functions::expression::expression {
 
+rng::BuildResult<Expression> Expression::random(rng::Unstructured& u) {
+  return record::random_from_table<Expression>(u);
+}
+
 rng::BuildResult<Expression> random_expression(rng::Unstructured& u) {
-  return rng::with_recursion_guard<ExpressionGuardTag>(u, [&]() -> rng::BuildResult<Expression> {
-    switch (u.choose(3)) {
-      case Expression::kJmespath:
-        return Expression::jmespath(u.string());
-      case Expression::kStarlark:
-        return Expression::starlark(u.string());
-      default:
-        return Expression::special(
-            static_cast<special::Special>(u.choose(special::kSpecialNames.size())));
-    }
-  });
+  return Expression::random(u);
 }
 
 }  // namespace functions::expression::expression

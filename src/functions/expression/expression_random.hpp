@@ -14,11 +14,10 @@
 
 namespace functions::expression::expression {
 
-struct ExpressionGuardTag {};
-struct SlotGuardTag {};
-
 rng::BuildResult<Expression> random_expression(rng::Unstructured& u);
 
+// A slot whose literal is drawn by `literal` instead of T's own draw (a slot
+// member is drawn by record::draw<WithExpression<T>> with T's own draw).
 // `literal` draws a T: rng::BuildResult<T>(rng::Unstructured&).
 template <class T, class Literal>
 rng::BuildResult<WithExpression<T>> random_slot(rng::Unstructured& u, Literal&& literal) {

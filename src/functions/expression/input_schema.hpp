@@ -75,6 +75,7 @@ struct AnyOfInputSchema {
   std::vector<InputSchema> any_of;
 
   static constexpr std::string_view record_name = "AnyOfInputSchema";
+  static constexpr bool random_guard = true;
   static constexpr auto fields = record::fields(record::field<&AnyOfInputSchema::any_of>("anyOf"));
 
   // A growing list of random schemas.
@@ -88,6 +89,7 @@ struct ObjectInputSchema {
   std::optional<std::vector<std::string>> required;
 
   static constexpr std::string_view record_name = "ObjectInputSchema";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&ObjectInputSchema::type>("type"),
                      record::field<&ObjectInputSchema::description>("description"),
@@ -107,6 +109,7 @@ struct ArrayInputSchema {
   record::Box<InputSchema> items;
 
   static constexpr std::string_view record_name = "ArrayInputSchema";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&ArrayInputSchema::type>("type"),
                      record::field<&ArrayInputSchema::description>("description"),
@@ -123,6 +126,7 @@ struct StringInputSchema {
   std::optional<std::vector<std::string>> enum_;
 
   static constexpr std::string_view record_name = "StringInputSchema";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&StringInputSchema::type>("type"),
                      record::field<&StringInputSchema::description>("description"),
@@ -138,6 +142,7 @@ struct IntegerInputSchema {
   std::optional<int64_t> maximum;
 
   static constexpr std::string_view record_name = "IntegerInputSchema";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&IntegerInputSchema::type>("type"),
                      record::field<&IntegerInputSchema::description>("description"),
@@ -156,6 +161,7 @@ struct NumberInputSchema {
   std::optional<double> maximum;
 
   static constexpr std::string_view record_name = "NumberInputSchema";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&NumberInputSchema::type>("type"),
                      record::field<&NumberInputSchema::description>("description"),
@@ -171,6 +177,7 @@ struct DescribedInputSchema {
   Tag type{};
   std::optional<std::string> description;
 
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&DescribedInputSchema::type>("type"),
                      record::field<&DescribedInputSchema::description>("description"));
@@ -220,6 +227,7 @@ struct InputSchema {
       value;
 
   static constexpr auto union_form = record::untagged<kKindCount>("InputSchema");
+  static constexpr bool random_guard = true;
 
   Kind kind() const { return static_cast<Kind>(value.index()); }
 

@@ -1,5 +1,6 @@
 #include "src/functions/expression/params.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/random_values.hpp"
 
 namespace functions::expression::params {
@@ -9,29 +10,7 @@ using decimal_readers::DecimalVec;
 using decimal_readers::DecimalVecVec;
 
 rng::BuildResult<TaskOutputOwned> TaskOutputOwned::random(rng::Unstructured& u) {
-  // The top two bits of one draw choose the form.
-  switch (u.u32() >> 30) {
-    case kScalar: {
-      auto d = random_values::random_decimal(u);
-      if (!d.ok()) return base::err(d.error());
-      return TaskOutputOwned{std::move(d).value()};
-    }
-    case kVector: {
-      auto v = random_values::random_decimal_vec(u);
-      if (!v.ok()) return base::err(v.error());
-      return TaskOutputOwned{std::move(v).value()};
-    }
-    case kVectors: {
-      auto v = random_values::random_decimal_vec_vec(u);
-      if (!v.ok()) return base::err(v.error());
-      return TaskOutputOwned{std::move(v).value()};
-    }
-    default: {
-      auto j = random_values::random_json_value(u);
-      if (!j.ok()) return base::err(j.error());
-      return TaskOutputOwned{TaskOutputError{std::move(j).value()}};
-    }
-  }
+  return record::random_from_table<TaskOutputOwned>(u);
 }
 
 decimal::Result<DecimalVec> l1_normalize(const DecimalVec& v) {

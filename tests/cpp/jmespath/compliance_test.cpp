@@ -12,6 +12,7 @@
 #include "lib/jmespath/expression.hpp"
 #include "lib/json/parse.hpp"
 #include "lib/json/write.hpp"
+#include "tests/cpp/shared_data.hpp"
 
 namespace jmespath {
 namespace {
@@ -65,6 +66,7 @@ std::string read_file(const std::filesystem::path& p) {
 }
 
 TEST(ComplianceTest, EveryCaseOfEveryFile) {
+  QUORUM_NEEDS_SHARED_DATA(kSuiteDir);
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(kSuiteDir)) {
     if (entry.path().extension() == ".json") files.push_back(entry.path());

@@ -35,6 +35,7 @@
 #include "lib/starlark/parser.hpp"
 #include "lib/starlark/resolver.hpp"
 #include "lib/starlark/value_ops.hpp"
+#include "tests/cpp/shared_data.hpp"
 
 namespace starlark {
 namespace {
@@ -607,6 +608,7 @@ const std::vector<LineSkip>& bazel_ignored_expectations() {
 }
 
 TEST(Conformance, Bazelbuild) {
+  QUORUM_NEEDS_SHARED_DATA(kRoot);
   SuiteResult result;
   for (const char* f : kBazelFiles) {
     std::string file = std::string("bazelbuild-starlark/") + f;
@@ -745,6 +747,7 @@ const char* const kGoRunFiles[] = {
 };
 
 TEST(Conformance, StarlarkGoEvaluator) {
+  QUORUM_NEEDS_SHARED_DATA(kRoot);
   SuiteResult result;
   for (const char* f : kGoRunFiles) {
     run_file(f, go_chunks(f, go_line_skips()), Mode::kRunGo, go_chunk_skips(), result);
@@ -753,6 +756,7 @@ TEST(Conformance, StarlarkGoEvaluator) {
 }
 
 TEST(Conformance, StarlarkGoSyntax) {
+  QUORUM_NEEDS_SHARED_DATA(kRoot);
   SuiteResult result;
   const char* f = "starlark-go/syntax/errors.star";
   run_file(f, go_chunks(f, {}), Mode::kParse, go_chunk_skips(), result);
@@ -760,6 +764,7 @@ TEST(Conformance, StarlarkGoSyntax) {
 }
 
 TEST(Conformance, StarlarkGoResolver) {
+  QUORUM_NEEDS_SHARED_DATA(kRoot);
   SuiteResult result;
   const char* f = "starlark-go/resolve/resolve.star";
   run_file(f, go_chunks(f, {}), Mode::kResolve, go_chunk_skips(), result);
@@ -767,6 +772,7 @@ TEST(Conformance, StarlarkGoResolver) {
 }
 
 TEST(Conformance, RealWorldFileParses) {
+  QUORUM_NEEDS_SHARED_DATA(kRoot);
   std::ifstream in(kRoot + "starlark-go/syntax/scan.star");
   std::stringstream ss;
   ss << in.rdbuf();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lib/record/random.hpp"
+
 namespace agent::completions::message::assistant_message {
 namespace {
 
@@ -66,30 +68,11 @@ void AssistantToolCallDelta::push(const AssistantToolCallDelta& later) {
 
 rng::BuildResult<AssistantToolCallFunctionDelta> AssistantToolCallFunctionDelta::random(
     rng::Unstructured& u) {
-  AssistantToolCallFunctionDelta out;
-  for (std::optional<std::string>* f : {&out.name, &out.arguments}) {
-    auto drawn = u.optional([](rng::Unstructured& v) { return v.string(); });
-    if (!drawn.ok()) return base::err(drawn.error());
-    *f = std::move(drawn).value();
-  }
-  return out;
+  return record::random_from_table<AssistantToolCallFunctionDelta>(u);
 }
 
 rng::BuildResult<AssistantToolCallDelta> AssistantToolCallDelta::random(rng::Unstructured& u) {
-  AssistantToolCallDelta out;
-  out.index = u.u32();
-  auto type = u.optional(
-      [](rng::Unstructured& v) { return static_cast<AssistantToolCallType>(v.choose(1)); });
-  if (!type.ok()) return base::err(type.error());
-  out.type = type.value();
-  auto id = u.optional([](rng::Unstructured& v) { return v.string(); });
-  if (!id.ok()) return base::err(id.error());
-  out.id = std::move(id).value();
-  auto function =
-      u.optional([](rng::Unstructured& v) { return AssistantToolCallFunctionDelta::random(v); });
-  if (!function.ok()) return base::err(function.error());
-  out.function = std::move(function).value();
-  return out;
+  return record::random_from_table<AssistantToolCallDelta>(u);
 }
 
 }  // namespace agent::completions::message::assistant_message

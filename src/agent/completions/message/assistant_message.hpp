@@ -27,6 +27,7 @@
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/rich_content/rich_content.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::assistant_message {
 
@@ -39,6 +40,9 @@ struct AssistantToolCallFunction {
   static constexpr auto fields =
       record::fields(record::field<&AssistantToolCallFunction::name>("name"),
                      record::field<&AssistantToolCallFunction::arguments>("arguments"));
+
+  // How a Starlark program's dict becomes one (assistant_message_starlark.cpp).
+  static const functions::expression::starlark::Rows<AssistantToolCallFunction> starlark_rows;
   friend bool operator==(const AssistantToolCallFunction&,
                          const AssistantToolCallFunction&) = default;
 };
@@ -54,6 +58,10 @@ struct AssistantToolCall {
     static constexpr bool struct_variant = true;
     static constexpr auto fields = record::fields(record::field<&Function::id>("id"),
                                                   record::field<&Function::function>("function"));
+
+    // How a Starlark program's dict becomes one (assistant_message_starlark.cpp; named
+    // "AssistantToolCall").
+    static const functions::expression::starlark::Rows<Function> starlark_rows;
     friend bool operator==(const Function&, const Function&) = default;
   };
 

@@ -27,9 +27,10 @@
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/assistant_message.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_expression.hpp"
-#include "src/agent/completions/message/slot_support.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
+#include "src/functions/expression/slot_support.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace functions::expression::params {
 struct Params;
@@ -96,14 +97,18 @@ struct AssistantMessageExpression {
   using ToolCallSlot = Slot<AssistantToolCallExpression>;
   using ToolCallSlots = std::vector<ToolCallSlot>;
   template <class T>
-  using OptionalSlot = slot_support::OptionalSlot<T>;
+  using OptionalSlot = functions::expression::slot_support::OptionalSlot<T>;
 
   Slot<std::optional<rich_content::RichContentExpression>> content =
-      slot_support::absent_literal<rich_content::RichContentExpression>();
-  Slot<std::optional<std::string>> name = slot_support::absent_literal<std::string>();
-  Slot<std::optional<std::string>> refusal = slot_support::absent_literal<std::string>();
-  Slot<std::optional<ToolCallSlots>> tool_calls = slot_support::absent_literal<ToolCallSlots>();
-  Slot<std::optional<std::string>> reasoning = slot_support::absent_literal<std::string>();
+      functions::expression::slot_support::absent_literal<rich_content::RichContentExpression>();
+  Slot<std::optional<std::string>> name =
+      functions::expression::slot_support::absent_literal<std::string>();
+  Slot<std::optional<std::string>> refusal =
+      functions::expression::slot_support::absent_literal<std::string>();
+  Slot<std::optional<ToolCallSlots>> tool_calls =
+      functions::expression::slot_support::absent_literal<ToolCallSlots>();
+  Slot<std::optional<std::string>> reasoning =
+      functions::expression::slot_support::absent_literal<std::string>();
 
   static constexpr std::string_view record_name = "AssistantMessageExpression";
   static constexpr bool positional_from_python = true;
@@ -130,6 +135,9 @@ struct AssistantMessageExpression {
   // content, name, refusal, tool_calls, reasoning, each a random slot of its
   // type (optional literals draw a boolean first).
   static rng::BuildResult<AssistantMessageExpression> random(rng::Unstructured& u);
+
+  // How a Starlark program's dict becomes one (assistant_message_starlark.cpp).
+  static const functions::expression::starlark::Rows<AssistantMessageExpression> starlark_rows;
 
   friend bool operator==(const AssistantMessageExpression&,
                          const AssistantMessageExpression&) = default;

@@ -1,71 +1,56 @@
 #include "src/agent/completions/message/assistant_message_starlark.hpp"
 
 #include <string>
-#include <string_view>
 
 #include "lib/starlark/value.hpp"
-#include "src/functions/expression/starlark/dict_reading.hpp"
+#include "src/functions/expression/starlark/read_rows.hpp"
 
 namespace functions::expression::starlark {
 namespace {
 
-using dict_reading::fail;
-using dict_reading::into;
-using dict_reading::scan;
+constexpr Row<am::AssistantToolCallFunction> kFunctionRows[] = {
+    row<&am::AssistantToolCallFunction::name>("name", Missing::kFails),
+    row<&am::AssistantToolCallFunction::arguments>("arguments", Missing::kFails),
+};
+// "type" is not read: a tool call has one kind.
+constexpr Row<am::AssistantToolCall::Function> kToolCallRows[] = {
+    row<&am::AssistantToolCall::Function::id>("id"),
+    row<&am::AssistantToolCall::Function::function>("function", Missing::kFails),
+};
+// A missing key or None is the literal absent value; other keys (the "role"
+// of a chat message included) are passed over.
+constexpr Row<am::AssistantMessageExpression> kMessageRows[] = {
+    row<&am::AssistantMessageExpression::content>("content"),
+    row<&am::AssistantMessageExpression::name>("name"),
+    row<&am::AssistantMessageExpression::refusal>("refusal"),
+    row<&am::AssistantMessageExpression::tool_calls>("tool_calls"),
+    row<&am::AssistantMessageExpression::reasoning>("reasoning"),
+};
 
 }  // namespace
+}  // namespace functions::expression::starlark
 
-error::Result<am::AssistantToolCallFunction> FromStarlark<am::AssistantToolCallFunction>::convert(
-    ::starlark::Value v) {
-  using Out = am::AssistantToolCallFunction;
-  if (!v.is_dict()) return fail<Out>("AssistantToolCallFunction: expected dict");
-  Out out;
-  bool have_name = false;
-  bool have_arguments = false;
-  auto st = scan(
-      v.as_dict(), "AssistantToolCallFunction",
-      [&](std::string_view key, ::starlark::Value value) -> error::Result<base::Unit> {
-        if (key == "name") {
-          have_name = true;
-          return into(value, out.name);
-        }
-        if (key == "arguments") {
-          have_arguments = true;
-          return into(value, out.arguments);
-        }
-        return base::Unit{};
-      },
-      [&] { return have_name && have_arguments; });
-  if (!st.ok()) return base::err(std::move(st).error());
-  if (!have_name) return fail<Out>("AssistantToolCallFunction: missing name");
-  if (!have_arguments) return fail<Out>("AssistantToolCallFunction: missing arguments");
-  return out;
-}
+namespace agent::completions::message::assistant_message {
+
+namespace sl = functions::expression::starlark;
+const sl::Rows<AssistantToolCallFunction> AssistantToolCallFunction::starlark_rows =
+    sl::rows<AssistantToolCallFunction>("AssistantToolCallFunction", sl::kFunctionRows,
+                                        sl::EarlyEnd::kOnceAllHeld);
+const sl::Rows<AssistantToolCall::Function> AssistantToolCall::Function::starlark_rows =
+    sl::rows<AssistantToolCall::Function>("AssistantToolCall", sl::kToolCallRows,
+                                          sl::EarlyEnd::kOnceAllHeld);
+const sl::Rows<AssistantMessageExpression> AssistantMessageExpression::starlark_rows =
+    sl::rows<AssistantMessageExpression>("AssistantMessageExpression", sl::kMessageRows);
+
+}  // namespace agent::completions::message::assistant_message
+
+namespace functions::expression::starlark {
 
 error::Result<am::AssistantToolCall> FromStarlark<am::AssistantToolCall>::convert(
     ::starlark::Value v) {
-  using Out = am::AssistantToolCall;
-  if (!v.is_dict()) return fail<Out>("AssistantToolCall: expected dict");
-  am::AssistantToolCall::Function call;
-  bool have_id = false;
-  bool have_function = false;
-  auto st = scan(
-      v.as_dict(), "AssistantToolCall",
-      [&](std::string_view key, ::starlark::Value value) -> error::Result<base::Unit> {
-        if (key == "id") {
-          have_id = true;
-          return into(value, call.id);
-        }
-        if (key == "function") {
-          have_function = true;
-          return into(value, call.function);
-        }
-        return base::Unit{};
-      },
-      [&] { return have_id && have_function; });
-  if (!st.ok()) return base::err(std::move(st).error());
-  if (!have_function) return fail<Out>("AssistantToolCall: missing function");
-  return Out{std::move(call)};
+  auto call = from_starlark<am::AssistantToolCall::Function>(v);
+  if (!call.ok()) return base::err(std::move(call).error());
+  return am::AssistantToolCall{std::move(call).value()};
 }
 
 error::Result<am::AssistantToolCallFunctionExpression>
@@ -88,27 +73,6 @@ FromStarlark<am::AssistantToolCallExpression>::convert(::starlark::Value v) {
                         {am::Slot<std::string>::literal(std::move(f.function.name)),
                          am::Slot<std::string>::literal(std::move(f.function.arguments))})};
   return Out{std::move(out)};
-}
-
-error::Result<am::AssistantMessageExpression> FromStarlark<am::AssistantMessageExpression>::convert(
-    ::starlark::Value v) {
-  using Out = am::AssistantMessageExpression;
-  if (!v.is_dict()) return fail<Out>("AssistantMessageExpression: expected dict");
-  Out out;
-  // Each known key converts into its slot's literal; None there is absent.
-  auto st = scan(
-      v.as_dict(), "AssistantMessageExpression",
-      [&](std::string_view key, ::starlark::Value value) -> error::Result<base::Unit> {
-        if (key == "content") return into(value, out.content);
-        if (key == "name") return into(value, out.name);
-        if (key == "refusal") return into(value, out.refusal);
-        if (key == "tool_calls") return into(value, out.tool_calls);
-        if (key == "reasoning") return into(value, out.reasoning);
-        return base::Unit{};
-      },
-      [] { return false; });
-  if (!st.ok()) return base::err(std::move(st).error());
-  return out;
 }
 
 }  // namespace functions::expression::starlark

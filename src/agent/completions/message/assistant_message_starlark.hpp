@@ -22,10 +22,6 @@ namespace functions::expression::starlark {
 namespace am = agent::completions::message::assistant_message;
 
 template <>
-struct FromStarlark<am::AssistantToolCallFunction> {
-  static error::Result<am::AssistantToolCallFunction> convert(::starlark::Value v);
-};
-template <>
 struct FromStarlark<am::AssistantToolCall> {
   static error::Result<am::AssistantToolCall> convert(::starlark::Value v);
 };
@@ -37,9 +33,4 @@ template <>
 struct FromStarlark<am::AssistantToolCallExpression> {
   static error::Result<am::AssistantToolCallExpression> convert(::starlark::Value v);
 };
-template <>
-struct FromStarlark<am::AssistantMessageExpression> {
-  static error::Result<am::AssistantMessageExpression> convert(::starlark::Value v);
-};
-
 }  // namespace functions::expression::starlark

@@ -1,46 +1,8 @@
-// Content identifiers: the 22-character names of canonicalised values.
-//
-// An identifier is the XXH3 128-bit digest (seed 0) of some bytes, read as
-// the unsigned number high * 2^64 + low, written in base 62 with the digits
-// 0-9, A-Z, a-z (in that order of value), most significant first, and padded
-// on the left with '0' to exactly 22 characters (2^128 < 62^22, so nothing is
-// ever cut).
-//
-// Records are identified by the bytes of their compact JSON form (record::
-// write_json); the caller canonicalises them first. A swarm hashes bytes of
-// its own and uses of_bytes directly.
+// The content identifiers under their earlier module path (src/content_id.hpp).
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
+#include "src/content_id.hpp"
 
-#include "lib/record/record.hpp"
-
-namespace agent::completions::message::content_id {
-
-inline constexpr size_t kWidth = 22;
-
-// The XXH3 128-bit digest of `bytes` with seed 0.
-struct Digest {
-  uint64_t high;
-  uint64_t low;
-};
-Digest digest(std::string_view bytes);
-
-// The base-62 text of high * 2^64 + low, left-padded with '0' to 22 characters.
-std::string base62(Digest n);
-
-// The identifier of `bytes`: base62(digest(bytes)).
-std::string of_bytes(std::string_view bytes);
-
-// The identifier of a record's compact JSON form.
-template <class T>
-std::string of_json(const T& value) {
-  std::string json;
-  json.reserve(128);
-  record::write_json(value, json);
-  return of_bytes(json);
-}
-
-}  // namespace agent::completions::message::content_id
+namespace agent::completions::message {
+namespace content_id = ::content_id;
+}  // namespace agent::completions::message

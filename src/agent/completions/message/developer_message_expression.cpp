@@ -1,34 +1,22 @@
 // Compilation and random draws of developer message expressions.
 #include "src/agent/completions/message/developer_message_expression.hpp"
 
-#include "src/functions/expression/compile.hpp"
-#include "src/functions/expression/expression_random.hpp"
+#include "lib/record/random.hpp"
+#include "src/functions/expression/compile_record.hpp"
 
 namespace agent::completions::message::developer_message {
 
 using functions::expression::error::Result;
-using functions::expression::expression::compile_one;
+using functions::expression::expression::compile_record;
 using functions::expression::params::Params;
-using simple_content::SimpleContentExpression;
 
 Result<DeveloperMessage> DeveloperMessageExpression::compile(const Params& params) && {
-  auto slot = compile_one<SimpleContentExpression>(std::move(content), params);
-  if (!slot.ok()) return base::err(std::move(slot).error());
-  auto compiled = std::move(slot).value().compile(params);
-  if (!compiled.ok()) return base::err(std::move(compiled).error());
-  auto named = compile_one<std::optional<std::string>>(std::move(name), params);
-  if (!named.ok()) return base::err(std::move(named).error());
-  return DeveloperMessage{std::move(compiled).value(), std::move(named).value()};
+  return compile_record<DeveloperMessage>(std::move(*this), params);
 }
 
 rng::BuildResult<DeveloperMessageExpression> DeveloperMessageExpression::random(
     rng::Unstructured& u) {
-  auto content = functions::expression::expression::random_slot<SimpleContentExpression>(
-      u, SimpleContentExpression::random);
-  if (!content.ok()) return base::err(content.error());
-  auto name = slot_support::random_optional_string_slot(u);
-  if (!name.ok()) return base::err(name.error());
-  return DeveloperMessageExpression{std::move(content).value(), std::move(name).value()};
+  return record::random_from_table<DeveloperMessageExpression>(u);
 }
 
 }  // namespace agent::completions::message::developer_message

@@ -24,10 +24,10 @@
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/developer_message.hpp"
 #include "src/agent/completions/message/simple_content_expression.hpp"
-#include "src/agent/completions/message/slot_support.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
-#include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/slot_support.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::developer_message {
 
@@ -36,13 +36,14 @@ struct DeveloperMessageExpression {
   using Slot = functions::expression::expression::WithExpression<T>;
 
   Slot<simple_content::SimpleContentExpression> content;
-  Slot<std::optional<std::string>> name = slot_support::absent_literal<std::string>();
+  Slot<std::optional<std::string>> name =
+      functions::expression::slot_support::absent_literal<std::string>();
 
   static constexpr std::string_view record_name = "DeveloperMessageExpression";
   static constexpr auto fields = record::fields(
       record::field<&DeveloperMessageExpression::content>("content"),
-      record::field<&DeveloperMessageExpression::name, slot_support::OptionalSlot<std::string>>(
-          "name")
+      record::field<&DeveloperMessageExpression::name,
+                    functions::expression::slot_support::OptionalSlot<std::string>>("name")
           .with_default());
 
   // Consumes the expression.
@@ -53,18 +54,11 @@ struct DeveloperMessageExpression {
   // an optional string.
   static rng::BuildResult<DeveloperMessageExpression> random(rng::Unstructured& u);
 
+  // How a Starlark program's dict becomes one (message_starlark.cpp).
+  static const functions::expression::starlark::Rows<DeveloperMessageExpression> starlark_rows;
+
   friend bool operator==(const DeveloperMessageExpression&,
                          const DeveloperMessageExpression&) = default;
 };
 
 }  // namespace agent::completions::message::developer_message
-
-namespace functions::expression::starlark {
-
-template <>
-struct FromStarlark<agent::completions::message::developer_message::DeveloperMessageExpression> {
-  static error::Result<agent::completions::message::developer_message::DeveloperMessageExpression>
-  convert(::starlark::Value v);
-};
-
-}  // namespace functions::expression::starlark

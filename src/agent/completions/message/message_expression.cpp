@@ -1,70 +1,20 @@
 // Compilation, copies and random draws of message expressions.
 #include "src/agent/completions/message/message_expression.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/agent/completions/message/assistant_message_starlark.hpp"
-#include "src/functions/expression/compile.hpp"
+#include "src/functions/expression/compile_record.hpp"
 
 namespace agent::completions::message {
-namespace {
 
-template <class Out, class In>
-functions::expression::error::Result<Message> wrap(In r) {
-  if (!r.ok()) return base::err(std::move(r).error());
-  return Message{decltype(Message::value)(std::in_place_type<Out>, std::move(r).value())};
-}
-
-template <class Out, class R>
-rng::BuildResult<MessageExpression> wrap_random(R r) {
-  if (!r.ok()) return base::err(r.error());
-  return MessageExpression{
-      decltype(MessageExpression::value)(std::in_place_type<Out>, std::move(r).value())};
-}
-
-}  // namespace
-
+using functions::expression::expression::compile_record;
 functions::expression::error::Result<Message> MessageExpression::compile(
     const functions::expression::params::Params& params) && {
-  switch (role()) {
-    case Role::kDeveloper:
-      return wrap<developer_message::DeveloperMessage>(
-          std::get<developer_message::DeveloperMessageExpression>(std::move(value))
-              .compile(params));
-    case Role::kSystem:
-      return wrap<system_message::SystemMessage>(
-          std::get<system_message::SystemMessageExpression>(std::move(value)).compile(params));
-    case Role::kUser:
-      return wrap<user_message::UserMessage>(
-          std::get<user_message::UserMessageExpression>(std::move(value)).compile(params));
-    case Role::kAssistant:
-      return wrap<assistant_message::AssistantMessage>(
-          std::get<assistant_message::AssistantMessageExpression>(std::move(value))
-              .compile(params));
-    case Role::kTool:
-      return wrap<tool_message::ToolMessage>(
-          std::get<tool_message::ToolMessageExpression>(std::move(value)).compile(params));
-  }
-  QUORUM_FAULT("MessageExpression::compile: role out of range");
+  return compile_record<Message>(std::move(*this), params);
 }
 
 rng::BuildResult<MessageExpression> MessageExpression::random(rng::Unstructured& u) {
-  switch (static_cast<Role>(u.choose(std::variant_size_v<decltype(value)>))) {
-    case Role::kDeveloper:
-      return wrap_random<developer_message::DeveloperMessageExpression>(
-          developer_message::DeveloperMessageExpression::random(u));
-    case Role::kSystem:
-      return wrap_random<system_message::SystemMessageExpression>(
-          system_message::SystemMessageExpression::random(u));
-    case Role::kUser:
-      return wrap_random<user_message::UserMessageExpression>(
-          user_message::UserMessageExpression::random(u));
-    case Role::kAssistant:
-      return wrap_random<assistant_message::AssistantMessageExpression>(
-          assistant_message::AssistantMessageExpression::random(u));
-    case Role::kTool:
-      return wrap_random<tool_message::ToolMessageExpression>(
-          tool_message::ToolMessageExpression::random(u));
-  }
-  QUORUM_FAULT("MessageExpression::random: role out of range");
+  return record::random_from_table<MessageExpression>(u);
 }
 
 std::vector<MessageExpression::Slot> clone_slots(

@@ -33,7 +33,7 @@
 #include "src/agent/completions/message/user_message_expression.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
-#include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message {
 

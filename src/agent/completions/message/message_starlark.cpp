@@ -11,44 +11,56 @@
 #include "src/agent/completions/message/rich_content/rich_content_starlark.hpp"
 #include "src/agent/completions/message/simple_content_expression.hpp"
 #include "src/functions/expression/starlark/dict_reading.hpp"
+#include "src/functions/expression/starlark/read_rows.hpp"
 
 namespace functions::expression::starlark {
 namespace {
 
 using dict_reading::fail;
-using dict_reading::into;
-using dict_reading::into_slot;
 using dict_reading::lookup;
-using dict_reading::scan;
 
 namespace msg = agent::completions::message;
 namespace sc = agent::completions::message::simple_content;
 
-// A role record with "content" (a slot of Content) and an optional "name":
-// the developer, system and user message expressions.
-template <class Record, class Content>
-error::Result<Record> named_message(::starlark::Value v, std::string_view record) {
-  const std::string prefix(record);
-  if (!v.is_dict()) return fail<Record>(prefix + ": expected dict");
-  Record out;
-  bool have_content = false;
-  auto st = scan(
-      v.as_dict(), record,
-      [&](std::string_view key, ::starlark::Value value) -> error::Result<base::Unit> {
-        if (key == "content") {
-          have_content = true;
-          return into_slot<Content>(value, out.content);
-        }
-        if (key == "name") return into_slot<std::optional<std::string>>(value, out.name);
-        return base::Unit{};
-      },
-      [] { return false; });
-  if (!st.ok()) return base::err(std::move(st).error());
-  if (!have_content) return fail<Record>(prefix + ": missing content");
-  return out;
-}
+template <class T>
+constexpr Row<T> kNamedRows[] = {
+    row<&T::content>("content", Missing::kFails),
+    row<&T::name>("name"),
+};
+constexpr Row<msg::tool_message::ToolMessageExpression> kToolRows[] = {
+    row<&msg::tool_message::ToolMessageExpression::content>("content", Missing::kFails),
+    row<&msg::tool_message::ToolMessageExpression::tool_call_id>("tool_call_id", Missing::kFails),
+};
 
 }  // namespace
+}  // namespace functions::expression::starlark
+
+// The role records without a role key: the message conversion below has read
+// it. Other keys are passed over.
+namespace agent::completions::message {
+
+namespace sl = functions::expression::starlark;
+const sl::Rows<developer_message::DeveloperMessageExpression>
+    developer_message::DeveloperMessageExpression::starlark_rows =
+        sl::rows<developer_message::DeveloperMessageExpression>(
+            "DeveloperMessageExpression",
+            sl::kNamedRows<developer_message::DeveloperMessageExpression>);
+const sl::Rows<system_message::SystemMessageExpression>
+    system_message::SystemMessageExpression::starlark_rows =
+        sl::rows<system_message::SystemMessageExpression>(
+            "SystemMessageExpression", sl::kNamedRows<system_message::SystemMessageExpression>);
+const sl::Rows<user_message::UserMessageExpression>
+    user_message::UserMessageExpression::starlark_rows =
+        sl::rows<user_message::UserMessageExpression>(
+            "UserMessageExpression", sl::kNamedRows<user_message::UserMessageExpression>);
+const sl::Rows<tool_message::ToolMessageExpression>
+    tool_message::ToolMessageExpression::starlark_rows =
+        sl::rows<tool_message::ToolMessageExpression>("ToolMessageExpression", sl::kToolRows,
+                                                      sl::EarlyEnd::kOnceAllHeld);
+
+}  // namespace agent::completions::message
+
+namespace functions::expression::starlark {
 
 error::Result<sc::SimpleContentPart> FromStarlark<sc::SimpleContentPart>::convert(
     ::starlark::Value v) {
@@ -73,51 +85,6 @@ error::Result<sc::SimpleContentExpression> FromStarlark<sc::SimpleContentExpress
   auto parts = from_starlark<sc::SimpleContentExpression::Parts>(v);
   if (!parts.ok()) return base::err(std::move(parts).error());
   return sc::SimpleContentExpression::parts(std::move(parts).value());
-}
-
-error::Result<msg::developer_message::DeveloperMessageExpression>
-FromStarlark<msg::developer_message::DeveloperMessageExpression>::convert(::starlark::Value v) {
-  return named_message<msg::developer_message::DeveloperMessageExpression,
-                       sc::SimpleContentExpression>(v, "DeveloperMessageExpression");
-}
-
-error::Result<msg::system_message::SystemMessageExpression>
-FromStarlark<msg::system_message::SystemMessageExpression>::convert(::starlark::Value v) {
-  return named_message<msg::system_message::SystemMessageExpression, sc::SimpleContentExpression>(
-      v, "SystemMessageExpression");
-}
-
-error::Result<msg::user_message::UserMessageExpression>
-FromStarlark<msg::user_message::UserMessageExpression>::convert(::starlark::Value v) {
-  return named_message<msg::user_message::UserMessageExpression,
-                       msg::rich_content::RichContentExpression>(v, "UserMessageExpression");
-}
-
-error::Result<msg::tool_message::ToolMessageExpression>
-FromStarlark<msg::tool_message::ToolMessageExpression>::convert(::starlark::Value v) {
-  using Out = msg::tool_message::ToolMessageExpression;
-  if (!v.is_dict()) return fail<Out>("ToolMessageExpression: expected dict");
-  Out out;
-  bool have_content = false;
-  bool have_id = false;
-  auto st = scan(
-      v.as_dict(), "ToolMessageExpression",
-      [&](std::string_view key, ::starlark::Value value) -> error::Result<base::Unit> {
-        if (key == "content") {
-          have_content = true;
-          return into_slot<msg::rich_content::RichContentExpression>(value, out.content);
-        }
-        if (key == "tool_call_id") {
-          have_id = true;
-          return into_slot<std::string>(value, out.tool_call_id);
-        }
-        return base::Unit{};
-      },
-      [&] { return have_content && have_id; });
-  if (!st.ok()) return base::err(std::move(st).error());
-  if (!have_content) return fail<Out>("ToolMessageExpression: missing content");
-  if (!have_id) return fail<Out>("ToolMessageExpression: missing tool_call_id");
-  return out;
 }
 
 error::Result<msg::MessageExpression> FromStarlark<msg::MessageExpression>::convert(

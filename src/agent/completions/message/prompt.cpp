@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "lib/base/fault.hpp"
-#include "src/agent/completions/message/content_id.hpp"
+#include "src/content_id.hpp"
 
 namespace agent::completions::message::prompt {
 namespace {

@@ -34,7 +34,7 @@
 #include "src/agent/completions/message/simple_content.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
-#include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace functions::expression::params {
 struct Params;

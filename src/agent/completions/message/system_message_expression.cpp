@@ -1,33 +1,21 @@
 // Compilation and random draws of system message expressions.
 #include "src/agent/completions/message/system_message_expression.hpp"
 
-#include "src/functions/expression/compile.hpp"
-#include "src/functions/expression/expression_random.hpp"
+#include "lib/record/random.hpp"
+#include "src/functions/expression/compile_record.hpp"
 
 namespace agent::completions::message::system_message {
 
 using functions::expression::error::Result;
-using functions::expression::expression::compile_one;
+using functions::expression::expression::compile_record;
 using functions::expression::params::Params;
-using simple_content::SimpleContentExpression;
 
 Result<SystemMessage> SystemMessageExpression::compile(const Params& params) && {
-  auto slot = compile_one<SimpleContentExpression>(std::move(content), params);
-  if (!slot.ok()) return base::err(std::move(slot).error());
-  auto compiled = std::move(slot).value().compile(params);
-  if (!compiled.ok()) return base::err(std::move(compiled).error());
-  auto named = compile_one<std::optional<std::string>>(std::move(name), params);
-  if (!named.ok()) return base::err(std::move(named).error());
-  return SystemMessage{std::move(compiled).value(), std::move(named).value()};
+  return compile_record<SystemMessage>(std::move(*this), params);
 }
 
 rng::BuildResult<SystemMessageExpression> SystemMessageExpression::random(rng::Unstructured& u) {
-  auto content = functions::expression::expression::random_slot<SimpleContentExpression>(
-      u, SimpleContentExpression::random);
-  if (!content.ok()) return base::err(content.error());
-  auto name = slot_support::random_optional_string_slot(u);
-  if (!name.ok()) return base::err(name.error());
-  return SystemMessageExpression{std::move(content).value(), std::move(name).value()};
+  return record::random_from_table<SystemMessageExpression>(u);
 }
 
 }  // namespace agent::completions::message::system_message

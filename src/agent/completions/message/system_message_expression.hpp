@@ -23,11 +23,11 @@
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/simple_content_expression.hpp"
-#include "src/agent/completions/message/slot_support.hpp"
 #include "src/agent/completions/message/system_message.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
-#include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/slot_support.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::system_message {
 
@@ -36,12 +36,14 @@ struct SystemMessageExpression {
   using Slot = functions::expression::expression::WithExpression<T>;
 
   Slot<simple_content::SimpleContentExpression> content;
-  Slot<std::optional<std::string>> name = slot_support::absent_literal<std::string>();
+  Slot<std::optional<std::string>> name =
+      functions::expression::slot_support::absent_literal<std::string>();
 
   static constexpr std::string_view record_name = "SystemMessageExpression";
   static constexpr auto fields = record::fields(
       record::field<&SystemMessageExpression::content>("content"),
-      record::field<&SystemMessageExpression::name, slot_support::OptionalSlot<std::string>>("name")
+      record::field<&SystemMessageExpression::name,
+                    functions::expression::slot_support::OptionalSlot<std::string>>("name")
           .with_default());
 
   // Consumes the expression.
@@ -52,17 +54,10 @@ struct SystemMessageExpression {
   // an optional string.
   static rng::BuildResult<SystemMessageExpression> random(rng::Unstructured& u);
 
+  // How a Starlark program's dict becomes one (message_starlark.cpp).
+  static const functions::expression::starlark::Rows<SystemMessageExpression> starlark_rows;
+
   friend bool operator==(const SystemMessageExpression&, const SystemMessageExpression&) = default;
 };
 
 }  // namespace agent::completions::message::system_message
-
-namespace functions::expression::starlark {
-
-template <>
-struct FromStarlark<agent::completions::message::system_message::SystemMessageExpression> {
-  static error::Result<agent::completions::message::system_message::SystemMessageExpression>
-  convert(::starlark::Value v);
-};
-
-}  // namespace functions::expression::starlark

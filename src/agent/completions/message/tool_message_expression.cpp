@@ -1,35 +1,22 @@
 // Compilation and random draws of tool message expressions.
 #include "src/agent/completions/message/tool_message_expression.hpp"
 
+#include "lib/record/random.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_starlark.hpp"
-#include "src/agent/completions/message/slot_support.hpp"
-#include "src/functions/expression/compile.hpp"
-#include "src/functions/expression/expression_random.hpp"
+#include "src/functions/expression/compile_record.hpp"
 
 namespace agent::completions::message::tool_message {
 
 using functions::expression::error::Result;
-using functions::expression::expression::compile_one;
+using functions::expression::expression::compile_record;
 using functions::expression::params::Params;
-using rich_content::RichContentExpression;
 
 Result<ToolMessage> ToolMessageExpression::compile(const Params& params) && {
-  auto slot = compile_one<RichContentExpression>(std::move(content), params);
-  if (!slot.ok()) return base::err(std::move(slot).error());
-  auto compiled = std::move(slot).value().compile(params);
-  if (!compiled.ok()) return base::err(std::move(compiled).error());
-  auto id = compile_one<std::string>(std::move(tool_call_id), params);
-  if (!id.ok()) return base::err(std::move(id).error());
-  return ToolMessage{std::move(compiled).value(), std::move(id).value()};
+  return compile_record<ToolMessage>(std::move(*this), params);
 }
 
 rng::BuildResult<ToolMessageExpression> ToolMessageExpression::random(rng::Unstructured& u) {
-  auto content = functions::expression::expression::random_slot<RichContentExpression>(
-      u, RichContentExpression::random);
-  if (!content.ok()) return base::err(content.error());
-  auto id = slot_support::random_string_slot(u);
-  if (!id.ok()) return base::err(id.error());
-  return ToolMessageExpression{std::move(content).value(), std::move(id).value()};
+  return record::random_from_table<ToolMessageExpression>(u);
 }
 
 }  // namespace agent::completions::message::tool_message

@@ -25,7 +25,7 @@
 #include "src/agent/completions/message/tool_message.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
-#include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::tool_message {
 
@@ -49,17 +49,10 @@ struct ToolMessageExpression {
   // string slot.
   static rng::BuildResult<ToolMessageExpression> random(rng::Unstructured& u);
 
+  // How a Starlark program's dict becomes one (message_starlark.cpp).
+  static const functions::expression::starlark::Rows<ToolMessageExpression> starlark_rows;
+
   friend bool operator==(const ToolMessageExpression&, const ToolMessageExpression&) = default;
 };
 
 }  // namespace agent::completions::message::tool_message
-
-namespace functions::expression::starlark {
-
-template <>
-struct FromStarlark<agent::completions::message::tool_message::ToolMessageExpression> {
-  static error::Result<agent::completions::message::tool_message::ToolMessageExpression> convert(
-      ::starlark::Value v);
-};
-
-}  // namespace functions::expression::starlark

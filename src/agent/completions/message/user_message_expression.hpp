@@ -22,11 +22,11 @@
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_expression.hpp"
-#include "src/agent/completions/message/slot_support.hpp"
 #include "src/agent/completions/message/user_message.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
-#include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/slot_support.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::user_message {
 
@@ -35,12 +35,14 @@ struct UserMessageExpression {
   using Slot = functions::expression::expression::WithExpression<T>;
 
   Slot<rich_content::RichContentExpression> content;
-  Slot<std::optional<std::string>> name = slot_support::absent_literal<std::string>();
+  Slot<std::optional<std::string>> name =
+      functions::expression::slot_support::absent_literal<std::string>();
 
   static constexpr std::string_view record_name = "UserMessageExpression";
   static constexpr auto fields = record::fields(
       record::field<&UserMessageExpression::content>("content"),
-      record::field<&UserMessageExpression::name, slot_support::OptionalSlot<std::string>>("name")
+      record::field<&UserMessageExpression::name,
+                    functions::expression::slot_support::OptionalSlot<std::string>>("name")
           .with_default());
 
   // Consumes the expression.
@@ -51,17 +53,10 @@ struct UserMessageExpression {
   // an optional string.
   static rng::BuildResult<UserMessageExpression> random(rng::Unstructured& u);
 
+  // How a Starlark program's dict becomes one (message_starlark.cpp).
+  static const functions::expression::starlark::Rows<UserMessageExpression> starlark_rows;
+
   friend bool operator==(const UserMessageExpression&, const UserMessageExpression&) = default;
 };
 
 }  // namespace agent::completions::message::user_message
-
-namespace functions::expression::starlark {
-
-template <>
-struct FromStarlark<agent::completions::message::user_message::UserMessageExpression> {
-  static error::Result<agent::completions::message::user_message::UserMessageExpression> convert(
-      ::starlark::Value v);
-};
-
-}  // namespace functions::expression::starlark

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "lib/record/random.hpp"
+
 namespace functions::alpha_vector::expression::input_schema {
 
 namespace schema = functions::expression::input_schema;
@@ -24,15 +26,7 @@ schema::ObjectInputSchema VectorFunctionInputSchema::transpile() && {
 
 rng::BuildResult<VectorFunctionInputSchema> VectorFunctionInputSchema::random(
     rng::Unstructured& u) {
-  return rng::with_recursion_guard<VectorFunctionInputSchema>(
-      u, [&]() -> rng::BuildResult<VectorFunctionInputSchema> {
-        auto context =
-            u.optional([](rng::Unstructured& v) { return schema::ObjectInputSchema::random(v); });
-        if (!context.ok()) return base::err(context.error());
-        auto items = schema::InputSchema::random(u);
-        if (!items.ok()) return base::err(items.error());
-        return VectorFunctionInputSchema{std::move(context).value(), std::move(items).value()};
-      });
+  return record::random_from_table<VectorFunctionInputSchema>(u);
 }
 
 }  // namespace functions::alpha_vector::expression::input_schema

@@ -22,6 +22,7 @@ struct VectorFunctionInputSchema {
   functions::expression::input_schema::InputSchema items;
 
   static constexpr std::string_view record_name = "VectorFunctionInputSchema";
+  static constexpr bool random_guard = true;
   static constexpr auto fields =
       record::fields(record::field<&VectorFunctionInputSchema::context>("context"),
                      record::field<&VectorFunctionInputSchema::items>("items"));

@@ -1,6 +1,6 @@
 #include "src/functions/alpha_vector/expression/input_value.hpp"
 
-#include "src/functions/expression/expression_random.hpp"
+#include "lib/record/random.hpp"
 
 namespace functions::alpha_vector::expression::input_value {
 
@@ -18,16 +18,7 @@ InputValueExpression VectorFunctionInputValueExpression::transpile() && {
 
 rng::BuildResult<VectorFunctionInputValueExpression> VectorFunctionInputValueExpression::random(
     rng::Unstructured& u) {
-  VectorFunctionInputValueExpression out;
-  if (u.boolean()) {
-    auto c = functions::expression::expression::random_expression(u);
-    if (!c.ok()) return base::err(c.error());
-    out.context = std::move(c).value();
-  }
-  auto i = functions::expression::expression::random_expression(u);
-  if (!i.ok()) return base::err(i.error());
-  out.items = std::move(i).value();
-  return out;
+  return record::random_from_table<VectorFunctionInputValueExpression>(u);
 }
 
 }  // namespace functions::alpha_vector::expression::input_value

@@ -24,17 +24,9 @@
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
 #include "src/functions/expression/params.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace functions::expression::starlark {
-
-template <class T, class = void>
-struct FromStarlark;
-
-// Converts `v` into T. Requires: FromStarlark<T> is declared where used.
-template <class T>
-error::Result<T> from_starlark(::starlark::Value v) {
-  return FromStarlark<T>::convert(v);
-}
 
 // A finished run: the evaluation owns the heap that `value` lives on.
 struct Ran {

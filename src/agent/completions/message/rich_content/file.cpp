@@ -1,5 +1,7 @@
 #include "src/agent/completions/message/rich_content/file.hpp"
 
+#include "lib/record/random.hpp"
+
 namespace agent::completions::message::rich_content {
 
 void File::prepare() {
@@ -9,15 +11,7 @@ void File::prepare() {
 }
 
 rng::BuildResult<File> File::random(rng::Unstructured& u) {
-  File out;
-  std::optional<std::string>* const fields[] = {&out.file_data, &out.file_id, &out.filename,
-                                                &out.file_url};
-  for (auto* f : fields) {
-    auto drawn = u.optional([](rng::Unstructured& v) { return v.string(); });
-    if (!drawn.ok()) return base::err(drawn.error());
-    *f = std::move(drawn).value();
-  }
-  return out;
+  return record::random_from_table<File>(u);
 }
 
 }  // namespace agent::completions::message::rich_content

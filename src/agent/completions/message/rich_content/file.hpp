@@ -8,6 +8,7 @@
 
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::rich_content {
 
@@ -24,6 +25,9 @@ struct File {
 
   // The four fields in declared order, each an optional string.
   static rng::BuildResult<File> random(rng::Unstructured& u);
+
+  // How a Starlark program's dict becomes one (rich_content_starlark.cpp).
+  static const functions::expression::starlark::Rows<File> starlark_rows;
 
   // Canonical form: every field holding the empty string becomes absent.
   void prepare();

@@ -1,15 +1,11 @@
 #include "src/agent/completions/message/rich_content/image_url.hpp"
 
+#include "lib/record/random.hpp"
+
 namespace agent::completions::message::rich_content {
 
 rng::BuildResult<ImageUrl> ImageUrl::random(rng::Unstructured& u) {
-  ImageUrl out;
-  out.url = u.string();
-  auto detail =
-      u.optional([](rng::Unstructured& v) { return static_cast<ImageUrlDetail>(v.choose(3)); });
-  if (!detail.ok()) return base::err(detail.error());
-  out.detail = detail.value();
-  return out;
+  return record::random_from_table<ImageUrl>(u);
 }
 
 }  // namespace agent::completions::message::rich_content

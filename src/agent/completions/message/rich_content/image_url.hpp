@@ -12,6 +12,7 @@
 
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::rich_content {
 
@@ -38,6 +39,9 @@ struct ImageUrl {
 
   // url: a string; detail: an optional choice among the three levels.
   static rng::BuildResult<ImageUrl> random(rng::Unstructured& u);
+
+  // How a Starlark program's dict becomes one (rich_content_starlark.cpp).
+  static const functions::expression::starlark::Rows<ImageUrl> starlark_rows;
 
   friend bool operator==(const ImageUrl&, const ImageUrl&) = default;
 };

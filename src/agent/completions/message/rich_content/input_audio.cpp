@@ -1,12 +1,11 @@
 #include "src/agent/completions/message/rich_content/input_audio.hpp"
 
+#include "lib/record/random.hpp"
+
 namespace agent::completions::message::rich_content {
 
 rng::BuildResult<InputAudio> InputAudio::random(rng::Unstructured& u) {
-  InputAudio out;
-  out.data = u.string();
-  out.format = u.string();
-  return out;
+  return record::random_from_table<InputAudio>(u);
 }
 
 }  // namespace agent::completions::message::rich_content

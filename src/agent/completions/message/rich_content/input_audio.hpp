@@ -7,6 +7,7 @@
 
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::rich_content {
 
@@ -20,6 +21,9 @@ struct InputAudio {
 
   // data: a string; format: a string.
   static rng::BuildResult<InputAudio> random(rng::Unstructured& u);
+
+  // How a Starlark program's dict becomes one (rich_content_starlark.cpp).
+  static const functions::expression::starlark::Rows<InputAudio> starlark_rows;
 
   friend bool operator==(const InputAudio&, const InputAudio&) = default;
 };

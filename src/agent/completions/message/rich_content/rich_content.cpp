@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "src/agent/completions/message/content_id.hpp"
+#include "lib/record/random.hpp"
+#include "src/content_id.hpp"
 
 namespace agent::completions::message::rich_content {
 
@@ -89,10 +90,7 @@ base::Result<base::Unit, std::string> RichContent::validate_text_or_image_only()
 std::string RichContent::id() const { return content_id::of_json(*this); }
 
 rng::BuildResult<RichContent> RichContent::random(rng::Unstructured& u) {
-  if (static_cast<Kind>(u.choose(2)) == Kind::kText) return text(u.string());
-  auto parts = u.list([](rng::Unstructured& v) { return RichContentPart::random(v); });
-  if (!parts.ok()) return base::err(parts.error());
-  return RichContent::parts(std::move(parts).value());
+  return record::random_from_table<RichContent>(u);
 }
 
 }  // namespace agent::completions::message::rich_content

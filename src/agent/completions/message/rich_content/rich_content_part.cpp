@@ -1,15 +1,8 @@
 #include "src/agent/completions/message/rich_content/rich_content_part.hpp"
 
+#include "lib/record/random.hpp"
+
 namespace agent::completions::message::rich_content {
-namespace {
-
-template <class Part, class Body>
-rng::BuildResult<RichContentPart> wrap(rng::BuildResult<Body> body) {
-  if (!body.ok()) return base::err(body.error());
-  return RichContentPart{Part{std::move(body).value()}};
-}
-
-}  // namespace
 
 bool RichContentPart::is_empty() const {
   switch (kind()) {
@@ -34,23 +27,7 @@ bool RichContentPart::is_empty() const {
 }
 
 rng::BuildResult<RichContentPart> RichContentPart::random(rng::Unstructured& u) {
-  return rng::with_recursion_guard<RichContentPart>(u, [&]() -> rng::BuildResult<RichContentPart> {
-    switch (static_cast<Kind>(u.choose(6))) {
-      case Kind::kText:
-        return RichContentPart{Text{u.string()}};
-      case Kind::kImageUrl:
-        return wrap<ImageUrl>(rich_content::ImageUrl::random(u));
-      case Kind::kInputAudio:
-        return wrap<InputAudio>(rich_content::InputAudio::random(u));
-      case Kind::kInputVideo:
-        return wrap<InputVideo>(rich_content::VideoUrl::random(u));
-      case Kind::kVideoUrl:
-        return wrap<VideoUrl>(rich_content::VideoUrl::random(u));
-      case Kind::kFile:
-        return wrap<File>(rich_content::File::random(u));
-    }
-    QUORUM_FAULT("RichContentPart::random: kind out of range");
-  });
+  return record::random_from_table<RichContentPart>(u);
 }
 
 }  // namespace agent::completions::message::rich_content

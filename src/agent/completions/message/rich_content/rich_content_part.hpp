@@ -79,6 +79,7 @@ struct RichContentPart {
 
   // Tags are matched as text, bytes or position numbers from every source.
   static constexpr bool tag_identifiers_from_python = true;
+  static constexpr bool random_guard = true;
   static constexpr auto union_form =
       record::tagged("type", "RichContentPart", "text", "image_url", "input_audio", "input_video",
                      "video_url", "file");
@@ -92,7 +93,8 @@ struct RichContentPart {
   // Lengths only: blanks are not empty.
   bool is_empty() const;
 
-  // A kind among six in declared order, then that kind's body.
+  // A kind among six in declared order, then that kind's body; under this
+  // type's recursion guard.
   static rng::BuildResult<RichContentPart> random(rng::Unstructured& u);
 
   friend bool operator==(const RichContentPart&, const RichContentPart&) = default;

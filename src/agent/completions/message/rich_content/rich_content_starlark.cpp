@@ -7,33 +7,51 @@
 
 #include "lib/starlark/value.hpp"
 #include "src/functions/expression/starlark/dict_reading.hpp"
+#include "src/functions/expression/starlark/read_rows.hpp"
 
 namespace functions::expression::starlark {
 namespace {
 
 using dict_reading::fail;
-using dict_reading::into;
 using dict_reading::lookup;
-using dict_reading::scan;
 
 using rc::RichContentPart;
 
-// An optional text: None is absent.
-error::Result<base::Unit> into_optional(::starlark::Value v, std::optional<std::string>& out) {
-  if (v.is_none()) {
-    out.reset();
-    return base::Unit{};
-  }
-  std::string s;
-  auto st = into(v, s);
-  if (!st.ok()) return st;
-  out = std::move(s);
-  return base::Unit{};
-}
-
-constexpr auto never = [] { return false; };
+constexpr Row<rc::ImageUrl> kImageUrlRows[] = {
+    row<&rc::ImageUrl::url>("url", Missing::kFails),
+    row<&rc::ImageUrl::detail>("detail"),
+};
+constexpr Row<rc::VideoUrl> kVideoUrlRows[] = {
+    row<&rc::VideoUrl::url>("url", Missing::kFails),
+};
+constexpr Row<rc::InputAudio> kInputAudioRows[] = {
+    row<&rc::InputAudio::data>("data"),
+    row<&rc::InputAudio::format>("format"),
+};
+constexpr Row<rc::File> kFileRows[] = {
+    row<&rc::File::file_data>("file_data"),
+    row<&rc::File::file_id>("file_id"),
+    row<&rc::File::filename>("filename"),
+    row<&rc::File::file_url>("file_url"),
+};
 
 }  // namespace
+}  // namespace functions::expression::starlark
+
+namespace agent::completions::message::rich_content {
+
+namespace sl = functions::expression::starlark;
+const sl::Rows<ImageUrl> ImageUrl::starlark_rows =
+    sl::rows<ImageUrl>("ImageUrl", sl::kImageUrlRows, sl::EarlyEnd::kOnceAllHeld);
+const sl::Rows<VideoUrl> VideoUrl::starlark_rows =
+    sl::rows<VideoUrl>("VideoUrl", sl::kVideoUrlRows);
+const sl::Rows<InputAudio> InputAudio::starlark_rows =
+    sl::rows<InputAudio>("InputAudio", sl::kInputAudioRows, sl::EarlyEnd::kOnceAllHeld);
+const sl::Rows<File> File::starlark_rows = sl::rows<File>("File", sl::kFileRows);
+
+}  // namespace agent::completions::message::rich_content
+
+namespace functions::expression::starlark {
 
 error::Result<rc::ImageUrlDetail> FromStarlark<rc::ImageUrlDetail>::convert(::starlark::Value v) {
   if (!v.is_string()) return fail<rc::ImageUrlDetail>("ImageUrlDetail: expected string");
@@ -42,92 +60,6 @@ error::Result<rc::ImageUrlDetail> FromStarlark<rc::ImageUrlDetail>::convert(::st
     if (v.str() == names[i]) return static_cast<rc::ImageUrlDetail>(i);
   }
   return fail<rc::ImageUrlDetail>("ImageUrlDetail: unknown value: " + std::string(v.str()));
-}
-
-error::Result<rc::ImageUrl> FromStarlark<rc::ImageUrl>::convert(::starlark::Value v) {
-  if (!v.is_dict()) return fail<rc::ImageUrl>("ImageUrl: expected dict");
-  rc::ImageUrl out;
-  bool have_url = false;
-  auto st = scan(
-      v.as_dict(), "ImageUrl",
-      [&](std::string_view key, ::starlark::Value value) -> error::Result<base::Unit> {
-        if (key == "url") {
-          have_url = true;
-          return into(value, out.url);
-        }
-        if (key == "detail") {
-          if (value.is_none()) {
-            out.detail.reset();
-            return base::Unit{};
-          }
-          rc::ImageUrlDetail detail{};
-          auto r = into(value, detail);
-          if (r.ok()) out.detail = detail;
-          return r;
-        }
-        return base::Unit{};
-      },
-      [&] { return have_url && out.detail.has_value(); });
-  if (!st.ok()) return base::err(std::move(st).error());
-  if (!have_url) return fail<rc::ImageUrl>("ImageUrl: missing url");
-  return out;
-}
-
-error::Result<rc::VideoUrl> FromStarlark<rc::VideoUrl>::convert(::starlark::Value v) {
-  if (!v.is_dict()) return fail<rc::VideoUrl>("VideoUrl: expected dict");
-  rc::VideoUrl out;
-  bool have_url = false;
-  auto st = scan(
-      v.as_dict(), "VideoUrl",
-      [&](std::string_view key, ::starlark::Value value) -> error::Result<base::Unit> {
-        if (key != "url") return base::Unit{};
-        have_url = true;
-        return into(value, out.url);
-      },
-      never);
-  if (!st.ok()) return base::err(std::move(st).error());
-  if (!have_url) return fail<rc::VideoUrl>("VideoUrl: missing url");
-  return out;
-}
-
-error::Result<rc::InputAudio> FromStarlark<rc::InputAudio>::convert(::starlark::Value v) {
-  if (!v.is_dict()) return fail<rc::InputAudio>("InputAudio: expected dict");
-  rc::InputAudio out;
-  bool have_data = false;
-  bool have_format = false;
-  auto st = scan(
-      v.as_dict(), "InputAudio",
-      [&](std::string_view key, ::starlark::Value value) -> error::Result<base::Unit> {
-        if (key == "data") {
-          have_data = true;
-          return into(value, out.data);
-        }
-        if (key == "format") {
-          have_format = true;
-          return into(value, out.format);
-        }
-        return base::Unit{};
-      },
-      [&] { return have_data && have_format; });
-  if (!st.ok()) return base::err(std::move(st).error());
-  return out;
-}
-
-error::Result<rc::File> FromStarlark<rc::File>::convert(::starlark::Value v) {
-  if (!v.is_dict()) return fail<rc::File>("File: expected dict");
-  rc::File out;
-  auto st = scan(
-      v.as_dict(), "File",
-      [&](std::string_view key, ::starlark::Value value) -> error::Result<base::Unit> {
-        if (key == "file_data") return into_optional(value, out.file_data);
-        if (key == "file_id") return into_optional(value, out.file_id);
-        if (key == "filename") return into_optional(value, out.filename);
-        if (key == "file_url") return into_optional(value, out.file_url);
-        return base::Unit{};
-      },
-      never);
-  if (!st.ok()) return base::err(std::move(st).error());
-  return out;
 }
 
 error::Result<RichContentPart> FromStarlark<RichContentPart>::convert(::starlark::Value v) {

@@ -30,22 +30,6 @@ struct FromStarlark<rc::ImageUrlDetail> {
   static error::Result<rc::ImageUrlDetail> convert(::starlark::Value v);
 };
 template <>
-struct FromStarlark<rc::ImageUrl> {
-  static error::Result<rc::ImageUrl> convert(::starlark::Value v);
-};
-template <>
-struct FromStarlark<rc::VideoUrl> {
-  static error::Result<rc::VideoUrl> convert(::starlark::Value v);
-};
-template <>
-struct FromStarlark<rc::InputAudio> {
-  static error::Result<rc::InputAudio> convert(::starlark::Value v);
-};
-template <>
-struct FromStarlark<rc::File> {
-  static error::Result<rc::File> convert(::starlark::Value v);
-};
-template <>
 struct FromStarlark<rc::RichContentPart> {
   static error::Result<rc::RichContentPart> convert(::starlark::Value v);
 };

@@ -1,11 +1,11 @@
 #include "src/agent/completions/message/rich_content/video_url.hpp"
 
+#include "lib/record/random.hpp"
+
 namespace agent::completions::message::rich_content {
 
 rng::BuildResult<VideoUrl> VideoUrl::random(rng::Unstructured& u) {
-  VideoUrl out;
-  out.url = u.string();
-  return out;
+  return record::random_from_table<VideoUrl>(u);
 }
 
 }  // namespace agent::completions::message::rich_content

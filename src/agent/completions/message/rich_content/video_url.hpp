@@ -7,6 +7,7 @@
 
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
+#include "src/functions/expression/starlark/rows.hpp"
 
 namespace agent::completions::message::rich_content {
 
@@ -18,6 +19,9 @@ struct VideoUrl {
 
   // url: a string.
   static rng::BuildResult<VideoUrl> random(rng::Unstructured& u);
+
+  // How a Starlark program's dict becomes one (rich_content_starlark.cpp).
+  static const functions::expression::starlark::Rows<VideoUrl> starlark_rows;
 
   friend bool operator==(const VideoUrl&, const VideoUrl&) = default;
 };

@@ -1,9 +1,9 @@
-#include "src/agent/completions/message/content_id.hpp"
+#include "src/content_id.hpp"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-namespace agent::completions::message::content_id {
+namespace content_id {
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -30,4 +30,4 @@ std::string base62(Digest n) {
 
 std::string of_bytes(std::string_view bytes) { return base62(digest(bytes)); }
 
-}  // namespace agent::completions::message::content_id
+}  // namespace content_id
