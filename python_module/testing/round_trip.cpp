@@ -148,9 +148,9 @@ PyObject* record_types(const Slots&) {
 
 PyObject* record_round_trip(const Slots& slots) {
   auto type = from_py<std::string>(slots[0]);
-  if (!type.ok()) return raise_value_error(type.error().message);
+  if (!type.ok()) return raise_read_error(type.error());
   auto seed = from_py<int64_t>(slots[1]);
-  if (!seed.ok()) return raise_value_error(seed.error().message);
+  if (!seed.ok()) return raise_read_error(seed.error());
   for (const RoundTripRow& row : kRows) {
     if (row.type == type.value()) return row.check(seed.value());
   }
