@@ -304,66 +304,21 @@ class JsonTextBuilder {
   static constexpr bool kStreams = true;
   explicit JsonTextBuilder(std::string& out) : out_(out) {}
 
-  void null() {
-    separate();
-    out_.put("null");
-  }
-  void boolean(bool v) {
-    separate();
-    out_.put(v ? std::string_view("true") : std::string_view("false"));
-  }
-  void i64(int64_t v) {
-    separate();
-    json::write_i64(v, out_);
-  }
-  void u64(uint64_t v) {
-    separate();
-    json::write_u64(v, out_);
-  }
-  void f64(double v) {
-    separate();
-    json::write_f64(v, out_);
-  }
-  void string(std::string_view v) {
-    separate();
-    json::write_string(v, out_);
-  }
-  void begin_seq(size_t) {
-    separate();
-    out_.put('[');
-    need_comma_ = false;
-  }
-  void end_seq() {
-    out_.put(']');
-    need_comma_ = true;
-  }
-  void begin_map(size_t, bool) {
-    separate();
-    out_.put('{');
-    need_comma_ = false;
-  }
-  void key(std::string_view k) {
-    separate();
-    json::write_string(k, out_);
-    out_.put(':');
-    need_comma_ = false;
-  }
-  void end_map() {
-    out_.put('}');
-    need_comma_ = true;
-  }
-  void json_value(const json::Value& v) {
-    separate();
-    json::write_compact(v, out_);
-  }
+  void null() { out_.null(); }
+  void boolean(bool v) { out_.boolean(v); }
+  void i64(int64_t v) { out_.i64(v); }
+  void u64(uint64_t v) { out_.u64(v); }
+  void f64(double v) { out_.f64(v); }
+  void string(std::string_view v) { out_.string(v); }
+  void begin_seq(size_t) { out_.begin_seq(); }
+  void end_seq() { out_.end_seq(); }
+  void begin_map(size_t, bool) { out_.begin_map(); }
+  void key(std::string_view k) { out_.key(k); }
+  void end_map() { out_.end_map(); }
+  void json_value(const json::Value& v) { out_.value(v); }
 
  private:
-  void separate() {
-    if (need_comma_) out_.put(',');
-    need_comma_ = true;
-  }
-  json::TextOut out_;
-  bool need_comma_ = false;
+  json::EventWriter out_;
 };
 
 // The free JSON value of a Python object (the rules above).

@@ -73,6 +73,69 @@ void write_f64(double d, TextOut& out);
 void write_string(std::string_view s, TextOut& out);
 void write_compact(const Value& v, TextOut& out);
 
+// Compact JSON from a stream of events (a value, or begin/key/end of
+// containers), commas placed between items: the one event writer behind
+// record::JsonSink and the direct writer of Python values.
+// Requires: events form one well-nested value.
+class EventWriter {
+ public:
+  explicit EventWriter(std::string& out) : out_(out) {}
+
+  void null() { token("null"); }
+  void boolean(bool v) { token(v ? std::string_view("true") : std::string_view("false")); }
+  void i64(int64_t v) {
+    separate();
+    write_i64(v, out_);
+  }
+  void u64(uint64_t v) {
+    separate();
+    write_u64(v, out_);
+  }
+  void f64(double v) {
+    separate();
+    write_f64(v, out_);
+  }
+  void string(std::string_view v) {
+    separate();
+    write_string(v, out_);
+  }
+  void value(const Value& v) {
+    separate();
+    write_compact(v, out_);
+  }
+  void begin_seq() { open('['); }
+  void end_seq() { close(']'); }
+  void begin_map() { open('{'); }
+  void key(std::string_view k) {
+    separate();
+    write_string(k, out_);
+    out_.put(':');
+    need_comma_ = false;
+  }
+  void end_map() { close('}'); }
+
+ private:
+  void separate() {
+    if (need_comma_) out_.put(',');
+    need_comma_ = true;
+  }
+  void token(std::string_view t) {
+    separate();
+    out_.put(t);
+  }
+  void open(char c) {
+    separate();
+    out_.put(c);
+    need_comma_ = false;
+  }
+  void close(char c) {
+    out_.put(c);
+    need_comma_ = true;
+  }
+  TextOut out_;
+  bool need_comma_ = false;
+};
+
 // Convenience for tests and small callers.
 std::string to_compact(const Value& v);
 

@@ -46,27 +46,20 @@ class Sink {
 class JsonSink final : public Sink {
  public:
   explicit JsonSink(std::string& out) : out_(out) {}
-  void null() override;
-  void boolean(bool v) override;
-  void i64(int64_t v) override;
-  void u64(uint64_t v) override;
-  void f64(double v) override;
-  void string(std::string_view v) override;
-  void begin_seq(size_t size_hint) override;
-  void end_seq() override;
-  void begin_map(size_t size_hint) override;
-  void key(std::string_view k) override;
-  void end_map() override;
+  void null() override { out_.null(); }
+  void boolean(bool v) override { out_.boolean(v); }
+  void i64(int64_t v) override { out_.i64(v); }
+  void u64(uint64_t v) override { out_.u64(v); }
+  void f64(double v) override { out_.f64(v); }
+  void string(std::string_view v) override { out_.string(v); }
+  void begin_seq(size_t) override { out_.begin_seq(); }
+  void end_seq() override { out_.end_seq(); }
+  void begin_map(size_t) override { out_.begin_map(); }
+  void key(std::string_view k) override { out_.key(k); }
+  void end_map() override { out_.end_map(); }
 
  private:
-  // Writes the ',' between items; none before a container's first item or
-  // after a key.
-  void separate() {
-    if (need_comma_) out_.put(',');
-    need_comma_ = true;
-  }
-  json::TextOut out_;
-  bool need_comma_ = false;
+  json::EventWriter out_;
 };
 
 }  // namespace record
