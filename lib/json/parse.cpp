@@ -129,10 +129,11 @@ void dedup_members(std::vector<Member>& members) {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text)
+  Parser(std::string_view text, ParseOptions options)
       : begin_(reinterpret_cast<const unsigned char*>(text.data())),
         p_(begin_),
-        end_(begin_ + text.size()) {}
+        end_(begin_ + text.size()),
+        options_(options) {}
 
   base::Result<Value, ParseError> run() {
     skip_ws();
@@ -259,7 +260,7 @@ class Parser {
       }
       return fail("expected ',' or '}'");
     }
-    dedup_members(members);
+    if (!options_.keep_repeated_keys) dedup_members(members);
     Object obj;
     obj.reserve(members.size());
     for (Member& m : members) obj.push_back(std::move(m.first), std::move(m.second));
@@ -452,11 +453,14 @@ class Parser {
   const unsigned char* begin_;
   const unsigned char* p_;
   const unsigned char* end_;
+  ParseOptions options_;
   ParseError error_;
 };
 
 }  // namespace
 
-base::Result<Value, ParseError> parse(std::string_view text) { return Parser(text).run(); }
+base::Result<Value, ParseError> parse(std::string_view text, ParseOptions options) {
+  return Parser(text, options).run();
+}
 
 }  // namespace json

@@ -1,7 +1,9 @@
 // Strict JSON parser (RFC 8259) into json::Value.
 //
 // Numbers follow value.hpp's invariant 1. Duplicate object keys keep the last
-// value at the first key's position. Nesting deeper than kMaxDepth fails
+// value at the first key's position, unless the caller asks to keep every
+// member as written (ParseOptions::keep_repeated_keys), for readers that must
+// report a repeated key themselves. Nesting deeper than kMaxDepth fails
 // cleanly instead of exhausting the stack.
 #pragma once
 
@@ -21,8 +23,13 @@ struct ParseError {
   size_t offset = 0;    // byte offset into the text
 };
 
+struct ParseOptions {
+  // Every member of an object is kept, in text order, repeated keys included.
+  bool keep_repeated_keys = false;
+};
+
 // Parses one JSON text; whitespace around it is allowed, anything else after
 // it is an error. The text must be valid UTF-8.
-base::Result<Value, ParseError> parse(std::string_view text);
+base::Result<Value, ParseError> parse(std::string_view text, ParseOptions options = {});
 
 }  // namespace json

@@ -46,9 +46,35 @@ struct Failure {
   std::string text;  // the rendered error (error.hpp)
 };
 
+// A program parsed and resolved once against the shared globals, for a host
+// that runs the same text many times with the same module global names: each
+// run is an Evaluation made from it, which sets exactly those globals in that
+// order and skips parsing and resolving. Failures are those run() would
+// report: a parse failure (kParse), or a name the resolver refuses (kEval).
+// Immutable once made; evaluations share it.
+class PreparedProgram {
+ public:
+  static base::Result<std::shared_ptr<const PreparedProgram>, Failure> prepare(
+      std::string_view program, std::span<const std::string_view> global_names,
+      std::string file_name = "expression");
+  ~PreparedProgram();
+
+  const Source& source() const { return source_; }
+  const Program& program() const { return *program_; }
+  size_t global_count() const { return global_count_; }
+
+ private:
+  PreparedProgram(std::string file_name, std::string_view text);
+  Source source_;
+  std::unique_ptr<Program> program_;
+  size_t global_count_ = 0;
+};
+
 class Evaluation {
  public:
   explicit Evaluation(std::string_view program, std::string file_name = "expression");
+  // Runs `prepared`; the globals set must be its names, in its order.
+  explicit Evaluation(std::shared_ptr<const PreparedProgram> prepared);
   ~Evaluation();
   Evaluation(const Evaluation&) = delete;
   Evaluation& operator=(const Evaluation&) = delete;
@@ -88,6 +114,7 @@ class Evaluation {
   std::vector<std::string> global_names_;
   std::vector<Value> global_values_;
   std::unique_ptr<Program> program_;
+  std::shared_ptr<const PreparedProgram> prepared_;
   std::unique_ptr<ModuleState> module_;
 };
 

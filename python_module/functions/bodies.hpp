@@ -16,6 +16,15 @@ PyObject* raise_not_built(const char* name);
 // TypeError("argument 'seed': ...") or the interpreter's OverflowError set.
 bool read_seed(PyObject* seed, std::optional<int64_t>& out);
 
+// agent.cpp
+// validate_agent(agent) -> dict: the validated agent with its computed id.
+PyObject* validate_agent(const Slots& slots);
+
+// swarm.cpp
+// validate_swarm(swarm, remote_agents=None) -> dict: the validated swarm with
+// its computed id.
+PyObject* validate_swarm(const Slots& slots);
+
 // identifiers.cpp
 // vector_response_id(response) -> str: the content identifier of one rich
 // content value after canonicalisation.
@@ -25,5 +34,29 @@ PyObject* vector_response_id(const Slots& slots);
 // prompt_id(prompt) -> str: the content identifier of a message list after
 // canonicalisation.
 PyObject* prompt_id(const Slots& slots);
+
+// function.cpp
+// validate_function_input(function, input) -> True, False or None.
+PyObject* validate_function_input(const Slots& slots);
+// compile_function_tasks(function, input) -> list of None, task dicts and
+// lists of task dicts.
+PyObject* compile_function_tasks(const Slots& slots);
+// compile_function_output_length(function, input) -> int or None.
+PyObject* compile_function_output_length(const Slots& slots);
+// compile_function_input_split(function, input) -> list of inputs or None.
+PyObject* compile_function_input_split(const Slots& slots);
+// compile_function_input_merge(function, input) -> one input or None.
+PyObject* compile_function_input_merge(const Slots& slots);
+// completions.cpp: the agent_completion and vector_completion families.
+PyObject* agent_completion_chunk_merged(const Slots& slots);
+PyObject* vector_completion_chunk_merged(const Slots& slots);
+PyObject* agent_completion_chunk_normalized(const Slots& slots);
+PyObject* vector_completion_chunk_normalized(const Slots& slots);
+PyObject* agent_completion_chunk_to_unary(const Slots& slots);
+PyObject* vector_completion_chunk_to_unary(const Slots& slots);
+PyObject* normalize_agent_completion_for_tests(const Slots& slots);
+PyObject* normalize_vector_completion_for_tests(const Slots& slots);
+PyObject* generate_agent_completion_chunk(const Slots& slots);
+PyObject* generate_vector_completion_chunk(const Slots& slots);
 
 }  // namespace pymod

@@ -12,6 +12,8 @@
 #include "python_module/py_ref.hpp"
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
+#include "src/agent/agent_with_fallbacks.hpp"
+#include "src/agent/upstream.hpp"
 #include "src/agent/completions/message/message.hpp"
 #include "src/agent/completions/message/message_expression.hpp"
 #include "src/error/response_error.hpp"
@@ -23,6 +25,7 @@
 #include "src/functions/expression/params.hpp"
 #include "src/random_values.hpp"
 #include "src/remote/remote_path.hpp"
+#include "src/swarm/swarm.hpp"
 #include "src/weights/weights.hpp"
 
 namespace pymod::testing {
@@ -131,6 +134,21 @@ constexpr RoundTripRow kRows[] = {
     {"SimpleContentPart", &round_trip<msg::simple_content::SimpleContentPart>},
     {"SimpleContentExpression", &round_trip<msg::simple_content::SimpleContentExpression>},
     {"SimpleContentPartExpression", &round_trip<msg::simple_content::SimpleContentPartExpression>},
+    {"Upstream", &round_trip<agent::upstream::Upstream>},
+    {"McpServer", &round_trip<agent::mcp::McpServer>},
+    {"openrouter::AgentBase", &round_trip<agent::openrouter::agent::AgentBase>},
+    {"Provider", &round_trip<agent::openrouter::provider::Provider>},
+    {"Reasoning", &round_trip<agent::openrouter::reasoning::Reasoning>},
+    {"Stop", &round_trip<agent::openrouter::stop::Stop>},
+    {"claude_agent_sdk::AgentBase", &round_trip<agent::claude_agent_sdk::agent::AgentBase>},
+    {"codex_sdk::AgentBase", &round_trip<agent::codex_sdk::agent::AgentBase>},
+    {"mock::AgentBase", &round_trip<agent::mock::agent::AgentBase>},
+    {"InlineAgentBase", &round_trip<agent::agent::InlineAgentBase>},
+    {"AgentBase", &round_trip<agent::agent::AgentBase>},
+    {"RemoteAgentBaseWithFallbacks", &round_trip<agent::agent::RemoteAgentBaseWithFallbacks>},
+    {"InlineAgentBaseWithFallbacksOrRemoteWithCount", &round_trip<agent::agent::InlineAgentBaseWithFallbacksOrRemoteWithCount>},
+    {"InlineSwarmBase", &round_trip<swarm::swarm::InlineSwarmBase>},
+    {"SwarmBase", &round_trip<swarm::swarm::SwarmBase>},
 };
 // clang-format on
 

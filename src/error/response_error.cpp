@@ -12,3 +12,5 @@ rng::BuildResult<ResponseError> ResponseError::random(rng::Unstructured& u) {
 }
 
 }  // namespace error::response_error
+
+template struct record::Traits<error::response_error::ResponseError>;

@@ -36,3 +36,6 @@ struct ResponseError {
 };
 
 }  // namespace error::response_error
+
+// Read and written through the one instantiation in response_error.cpp.
+extern template struct record::Traits<error::response_error::ResponseError>;

@@ -38,3 +38,5 @@ rng::BuildResult<RemotePath> RemotePath::random(rng::Unstructured& u) {
 }
 
 }  // namespace remote
+
+template struct record::Traits<remote::RemotePath>;

@@ -89,3 +89,6 @@ struct record::EnumNames<remote::Remote> {
   // ORDER REMOTE
   static constexpr std::array<std::string_view, 3> names = {"github", "filesystem", "mock"};
 };
+
+// Read and written through the one instantiation in remote_path.cpp.
+extern template struct record::Traits<remote::RemotePath>;

@@ -27,3 +27,6 @@ rng::BuildResult<Weights> Weights::random(rng::Unstructured& u) {
 }
 
 }  // namespace weights
+
+template struct record::Traits<weights::WeightsEntry>;
+template struct record::Traits<weights::Weights>;

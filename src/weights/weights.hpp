@@ -60,3 +60,7 @@ struct Weights {
 };
 
 }  // namespace weights
+
+// Read and written through the one instantiation in weights.cpp.
+extern template struct record::Traits<weights::WeightsEntry>;
+extern template struct record::Traits<weights::Weights>;

@@ -2,6 +2,7 @@
 
 #include "lib/jmespath/convert.hpp"
 #include "lib/jmespath/expression.hpp"
+#include "src/functions/expression/context_cache.hpp"
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/jmespath_document.hpp"
 
@@ -27,6 +28,13 @@ error::Result<json::Value> search_jmespath(std::string_view text, const Params& 
   // The shared runtime is built before the text is looked at, even when the
   // text does not parse.
   const jmespath::Runtime& runtime = jmespath::shared_runtime();
+  if (params.cache) {
+    auto parsed = params.cache->jmespath_expression(text);
+    if (!parsed.ok()) return base::err(ExpressionError::jmespath(parsed.error().to_string()));
+    auto found = parsed.value()->search(params.cache->document(params));
+    if (!found.ok()) return base::err(ExpressionError::jmespath(found.error().to_string()));
+    return jmespath::to_json(found.value());
+  }
   auto parsed = jmespath::Expression::parse(text, runtime);
   if (!parsed.ok()) return base::err(ExpressionError::jmespath(parsed.error().to_string()));
   auto found = parsed.value().search(jmespath_document::document(params));

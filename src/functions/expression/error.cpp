@@ -6,6 +6,7 @@ std::string ExpressionError::display() const {
   switch (kind_) {
     case Kind::kJmespath:
     case Kind::kResultRead:
+    case Kind::kLimit:
       return payload_;
     case Kind::kStarlarkParse:
       return "starlark parse error: " + payload_;

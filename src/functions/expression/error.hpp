@@ -20,6 +20,7 @@ class ExpressionError {
     kResultRead,          // payload: the reader's text
     kExpectedOneValue,
     kUnsupportedSpecial,
+    kLimit,  // payload: which limit of the compilation was passed
   };
 
   static ExpressionError jmespath(std::string text) { return {Kind::kJmespath, std::move(text)}; }
@@ -37,6 +38,7 @@ class ExpressionError {
   }
   static ExpressionError expected_one_value() { return {Kind::kExpectedOneValue, {}}; }
   static ExpressionError unsupported_special() { return {Kind::kUnsupportedSpecial, {}}; }
+  static ExpressionError limit(std::string text) { return {Kind::kLimit, std::move(text)}; }
 
   Kind kind() const { return kind_; }
   const std::string& payload() const { return payload_; }

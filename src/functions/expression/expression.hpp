@@ -95,3 +95,6 @@ class OneOrMany {
 };
 
 }  // namespace functions::expression::expression
+
+// Read and written through the one instantiation in expression_random.cpp.
+extern template struct record::Traits<functions::expression::expression::Expression>;

@@ -13,3 +13,5 @@ rng::BuildResult<Expression> random_expression(rng::Unstructured& u) {
 }
 
 }  // namespace functions::expression::expression
+
+template struct record::Traits<functions::expression::expression::Expression>;

@@ -242,3 +242,17 @@ struct InputSchema {
 };
 
 }  // namespace functions::expression::input_schema
+
+// Read and written through the one instantiation in input_schema.cpp.
+extern template struct record::Traits<functions::expression::input_schema::AnyOfInputSchema>;
+extern template struct record::Traits<functions::expression::input_schema::ObjectInputSchema>;
+extern template struct record::Traits<functions::expression::input_schema::ArrayInputSchema>;
+extern template struct record::Traits<functions::expression::input_schema::StringInputSchema>;
+extern template struct record::Traits<functions::expression::input_schema::IntegerInputSchema>;
+extern template struct record::Traits<functions::expression::input_schema::NumberInputSchema>;
+extern template struct record::Traits<functions::expression::input_schema::BooleanInputSchema>;
+extern template struct record::Traits<functions::expression::input_schema::ImageInputSchema>;
+extern template struct record::Traits<functions::expression::input_schema::AudioInputSchema>;
+extern template struct record::Traits<functions::expression::input_schema::VideoInputSchema>;
+extern template struct record::Traits<functions::expression::input_schema::FileInputSchema>;
+extern template struct record::Traits<functions::expression::input_schema::InputSchema>;

@@ -85,3 +85,5 @@ rng::BuildResult<InputValue> InputValue::random(rng::Unstructured& u) {
 }
 
 }  // namespace functions::expression::input_value
+
+template struct record::Traits<functions::expression::input_value::InputValue>;

@@ -379,3 +379,5 @@ error::Result<InputValueExpression> FromStarlark<InputValueExpression>::convert(
 }
 
 }  // namespace functions::expression::starlark
+
+template struct record::Traits<functions::expression::input_value::InputValueExpression>;

@@ -26,12 +26,18 @@ jmespath::Value optional_text(const std::optional<std::string>& v) {
 
 }  // namespace
 
+jmespath::Value input_document(const input_value::InputValue& input) { return engine_value(input); }
+
 jmespath::Value document(const params::Params& params) {
+  return document(params, input_document(*params.input));
+}
+
+jmespath::Value document(const params::Params& params, const jmespath::Value& input) {
   jmespath::Members members;
   members.reserve(8);
   // Already in ascending byte order of the keys.
   members.push_back({"depth", optional_count(params.depth)});
-  members.push_back({"input", engine_value(*params.input)});
+  members.push_back({"input", input});
   members.push_back({"map", optional_count(params.map)});
   members.push_back({"name", optional_text(params.name)});
   members.push_back(

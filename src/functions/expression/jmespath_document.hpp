@@ -1,6 +1,7 @@
 // The JMESPath side of the expression context: a record::Sink that builds
 // engine values (objects sorted by key, non-finite floats as null), and the
-// context's document, rebuilt for every evaluation.
+// context's document (rebuilt for every evaluation unless a ContextCache
+// keeps it).
 #pragma once
 
 #include <cmath>
@@ -53,5 +54,8 @@ class JmespathSink final : public record::TreeSink<JmespathTree> {};
 // The document searched by a "$jmespath" expression: the eight context names
 // as keys, absent values as null.
 jmespath::Value document(const params::Params& params);
+// The same with the input's engine value already built (input_document).
+jmespath::Value document(const params::Params& params, const jmespath::Value& input);
+jmespath::Value input_document(const input_value::InputValue& input);
 
 }  // namespace functions::expression::jmespath_document

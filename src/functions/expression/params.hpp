@@ -27,6 +27,9 @@
 namespace functions::expression::input_value {
 struct InputValue;
 }
+namespace functions::expression::context_cache {
+class ContextCache;
+}
 
 namespace functions::expression::params {
 
@@ -77,6 +80,10 @@ struct Params {
   std::optional<uint64_t> depth;
   std::optional<std::string> name;
   std::optional<std::string> spec;
+
+  // What the evaluations of one operation share; null builds everything for
+  // each evaluation. Requires: outlives the context.
+  context_cache::ContextCache* cache = nullptr;
 };
 
 // Each value divided by the sum of absolute values; n copies of 1/n when that
@@ -90,3 +97,6 @@ decimal::Result<decimal::Decimal> weighted_sum(const decimal_readers::DecimalVec
 error::Result<TaskOutputOwned> task_output_from_special(special::Special s, const Params& params);
 
 }  // namespace functions::expression::params
+
+// Read and written through the one instantiation in params.cpp.
+extern template struct record::Traits<functions::expression::params::TaskOutputOwned>;

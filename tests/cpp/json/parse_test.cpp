@@ -86,6 +86,18 @@ TEST(ParseTest, DuplicateKeysKeepLastValueAtFirstPosition) {
   }
 }
 
+TEST(ParseTest, KeepsRepeatedKeysWhenAsked) {
+  auto r = parse(R"({"k":1,"x":{"k":2,"k":3},"k":4})", {.keep_repeated_keys = true});
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  const Object& o = r->as_object();
+  ASSERT_EQ(o.size(), 3u);
+  EXPECT_EQ(o[0].first, "k");
+  EXPECT_EQ(o[0].second, Value(uint64_t{1}));
+  EXPECT_EQ(o[1].second.as_object().size(), 2u);
+  EXPECT_EQ(o[2].first, "k");
+  EXPECT_EQ(o[2].second, Value(uint64_t{4}));
+}
+
 struct RejectCase {
   std::string input;
   size_t offset;

@@ -19,6 +19,7 @@
 #include "src/agent/completions/message/rich_content/rich_content_expression.hpp"
 #include "src/agent/completions/message/simple_content_expression.hpp"
 #include "src/agent/completions/message/tool_message.hpp"
+#include "src/agent/completions/response/streaming/agent_completion_chunk.hpp"
 #include "src/error/response_error.hpp"
 #include "src/functions/alpha_vector/expression/input_schema.hpp"
 #include "src/functions/alpha_vector/expression/input_value.hpp"
@@ -28,6 +29,7 @@
 #include "src/functions/expression/input_value_expression.hpp"
 #include "src/functions/expression/params.hpp"
 #include "src/remote/remote_path.hpp"
+#include "src/vector/completions/response/streaming/vector_completion_chunk.hpp"
 #include "src/weights/weights.hpp"
 
 namespace {
@@ -36,6 +38,8 @@ namespace msg = agent::completions::message;
 namespace rc = agent::completions::message::rich_content;
 namespace schema = functions::expression::input_schema;
 namespace expr = functions::expression::expression;
+namespace response = agent::completions::response;
+namespace vector_response = vector::completions::response;
 
 // FNV-1a: a digest that is the same on every platform and standard library.
 uint64_t fnv1a(std::string_view s, uint64_t h = 0xcbf29ce484222325ull) {
@@ -145,6 +149,27 @@ TEST(SeededDraws, EveryRecordDrawsAsPinned) {
        6098014318375794210ull},
       {"SimpleContentPartExpression", draw<msg::simple_content::SimpleContentPartExpression>,
        16412672086597564723ull},
+      {"Usage", draw<response::usage::Usage>, 532249256027196797ull},
+      {"UpstreamUsage", draw<response::upstream_usage::UpstreamUsage>, 6200925558387220801ull},
+      {"CompletionTokensDetails", draw<response::usage_details::CompletionTokensDetails>,
+       5112689138022533613ull},
+      {"PromptTokensDetails", draw<response::usage_details::PromptTokensDetails>,
+       15319654100148930044ull},
+      {"CostDetails", draw<response::usage_details::CostDetails>, 9668965870392172071ull},
+      {"Logprobs", draw<response::logprobs::Logprobs>, 13164574798336378034ull},
+      {"AssistantResponseChunk",
+       draw<response::streaming::assistant_response_chunk::AssistantResponseChunk>,
+       416445095793999527ull},
+      {"ToolResponse", draw<response::tool_response::ToolResponse>, 17086421326186784972ull},
+      {"MessageChunk", draw<response::streaming::message_chunk::MessageChunk>,
+       5686769846551033417ull},
+      {"AgentCompletionChunk",
+       draw<response::streaming::agent_completion_chunk::AgentCompletionChunk>,
+       4806495698977709724ull},
+      {"Vote", draw<vector_response::vote::Vote>, 471689831182488102ull},
+      {"VectorCompletionChunk",
+       draw<vector_response::streaming::vector_completion_chunk::VectorCompletionChunk>,
+       9985942255472434810ull},
   };
   for (const Pinned& row : rows) {
     EXPECT_EQ(digest(row.draw), row.expected) << row.type;

@@ -76,3 +76,9 @@ rng::BuildResult<AssistantToolCallDelta> AssistantToolCallDelta::random(rng::Uns
 }
 
 }  // namespace agent::completions::message::assistant_message
+
+template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallFunction>;
+template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCall>;
+template struct record::Traits<agent::completions::message::assistant_message::AssistantMessage>;
+template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallFunctionDelta>;
+template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallDelta>;

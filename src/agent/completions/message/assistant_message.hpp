@@ -169,3 +169,10 @@ struct AssistantToolCallDelta {
 };
 
 }  // namespace agent::completions::message::assistant_message
+
+// Read and written through the one instantiation in assistant_message.cpp.
+extern template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallFunction>;
+extern template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCall>;
+extern template struct record::Traits<agent::completions::message::assistant_message::AssistantMessage>;
+extern template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallFunctionDelta>;
+extern template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallDelta>;

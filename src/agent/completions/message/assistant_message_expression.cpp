@@ -19,3 +19,7 @@ rng::BuildResult<AssistantMessageExpression> AssistantMessageExpression::random(
 }
 
 }  // namespace agent::completions::message::assistant_message
+
+template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallFunctionExpression>;
+template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallExpression>;
+template struct record::Traits<agent::completions::message::assistant_message::AssistantMessageExpression>;

@@ -144,3 +144,8 @@ struct AssistantMessageExpression {
 };
 
 }  // namespace agent::completions::message::assistant_message
+
+// Read and written through the one instantiation in assistant_message_expression.cpp.
+extern template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallFunctionExpression>;
+extern template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallExpression>;
+extern template struct record::Traits<agent::completions::message::assistant_message::AssistantMessageExpression>;

@@ -20,3 +20,5 @@ rng::BuildResult<DeveloperMessageExpression> DeveloperMessageExpression::random(
 }
 
 }  // namespace agent::completions::message::developer_message
+
+template struct record::Traits<agent::completions::message::developer_message::DeveloperMessageExpression>;

@@ -62,3 +62,6 @@ struct DeveloperMessageExpression {
 };
 
 }  // namespace agent::completions::message::developer_message
+
+// Read and written through the one instantiation in developer_message_expression.cpp.
+extern template struct record::Traits<agent::completions::message::developer_message::DeveloperMessageExpression>;

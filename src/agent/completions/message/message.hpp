@@ -48,3 +48,6 @@ struct Message {
 };
 
 }  // namespace agent::completions::message
+
+// Read and written through the one instantiation in message.cpp.
+extern template struct record::Traits<agent::completions::message::Message>;

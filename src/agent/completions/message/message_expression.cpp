@@ -32,3 +32,5 @@ std::vector<MessageExpression::Slot> clone_slots(
 }
 
 }  // namespace agent::completions::message
+
+template struct record::Traits<agent::completions::message::MessageExpression>;

@@ -77,3 +77,6 @@ struct FromStarlark<agent::completions::message::MessageExpression> {
 };
 
 }  // namespace functions::expression::starlark
+
+// Read and written through the one instantiation in message_expression.cpp.
+extern template struct record::Traits<agent::completions::message::MessageExpression>;

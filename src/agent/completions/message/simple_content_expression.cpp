@@ -33,3 +33,6 @@ rng::BuildResult<SimpleContentExpression> SimpleContentExpression::random(rng::U
 }
 
 }  // namespace agent::completions::message::simple_content
+
+template struct record::Traits<agent::completions::message::simple_content::SimpleContentPartExpression>;
+template struct record::Traits<agent::completions::message::simple_content::SimpleContentExpression>;

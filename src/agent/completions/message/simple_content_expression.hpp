@@ -119,3 +119,7 @@ struct FromStarlark<agent::completions::message::simple_content::SimpleContentEx
 };
 
 }  // namespace functions::expression::starlark
+
+// Read and written through the one instantiation in simple_content_expression.cpp.
+extern template struct record::Traits<agent::completions::message::simple_content::SimpleContentPartExpression>;
+extern template struct record::Traits<agent::completions::message::simple_content::SimpleContentExpression>;

@@ -19,3 +19,5 @@ rng::BuildResult<SystemMessageExpression> SystemMessageExpression::random(rng::U
 }
 
 }  // namespace agent::completions::message::system_message
+
+template struct record::Traits<agent::completions::message::system_message::SystemMessageExpression>;

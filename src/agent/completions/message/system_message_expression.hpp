@@ -61,3 +61,6 @@ struct SystemMessageExpression {
 };
 
 }  // namespace agent::completions::message::system_message
+
+// Read and written through the one instantiation in system_message_expression.cpp.
+extern template struct record::Traits<agent::completions::message::system_message::SystemMessageExpression>;

@@ -9,3 +9,5 @@ rng::BuildResult<ToolMessage> ToolMessage::random(rng::Unstructured& u) {
 }
 
 }  // namespace agent::completions::message::tool_message
+
+template struct record::Traits<agent::completions::message::tool_message::ToolMessage>;

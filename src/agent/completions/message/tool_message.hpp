@@ -35,3 +35,6 @@ struct ToolMessage {
 };
 
 }  // namespace agent::completions::message::tool_message
+
+// Read and written through the one instantiation in tool_message.cpp.
+extern template struct record::Traits<agent::completions::message::tool_message::ToolMessage>;

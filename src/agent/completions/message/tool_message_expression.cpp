@@ -20,3 +20,5 @@ rng::BuildResult<ToolMessageExpression> ToolMessageExpression::random(rng::Unstr
 }
 
 }  // namespace agent::completions::message::tool_message
+
+template struct record::Traits<agent::completions::message::tool_message::ToolMessageExpression>;

@@ -56,3 +56,6 @@ struct ToolMessageExpression {
 };
 
 }  // namespace agent::completions::message::tool_message
+
+// Read and written through the one instantiation in tool_message_expression.cpp.
+extern template struct record::Traits<agent::completions::message::tool_message::ToolMessageExpression>;

@@ -20,3 +20,5 @@ rng::BuildResult<UserMessageExpression> UserMessageExpression::random(rng::Unstr
 }
 
 }  // namespace agent::completions::message::user_message
+
+template struct record::Traits<agent::completions::message::user_message::UserMessageExpression>;

@@ -60,3 +60,6 @@ struct UserMessageExpression {
 };
 
 }  // namespace agent::completions::message::user_message
+
+// Read and written through the one instantiation in user_message_expression.cpp.
+extern template struct record::Traits<agent::completions::message::user_message::UserMessageExpression>;

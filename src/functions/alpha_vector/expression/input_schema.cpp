@@ -30,3 +30,5 @@ rng::BuildResult<VectorFunctionInputSchema> VectorFunctionInputSchema::random(
 }
 
 }  // namespace functions::alpha_vector::expression::input_schema
+
+template struct record::Traits<functions::alpha_vector::expression::input_schema::VectorFunctionInputSchema>;

@@ -41,3 +41,6 @@ struct VectorFunctionInputSchema {
 };
 
 }  // namespace functions::alpha_vector::expression::input_schema
+
+// Read and written through the one instantiation in input_schema.cpp.
+extern template struct record::Traits<functions::alpha_vector::expression::input_schema::VectorFunctionInputSchema>;

@@ -22,3 +22,5 @@ rng::BuildResult<VectorFunctionInputValueExpression> VectorFunctionInputValueExp
 }
 
 }  // namespace functions::alpha_vector::expression::input_value
+
+template struct record::Traits<functions::alpha_vector::expression::input_value::VectorFunctionInputValueExpression>;

@@ -35,3 +35,6 @@ struct VectorFunctionInputValueExpression {
 };
 
 }  // namespace functions::alpha_vector::expression::input_value
+
+// Read and written through the one instantiation in input_value.cpp.
+extern template struct record::Traits<functions::alpha_vector::expression::input_value::VectorFunctionInputValueExpression>;

@@ -1,10 +1,13 @@
 #include "src/functions/expression/starlark/eval.hpp"
 
+#include <array>
 #include <string>
 #include <unordered_map>
 
+#include "lib/starlark/copy.hpp"
 #include "lib/starlark/heap.hpp"
 #include "lib/starlark/limits.hpp"
+#include "src/functions/expression/context_cache.hpp"
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/starlark/to_starlark.hpp"
 
@@ -20,6 +23,12 @@ namespace {
 
 ::starlark::Value optional_str(::starlark::Evaluation& ev, const std::optional<std::string>& v) {
   return v ? ev.string(*v) : ::starlark::Value::none();
+}
+
+error::ExpressionError failure(const ::starlark::Failure& f) {
+  return f.kind == ::starlark::Failure::Kind::kParse
+             ? error::ExpressionError::starlark_parse(f.text)
+             : error::ExpressionError::starlark_eval(f.text);
 }
 
 }  // namespace
@@ -88,25 +97,32 @@ error::Result<base::Unit> check_result_size(::starlark::Value v) {
 }
 
 error::Result<Ran> run(std::string_view program, const params::Params& params) {
-  Ran ran{std::make_unique<::starlark::Evaluation>(program), ::starlark::Value::none()};
-  ::starlark::Evaluation& ev = *ran.evaluation;
   // ORDER CONTEXT_NAMES: the globals are set in this order.
-  ev.set_global("input", to_starlark(ev, *params.input));
-  ev.set_global("output", params.output ? task_output_to_starlark(ev, params.output->get())
-                                        : ::starlark::Value::none());
-  ev.set_global("map", optional_int(ev, params.map));
-  ev.set_global("tasks_min", optional_int(ev, params.tasks_min));
-  ev.set_global("tasks_max", optional_int(ev, params.tasks_max));
-  ev.set_global("depth", optional_int(ev, params.depth));
-  ev.set_global("name", optional_str(ev, params.name));
-  ev.set_global("spec", optional_str(ev, params.spec));
-  auto result = ev.run();
-  if (!result.ok()) {
-    const ::starlark::Failure& f = result.error();
-    return base::err(f.kind == ::starlark::Failure::Kind::kParse
-                         ? error::ExpressionError::starlark_parse(f.text)
-                         : error::ExpressionError::starlark_eval(f.text));
+  static constexpr std::array<std::string_view, 8> kNames = {
+      "input", "output", "map", "tasks_min", "tasks_max", "depth", "name", "spec"};
+  Ran ran{nullptr, ::starlark::Value::none()};
+  if (params.cache) {
+    auto prepared = params.cache->starlark_program(program, kNames);
+    if (!prepared.ok()) return base::err(failure(prepared.error()));
+    ran.evaluation = std::make_unique<::starlark::Evaluation>(std::move(prepared).value());
+  } else {
+    ran.evaluation = std::make_unique<::starlark::Evaluation>(program);
   }
+  ::starlark::Evaluation& ev = *ran.evaluation;
+  std::optional<::starlark::Value> shared;
+  if (params.cache) shared = params.cache->starlark_input(*params.input);
+  const ::starlark::Value values[] = {
+      shared ? ::starlark::copy_mutable(ev.thread(), *shared) : to_starlark(ev, *params.input),
+      params.output ? task_output_to_starlark(ev, params.output->get()) : ::starlark::Value::none(),
+      optional_int(ev, params.map),
+      optional_int(ev, params.tasks_min),
+      optional_int(ev, params.tasks_max),
+      optional_int(ev, params.depth),
+      optional_str(ev, params.name),
+      optional_str(ev, params.spec)};
+  for (size_t i = 0; i < kNames.size(); ++i) ev.set_global(kNames[i], values[i]);
+  auto result = ev.run();
+  if (!result.ok()) return base::err(failure(result.error()));
   ran.value = result.value();
   return ran;
 }

@@ -15,3 +15,5 @@ rng::BuildResult<File> File::random(rng::Unstructured& u) {
 }
 
 }  // namespace agent::completions::message::rich_content
+
+template struct record::Traits<agent::completions::message::rich_content::File>;

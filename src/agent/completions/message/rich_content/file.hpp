@@ -38,3 +38,6 @@ struct File {
 };
 
 }  // namespace agent::completions::message::rich_content
+
+// Read and written through the one instantiation in file.cpp.
+extern template struct record::Traits<agent::completions::message::rich_content::File>;

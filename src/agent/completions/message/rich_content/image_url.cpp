@@ -9,3 +9,5 @@ rng::BuildResult<ImageUrl> ImageUrl::random(rng::Unstructured& u) {
 }
 
 }  // namespace agent::completions::message::rich_content
+
+template struct record::Traits<agent::completions::message::rich_content::ImageUrl>;

@@ -47,3 +47,6 @@ struct ImageUrl {
 };
 
 }  // namespace agent::completions::message::rich_content
+
+// Read and written through the one instantiation in image_url.cpp.
+extern template struct record::Traits<agent::completions::message::rich_content::ImageUrl>;

@@ -9,3 +9,5 @@ rng::BuildResult<InputAudio> InputAudio::random(rng::Unstructured& u) {
 }
 
 }  // namespace agent::completions::message::rich_content
+
+template struct record::Traits<agent::completions::message::rich_content::InputAudio>;

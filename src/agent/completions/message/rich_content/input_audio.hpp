@@ -29,3 +29,6 @@ struct InputAudio {
 };
 
 }  // namespace agent::completions::message::rich_content
+
+// Read and written through the one instantiation in input_audio.cpp.
+extern template struct record::Traits<agent::completions::message::rich_content::InputAudio>;

@@ -94,3 +94,5 @@ rng::BuildResult<RichContent> RichContent::random(rng::Unstructured& u) {
 }
 
 }  // namespace agent::completions::message::rich_content
+
+template struct record::Traits<agent::completions::message::rich_content::RichContent>;

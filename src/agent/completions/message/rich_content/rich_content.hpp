@@ -77,3 +77,6 @@ struct RichContent {
 };
 
 }  // namespace agent::completions::message::rich_content
+
+// Read and written through the one instantiation in rich_content.cpp.
+extern template struct record::Traits<agent::completions::message::rich_content::RichContent>;

@@ -52,3 +52,6 @@ rng::BuildResult<RichContentExpression> RichContentExpression::random(rng::Unstr
 }
 
 }  // namespace agent::completions::message::rich_content
+
+template struct record::Traits<agent::completions::message::rich_content::RichContentPartExpression>;
+template struct record::Traits<agent::completions::message::rich_content::RichContentExpression>;

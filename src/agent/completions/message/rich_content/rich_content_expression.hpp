@@ -152,3 +152,7 @@ struct RichContentExpression {
 };
 
 }  // namespace agent::completions::message::rich_content
+
+// Read and written through the one instantiation in rich_content_expression.cpp.
+extern template struct record::Traits<agent::completions::message::rich_content::RichContentPartExpression>;
+extern template struct record::Traits<agent::completions::message::rich_content::RichContentExpression>;

@@ -31,3 +31,5 @@ rng::BuildResult<RichContentPart> RichContentPart::random(rng::Unstructured& u) 
 }
 
 }  // namespace agent::completions::message::rich_content
+
+template struct record::Traits<agent::completions::message::rich_content::RichContentPart>;

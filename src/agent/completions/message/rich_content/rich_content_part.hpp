@@ -101,3 +101,6 @@ struct RichContentPart {
 };
 
 }  // namespace agent::completions::message::rich_content
+
+// Read and written through the one instantiation in rich_content_part.cpp.
+extern template struct record::Traits<agent::completions::message::rich_content::RichContentPart>;

@@ -9,3 +9,5 @@ rng::BuildResult<VideoUrl> VideoUrl::random(rng::Unstructured& u) {
 }
 
 }  // namespace agent::completions::message::rich_content
+
+template struct record::Traits<agent::completions::message::rich_content::VideoUrl>;

@@ -27,3 +27,6 @@ struct VideoUrl {
 };
 
 }  // namespace agent::completions::message::rich_content
+
+// Read and written through the one instantiation in video_url.cpp.
+extern template struct record::Traits<agent::completions::message::rich_content::VideoUrl>;

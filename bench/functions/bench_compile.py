@@ -1,0 +1,33 @@
+"""Time per call of compile_function_tasks on the case of compile_case.py,
+and the share of reading the two arguments (validate_function_input on the
+same remote function reads both and checks a schema of no properties).
+
+Usage: PYTHONPATH=<build>/python_module python3 bench/functions/bench_compile.py
+"""
+import os
+import sys
+import timeit
+
+import quorum_core
+
+sys.path.insert(0, os.path.dirname(__file__))
+from compile_case import make_function, make_input  # noqa: E402
+
+
+def per_call(fn, number):
+    best = min(timeit.repeat(fn, number=number, repeat=7))
+    return best / number * 1e6
+
+
+def main():
+    function, inp = make_function(), make_input()
+    result = quorum_core.compile_function_tasks(function, inp)
+    assert len(result) == 20 and len(result[-1]) == 50
+    total = per_call(lambda: quorum_core.compile_function_tasks(function, inp), 200)
+    read = per_call(lambda: quorum_core.validate_function_input(function, inp), 200)
+    print(f"compile_function_tasks: {total:8.1f} us per call")
+    print(f"reading both arguments: {read:8.1f} us ({100 * read / total:4.1f}%)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,458 @@
+// The generic readers and writers of records, name-only enumerations and
+// unions, derived from their tables (table.hpp).
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "lib/record/content.hpp"
+#include "lib/record/content_source.hpp"
+#include "lib/record/errors.hpp"
+#include "lib/record/sink.hpp"
+#include "lib/record/source.hpp"
+#include "lib/record/table.hpp"
+
+namespace record {
+
+// ---------------------------------------------------------------------------
+// Internals shared by the generic readers.
+
+namespace detail {
+
+template <class T>
+constexpr Expected record_expecting() {
+  if constexpr (requires { T::struct_variant; }) {
+    return Expected(Expected::Form::kStructVariant, T::record_name);
+  } else {
+    return Expected(Expected::Form::kStruct, T::record_name);
+  }
+}
+
+// Whether a record also takes its positional (sequence) form from a Python
+// object; otherwise only buffered content may give it.
+template <class T>
+constexpr bool positional_from_python() {
+  if constexpr (requires { T::positional_from_python; }) {
+    return T::positional_from_python;
+  } else {
+    return false;
+  }
+}
+
+// Reads one field's value from `s` into the member.
+template <class F, class T>
+Status read_member(const F& f, T& out, Source& s) {
+  auto& member = out.*(MemberPtr<F>::value);
+  (void)f;
+  if constexpr (F::optional) {
+    if (s.is_none()) {
+      member.reset();
+      return ok();
+    }
+  }
+  auto r = F::read_value(s);
+  if (!r.ok()) return base::err(std::move(r).error());
+  member = std::move(r).value();
+  return ok();
+}
+
+// Identifies a union variant from a tag value (text, bytes or position).
+class IdentifierVisitor final : public Visitor {
+ public:
+  IdentifierVisitor(std::span<const std::string_view> names) : names_(names) {}
+  Expected expecting() const override { return "variant identifier"; }
+  Status visit_i64(int64_t v) override;
+  Status visit_u64(uint64_t v) override;
+  Status visit_str(std::string_view v) override;
+  Status visit_bytes(std::string_view v) override;
+  size_t index = 0;
+
+ private:
+  std::span<const std::string_view> names_;
+};
+
+// Finds the variant a key names, or the unknown-variant failure.
+Result<size_t> match_variant(const Key& key, std::span<const std::string_view> names);
+
+// Checks a unit variant's payload read from buffered content: null or {}.
+Status check_unit_payload(Source* payload);
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Records.
+
+template <Record T>
+class RecordVisitor final : public Visitor {
+ public:
+  static constexpr size_t kFields = detail::field_count<T>();
+  static constexpr bool kFlatten = detail::has_flatten<T>();
+
+  // `positional`: whether the sequence form is accepted (buffered content
+  // only; a Python object must be a mapping).
+  RecordVisitor(T& out, bool positional) : out_(out), positional_(positional) {}
+  Expected expecting() const override { return detail::record_expecting<T>(); }
+
+  Status visit_map(MapAccess& map) override {
+    std::bitset<kFields + 1> seen;
+    ContentMap unclaimed;
+    for (;;) {
+      auto more = map.next([&](const Key& key, Source& value) -> Status {
+        Status st = ok();
+        bool claimed = false;
+        size_t position = 0;
+        detail::for_each(T::fields, [&](auto index, const auto& f) {
+          if (claimed || f.flattened()) return;
+          if (key.names(f.name, position)) {
+            claimed = true;
+            if (seen[index]) {
+              st = fail(Message::duplicate_field(f.name));
+            } else {
+              seen[index] = true;
+              st = detail::read_member(f, out_, value);
+            }
+          }
+          ++position;
+        });
+        if (claimed || !st.ok()) return st;
+        if constexpr (kFlatten) {
+          auto buffered = value.buffer();
+          if (!buffered.ok()) return base::err(std::move(buffered).error());
+          Content k = content_of_key(key);
+          unclaimed.emplace_back(std::move(k), std::move(buffered).value());
+        }
+        return ok();
+      });
+      if (!more.ok()) return base::err(std::move(more).error());
+      if (!more.value()) break;
+    }
+    Status missing = ok();
+    detail::for_each(T::fields, [&](auto index, const auto& f) {
+      if (!missing.ok() || seen[index] || f.flattened()) return;
+      if (f.required()) missing = fail(Message::missing_field(f.name));
+    });
+    if (!missing.ok()) return missing;
+    if constexpr (kFlatten) {
+      Content rest(std::move(unclaimed));
+      Status st = ok();
+      detail::for_each(T::fields, [&](auto, const auto& f) {
+        if (!st.ok() || !f.flattened()) return;
+        ContentSource source(rest);
+        st = detail::read_member(f, out_, source);
+      });
+      return st;
+    }
+    return ok();
+  }
+
+  Status visit_seq(SeqAccess& seq) override {
+    if constexpr (kFlatten) {
+      return invalid("sequence");
+    } else {
+      if (!positional_) return invalid("sequence");
+      const size_t total = seq.size();
+      Status st = ok();
+      size_t consumed = 0;
+      detail::for_each(T::fields, [&](auto, const auto& f) {
+        if (!st.ok()) return;
+        auto more = seq.next([&](Source& item) { return detail::read_member(f, out_, item); });
+        if (!more.ok()) {
+          st = base::err(std::move(more).error());
+        } else if (!more.value() && (f.flags & kDefault)) {
+          // A missing trailing value of a field with a default keeps the default.
+        } else if (!more.value()) {
+          st = fail(Message::invalid_length(consumed, expecting().with_elements(kFields)));
+        } else {
+          ++consumed;
+        }
+      });
+      if (!st.ok()) return st;
+      if (total > kFields) {
+        return fail(Message::invalid_length(
+            total, Expected(Expected::Form::kElementsInSequence, {}, kFields)));
+      }
+      return ok();
+    }
+  }
+
+ private:
+  T& out_;
+  bool positional_;
+};
+
+// Writes the record's entries (not the braces), flattened members inline.
+template <Record T>
+void write_entries(const T& v, Sink& s) {
+  detail::for_each(T::fields, [&](auto index, const auto& f) {
+    using F = std::remove_cvref_t<decltype(f)>;
+    constexpr bool kFlat = std::get<decltype(index)::value>(T::fields).flattened();
+    const auto& member = v.*(MemberPtr<F>::value);
+    if constexpr (kFlat) {
+      if constexpr (F::optional) {
+        if (member) write_entries(*member, s);
+      } else {
+        write_entries(member, s);
+      }
+      return;
+    } else {
+      if constexpr (!F::optional && SkipPolicy<typename F::PolicyType, typename F::Type>) {
+        if (F::PolicyType::skip(member)) return;
+      }
+      if constexpr (F::optional) {
+        if (!member) {
+          if ((f.flags & kWriteNull) || s.writes_absent_optionals()) {
+            s.key(f.name);
+            s.null();
+          }
+          return;
+        }
+        s.key(f.name);
+        F::write_value(*member, s);
+      } else {
+        s.key(f.name);
+        F::write_value(member, s);
+      }
+    }
+  });
+}
+
+// The reader and writer of a record, and of a union below, are defined out
+// of the class so that they are not inline: a record's header may then say
+// `extern template struct record::Traits<R>;` and its .cpp
+// `template struct record::Traits<R>;`, and the files that read or write R
+// link that one instantiation instead of making their own.
+template <Record T>
+struct Traits<T> {
+  static Result<T> read(Source& s);
+  static void write(const T& v, Sink& s);
+};
+
+template <Record T>
+Result<T> Traits<T>::read(Source& s) {
+  T out{};
+  RecordVisitor<T> v(out, !s.lenient() || detail::positional_from_python<T>());
+  auto st = s.read_any(v);
+  if (!st.ok()) return base::err(std::move(st).error());
+  return out;
+}
+
+template <Record T>
+void Traits<T>::write(const T& v, Sink& s) {
+  s.begin_map(detail::field_count<T>());
+  write_entries(v, s);
+  s.end_map();
+}
+
+// ---------------------------------------------------------------------------
+// Name-only enumerations.
+
+template <NamedEnum E>
+struct Traits<E> {
+  static Result<E> read(Source& s) {
+    constexpr auto& names = EnumNames<E>::names;
+    E out{};
+    auto st = s.read_enum("string or map", [&](const Key& key, Source* payload) -> Status {
+      // In buffered content a bare value must be the name as text; a
+      // position number or bytes name a value only as the key of the
+      // one-entry map form.
+      if (!payload && !s.lenient() && key.kind != Key::Kind::kStr) {
+        return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
+                                              ? Unexpected::u64(key.index)
+                                              : Unexpected::text("byte array"),
+                                          "string or map"));
+      }
+      auto index = detail::match_variant(key, names);
+      if (!index.ok()) return base::err(std::move(index).error());
+      if (payload && !payload->lenient()) {
+        auto unit = detail::check_unit_payload(payload);
+        if (!unit.ok()) return unit;
+      }
+      out = static_cast<E>(index.value());
+      return ok();
+    });
+    if (!st.ok()) return base::err(std::move(st).error());
+    return out;
+  }
+  static void write(E v, Sink& s) { s.string(EnumNames<E>::names[static_cast<size_t>(v)]); }
+};
+
+// ---------------------------------------------------------------------------
+// Unions.
+
+namespace detail {
+
+template <class V, size_t I = 0>
+Status read_alternative(size_t index, V& out, Source& s) {
+  if constexpr (I < std::variant_size_v<V>) {
+    if (index == I) {
+      using Alt = std::variant_alternative_t<I, V>;
+      auto r = Traits<Alt>::read(s);
+      if (!r.ok()) return base::err(std::move(r).error());
+      out.template emplace<I>(std::move(r).value());
+      return ok();
+    }
+    return read_alternative<V, I + 1>(index, out, s);
+  } else {
+    QUORUM_FAULT("variant index out of range");
+  }
+}
+
+// The variant a tag value names. `any_identifier`: the tag may be given as
+// text, bytes or a position number from every source; otherwise a Python
+// source must give text.
+Result<size_t> read_variant_tag(Source& value, std::span<const std::string_view> names,
+                                bool any_identifier);
+
+// Reads a tag from a map entry or first sequence item, and buffers the rest.
+class TaggedVisitor final : public Visitor {
+ public:
+  // `any_identifier`: the tag may be given as text, bytes or a position
+  // number from every source; otherwise a Python source must give text.
+  TaggedVisitor(std::string_view type_name, std::string_view tag,
+                std::span<const std::string_view> names, bool any_identifier)
+      : type_name_(type_name), tag_(tag), names_(names), any_identifier_(any_identifier) {}
+  Expected expecting() const override;
+  Status visit_map(MapAccess& map) override;
+  Status visit_seq(SeqAccess& seq) override;
+
+  size_t index = 0;
+  Content rest;
+
+ private:
+  Status read_tag(Source& value);
+
+  std::string_view type_name_;
+  std::string_view tag_;
+  std::span<const std::string_view> names_;
+  bool any_identifier_;
+};
+
+// Whether a tagged union takes its tag as bytes or a position number from a
+// Python object too (`tag_identifiers_from_python = true`).
+template <class T>
+constexpr bool tag_identifiers_from_python() {
+  if constexpr (requires { T::tag_identifiers_from_python; }) {
+    return T::tag_identifiers_from_python;
+  } else {
+    return false;
+  }
+}
+
+}  // namespace detail
+
+// (Selected through enable_if rather than a constraint: g++ 12 does not match
+// out-of-class members to a second constrained specialization of Traits<T>.)
+template <class T>
+struct Traits<T, std::enable_if_t<Union<T>>> {
+  using V = decltype(T::value);
+  static constexpr auto& form = T::union_form;
+
+  static Result<T> read(Source& s);
+
+  // Tries each alternative in order. A failed try costs no text (errors
+  // are kinds); only a pending interpreter exception ends the tries early.
+  template <size_t I = 0>
+  static Status try_untagged(const Content& c, V& out) {
+    if constexpr (I < std::variant_size_v<V>) {
+      ContentSource source(c);
+      auto r = Traits<std::variant_alternative_t<I, V>>::read(source);
+      if (r.ok()) {
+        out.template emplace<I>(std::move(r).value());
+        return ok();
+      }
+      if (r.error().message.fatal()) return base::err(std::move(r).error());
+      return try_untagged<I + 1>(c, out);
+    } else {
+      return fail(Message::no_untagged_match(form.type_name));
+    }
+  }
+
+  static void write(const T& v, Sink& s);
+};
+
+template <class T>
+Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
+  T out{};
+  if constexpr (form.kind == UnionKind::kTagged) {
+    static_assert(form.names.size() == std::variant_size_v<V>);
+    auto direct = s.read_tagged(form.tag, [&](Source& tag, Source& body) -> Status {
+      QUORUM_TRY(size_t index, detail::read_variant_tag(tag, form.names,
+                                                        detail::tag_identifiers_from_python<T>()));
+      return detail::read_alternative(index, out.value, body);
+    });
+    if (direct) {
+      QUORUM_CHECK(std::move(*direct));
+      return out;
+    }
+    detail::TaggedVisitor v(form.type_name, form.tag, form.names,
+                            detail::tag_identifiers_from_python<T>());
+    auto st = s.read_any(v);
+    if (!st.ok()) return base::err(std::move(st).error());
+    ContentSource body(v.rest);
+    auto r = detail::read_alternative(v.index, out.value, body);
+    if (!r.ok()) return base::err(std::move(r).error());
+  } else if constexpr (form.kind == UnionKind::kExternal) {
+    static_assert(form.names.size() == std::variant_size_v<V>);
+    constexpr Expected expected(Expected::Form::kEnum, form.type_name);
+    auto st = s.read_enum(expected, [&](const Key& key, Source* payload) -> Status {
+      // A bare number is no variant name: only a string or a map is an enum.
+      if (!payload && key.kind == Key::Kind::kIndex) {
+        return fail(Message::invalid_type(Unexpected::u64(key.index), expected));
+      }
+      auto index = detail::match_variant(key, form.names);
+      if (!index.ok()) return base::err(std::move(index).error());
+      if (!payload) {
+        return fail(Message::invalid_type(Unexpected::text("unit variant"), "newtype variant"));
+      }
+      return detail::read_alternative(index.value(), out.value, *payload);
+    });
+    if (!st.ok()) return base::err(std::move(st).error());
+  } else if (const Content* in_place = s.content()) {
+    // Already buffered (a nested value of an outer untagged union): read
+    // it in place, so nesting does not copy each subtree once per level.
+    QUORUM_CHECK(try_untagged(*in_place, out.value));
+  } else {
+    auto buffered = s.buffer();
+    if (!buffered.ok()) return base::err(std::move(buffered).error());
+    QUORUM_CHECK(try_untagged(buffered.value(), out.value));
+  }
+  return out;
+}
+
+template <class T>
+void Traits<T, std::enable_if_t<Union<T>>>::write(const T& v, Sink& s) {
+  std::visit(
+      [&](const auto& alt) {
+        using Alt = std::remove_cvref_t<decltype(alt)>;
+        if constexpr (form.kind == UnionKind::kTagged) {
+          s.begin_map(0);
+          s.key(form.tag);
+          s.string(form.names[v.value.index()]);
+          write_entries<Alt>(alt, s);
+          s.end_map();
+        } else if constexpr (form.kind == UnionKind::kExternal) {
+          s.begin_map(1);
+          s.key(form.names[v.value.index()]);
+          Traits<Alt>::write(alt, s);
+          s.end_map();
+        } else {
+          Traits<Alt>::write(alt, s);
+        }
+      },
+      v.value);
+}
+
+}  // namespace record

@@ -1,0 +1,235 @@
+// How a record declares its form: field tables (record::fields of
+// record::field rows with their options), name-only enumerations and union
+// forms, and the Traits<T> interface that readers and writers implement.
+// lib/record/record.hpp tells the whole story of the forms.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "lib/record/errors.hpp"
+#include "lib/record/sink.hpp"
+#include "lib/record/source.hpp"
+
+namespace record {
+
+template <class T, class = void>
+struct Traits;  // read(Source&) -> Result<T>; write(const T&, Sink&)
+
+template <class T>
+Result<T> read(Source& s) {
+  return Traits<T>::read(s);
+}
+template <class T>
+void write(const T& v, Sink& s) {
+  Traits<T>::write(v, s);
+}
+
+// ---------------------------------------------------------------------------
+// Field tables.
+
+enum FieldFlag : uint8_t {
+  kFlatten = 1,    // the member's fields stand at the holder's level
+  kDefault = 2,    // a missing key gives the member's default value
+  kWriteNull = 4,  // an absent optional member is written as null
+  kSlotCompileBits = 8 | 16,
+};
+
+// How an expression record's field is compiled into its plain record
+// (src/functions/expression/compile_record.hpp): by the member's shape, as
+// exactly one value, as one-or-many values flattened into a list, or passed
+// through unevaluated.
+enum class SlotCompile : uint8_t { kByShape, kOne, kOneOrMany, kPassThrough };
+constexpr SlotCompile slot_compile(uint8_t flags) {
+  return static_cast<SlotCompile>((flags & kSlotCompileBits) >> 3);
+}
+
+struct UseTraits {};
+// The member type's own random draw (lib/record/random.hpp).
+struct DefaultDraw {};
+
+template <class T>
+struct MemberTraits;
+template <class C, class M>
+struct MemberTraits<M C::*> {
+  using Class = C;
+  using Type = M;
+};
+
+template <class T>
+struct IsOptional : std::false_type {
+  using Inner = T;
+};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {
+  using Inner = T;
+};
+
+// A policy that also says when a member is left out when written: for
+// members that are not std::optional but have an absent state of their own.
+template <class P, class M>
+concept SkipPolicy = requires(const M& m) {
+  { P::skip(m) } -> std::convertible_to<bool>;
+};
+
+template <auto Member, class Policy = UseTraits, class DrawPolicy = DefaultDraw>
+struct Field {
+  using PolicyType = Policy;
+  using Class = typename MemberTraits<decltype(Member)>::Class;
+  using Type = typename MemberTraits<decltype(Member)>::Type;
+  static constexpr bool optional = IsOptional<Type>::value;
+  using Value = typename IsOptional<Type>::Inner;
+
+  std::string_view name;
+  uint8_t flags = 0;
+  DrawPolicy draw_policy{};
+
+  constexpr Field flatten() const { return {name, uint8_t(flags | kFlatten), draw_policy}; }
+  constexpr Field with_default() const { return {name, uint8_t(flags | kDefault), draw_policy}; }
+  constexpr Field write_null() const { return {name, uint8_t(flags | kWriteNull), draw_policy}; }
+  template <class P>
+  constexpr Field<Member, P, DrawPolicy> policy() const {
+    return {name, flags, draw_policy};
+  }
+  constexpr Field slot(SlotCompile how) const {
+    return {name, uint8_t((flags & ~kSlotCompileBits) | (static_cast<uint8_t>(how) << 3)),
+            draw_policy};
+  }
+  // How the field is drawn by a derived random constructor (see
+  // lib/record/random.hpp): a policy from record::draws.
+  template <class D>
+  constexpr Field<Member, Policy, D> draw(D d) const {
+    return {name, flags, d};
+  }
+  constexpr bool flattened() const { return flags & kFlatten; }
+  constexpr bool required() const { return !optional && !(flags & (kDefault | kFlatten)); }
+
+  static Result<Value> read_value(Source& s) {
+    if constexpr (std::is_same_v<Policy, UseTraits>) {
+      return Traits<Value>::read(s);
+    } else {
+      return Policy::read(s);
+    }
+  }
+  static void write_value(const Value& v, Sink& s) {
+    if constexpr (std::is_same_v<Policy, UseTraits>) {
+      Traits<Value>::write(v, s);
+    } else {
+      Policy::write(v, s);
+    }
+  }
+};
+
+template <auto Member, class Policy = UseTraits>
+constexpr Field<Member, Policy> field(std::string_view name) {
+  return {name, 0};
+}
+
+template <class... F>
+constexpr std::tuple<F...> fields(F... f) {
+  return std::tuple<F...>(f...);
+}
+
+template <class F>
+struct MemberPtr;
+template <auto Member, class Policy, class DrawPolicy>
+struct MemberPtr<Field<Member, Policy, DrawPolicy>> {
+  static constexpr auto value = Member;
+};
+
+template <class T>
+concept Record = requires {
+  { T::record_name } -> std::convertible_to<std::string_view>;
+  T::fields;
+};
+
+// Name-only enumerations: specialise with `static constexpr std::array names`.
+template <class E>
+struct EnumNames;
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumNames<E>::names;
+};
+
+// ---------------------------------------------------------------------------
+// Unions.
+
+enum class UnionKind : uint8_t { kTagged, kExternal, kUntagged };
+
+template <size_t N>
+struct UnionForm {
+  UnionKind kind;
+  std::string_view type_name;
+  std::string_view tag;  // kTagged only
+  std::array<std::string_view, N> names;
+};
+
+template <class... Names>
+constexpr UnionForm<sizeof...(Names)> tagged(std::string_view tag, std::string_view type_name,
+                                             Names... names) {
+  return {UnionKind::kTagged, type_name, tag, {std::string_view(names)...}};
+}
+template <class... Names>
+constexpr UnionForm<sizeof...(Names)> external(std::string_view type_name, Names... names) {
+  return {UnionKind::kExternal, type_name, {}, {std::string_view(names)...}};
+}
+template <size_t N>
+constexpr UnionForm<N> untagged(std::string_view type_name) {
+  return {UnionKind::kUntagged, type_name, {}, {}};
+}
+
+template <class T>
+concept Union = requires(T t) {
+  T::union_form;
+  t.value;
+};
+
+// ---------------------------------------------------------------------------
+// Internals shared by the generic readers.
+
+namespace detail {
+
+template <class Tuple, class F, size_t... I>
+constexpr void for_each_impl(const Tuple& t, F&& f, std::index_sequence<I...>) {
+  (f(std::integral_constant<size_t, I>{}, std::get<I>(t)), ...);
+}
+template <class Tuple, class F>
+constexpr void for_each(const Tuple& t, F&& f) {
+  for_each_impl(t, std::forward<F>(f), std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+}
+
+template <class T>
+constexpr size_t field_count() {
+  return std::tuple_size_v<std::remove_cvref_t<decltype(T::fields)>>;
+}
+
+template <class T>
+constexpr bool has_flatten() {
+  bool any = false;
+  for_each(T::fields, [&](auto, const auto& f) { any = any || f.flattened(); });
+  return any;
+}
+
+template <class T>
+constexpr size_t own_field_count() {
+  size_t n = 0;
+  for_each(T::fields, [&](auto, const auto& f) { n += f.flattened() ? 0 : 1; });
+  return n;
+}
+
+}  // namespace detail
+
+}  // namespace record

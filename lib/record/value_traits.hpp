@@ -1,0 +1,285 @@
+// Readers and writers of the value types records hold: scalars, optional
+// values, lists, insertion-ordered maps, heap boxes and free JSON values.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "lib/json/value.hpp"
+#include "lib/record/errors.hpp"
+#include "lib/record/sink.hpp"
+#include "lib/record/source.hpp"
+#include "lib/record/table.hpp"
+
+namespace record {
+
+// ---------------------------------------------------------------------------
+// Scalars, optional values, lists, maps and free JSON values.
+
+template <>
+struct Traits<bool> {
+  static Result<bool> read(Source& s) { return s.read_bool(); }
+  static void write(bool v, Sink& s) { s.boolean(v); }
+};
+
+template <class I>
+constexpr std::string_view integer_name() {
+  if constexpr (std::is_same_v<I, uint8_t>) return "u8";
+  if constexpr (std::is_same_v<I, uint16_t>) return "u16";
+  if constexpr (std::is_same_v<I, uint32_t>) return "u32";
+  if constexpr (std::is_same_v<I, uint64_t>) return "u64";
+  if constexpr (std::is_same_v<I, int8_t>) return "i8";
+  if constexpr (std::is_same_v<I, int16_t>) return "i16";
+  if constexpr (std::is_same_v<I, int32_t>) return "i32";
+  if constexpr (std::is_same_v<I, int64_t>) return "i64";
+}
+
+template <class I>
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Traits<I> {
+  static Result<I> read(Source& s) {
+    auto r = s.read_integer(integer_name<I>());
+    if (!r.ok()) return base::err(std::move(r).error());
+    __int128 v = r.value();
+    if (v < static_cast<__int128>(std::numeric_limits<I>::min()) ||
+        v > static_cast<__int128>(std::numeric_limits<I>::max())) {
+      return fail(Message::invalid_value(v < 0 ? Unexpected::i64(static_cast<int64_t>(v))
+                                               : Unexpected::u64(static_cast<uint64_t>(v)),
+                                         integer_name<I>()));
+    }
+    return static_cast<I>(v);
+  }
+  static void write(I v, Sink& s) {
+    if constexpr (std::is_signed_v<I>) {
+      s.i64(v);
+    } else {
+      s.u64(v);
+    }
+  }
+};
+
+template <>
+struct Traits<double> {
+  static Result<double> read(Source& s) { return s.read_f64(); }
+  static void write(double v, Sink& s) { s.f64(v); }
+};
+
+template <>
+struct Traits<std::string> {
+  static Result<std::string> read(Source& s) { return s.read_string(); }
+  static void write(const std::string& v, Sink& s) { s.string(v); }
+};
+
+template <class T>
+struct Traits<std::optional<T>> {
+  static Result<std::optional<T>> read(Source& s) {
+    if (s.is_none()) return std::optional<T>();
+    auto r = Traits<T>::read(s);
+    if (!r.ok()) return base::err(std::move(r).error());
+    return std::optional<T>(std::move(r).value());
+  }
+  static void write(const std::optional<T>& v, Sink& s) {
+    if (v) {
+      Traits<T>::write(*v, s);
+    } else {
+      s.null();
+    }
+  }
+};
+
+template <class T, class Policy = UseTraits>
+class SeqVisitor final : public Visitor {
+ public:
+  explicit SeqVisitor(std::vector<T>& out) : out_(out) {}
+  Expected expecting() const override { return "a sequence"; }
+  Status visit_seq(SeqAccess& seq) override {
+    out_.reserve(reserve_hint(seq.size()));
+    for (;;) {
+      auto more = seq.next([&](Source& item) -> Status {
+        Result<T> r = [&] {
+          if constexpr (std::is_same_v<Policy, UseTraits>) {
+            return Traits<T>::read(item);
+          } else {
+            return Policy::read(item);
+          }
+        }();
+        if (!r.ok()) return base::err(std::move(r).error());
+        out_.push_back(std::move(r).value());
+        return ok();
+      });
+      if (!more.ok()) return base::err(std::move(more).error());
+      if (!more.value()) return ok();
+    }
+  }
+
+ private:
+  std::vector<T>& out_;
+};
+
+template <class T>
+struct Traits<std::vector<T>> {
+  static Result<std::vector<T>> read(Source& s) {
+    std::vector<T> out;
+    SeqVisitor<T> v(out);
+    auto st = s.read_seq(v);
+    if (!st.ok()) return base::err(std::move(st).error());
+    return out;
+  }
+  static void write(const std::vector<T>& v, Sink& s) {
+    s.begin_seq(v.size());
+    for (const auto& item : v) Traits<T>::write(item, s);
+    s.end_seq();
+  }
+};
+
+// An insertion-ordered map from text keys; a repeated key replaces the value
+// in the first key's position.
+template <class V>
+struct Map {
+  std::vector<std::pair<std::string, V>> entries;
+
+  const V* find(std::string_view key) const {
+    for (const auto& [k, v] : entries) {
+      if (k == key) return &v;
+    }
+    return nullptr;
+  }
+  V* find(std::string_view key) {
+    for (auto& [k, v] : entries) {
+      if (k == key) return &v;
+    }
+    return nullptr;
+  }
+  void set(std::string key, V value) {
+    if (V* existing = find(key)) {
+      *existing = std::move(value);
+    } else {
+      entries.emplace_back(std::move(key), std::move(value));
+    }
+  }
+  friend bool operator==(const Map&, const Map&) = default;
+};
+
+template <class V>
+class MapVisitor final : public Visitor {
+ public:
+  static constexpr size_t kLinearLimit = 32;
+
+  explicit MapVisitor(Map<V>& out) : out_(out) {}
+  Expected expecting() const override { return "a map"; }
+  Status visit_map(MapAccess& map) override {
+    out_.entries.reserve(map.size());
+    // Large maps find repeated keys through a hash index, so that reading n
+    // entries costs O(n) rather than Map::set's O(n^2).
+    const bool indexed = map.size() > kLinearLimit;
+    std::unordered_map<std::string, size_t> positions;
+    if (indexed) positions.reserve(map.size());
+    for (;;) {
+      auto more = map.next([&](const Key& key, Source& value) -> Status {
+        if (key.kind != Key::Kind::kStr) {
+          return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
+                                                ? Unexpected::u64(key.index)
+                                                : Unexpected::text("byte array"),
+                                            "a string key"));
+        }
+        auto r = Traits<V>::read(value);
+        if (!r.ok()) return base::err(std::move(r).error());
+        if (!indexed) {
+          out_.set(std::string(key.text), std::move(r).value());
+          return ok();
+        }
+        auto [at, inserted] = positions.try_emplace(std::string(key.text), out_.entries.size());
+        if (inserted) {
+          out_.entries.emplace_back(std::string(key.text), std::move(r).value());
+        } else {
+          out_.entries[at->second].second = std::move(r).value();
+        }
+        return ok();
+      });
+      if (!more.ok()) return base::err(std::move(more).error());
+      if (!more.value()) return ok();
+    }
+  }
+
+ private:
+  Map<V>& out_;
+};
+
+template <class V>
+struct Traits<Map<V>> {
+  static Result<Map<V>> read(Source& s) {
+    Map<V> out;
+    MapVisitor<V> v(out);
+    auto st = s.read_any(v);
+    if (!st.ok()) return base::err(std::move(st).error());
+    return out;
+  }
+  static void write(const Map<V>& m, Sink& s) {
+    s.begin_map(m.entries.size());
+    for (const auto& [k, v] : m.entries) {
+      s.key(k);
+      Traits<V>::write(v, s);
+    }
+    s.end_map();
+  }
+};
+
+// A value held on the heap, for a record that contains a record of its own
+// type (a schema's item schema). Copies are deep, so the holder stays a plain
+// value; reading and writing are those of T.
+//
+// Invariant: holds a T except after being moved from; a moved-from box may
+// only be assigned to, copied or destroyed.
+template <class T>
+class Box {
+ public:
+  Box() : p_(std::make_unique<T>()) {}
+  explicit Box(T v) : p_(std::make_unique<T>(std::move(v))) {}
+  Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  Box(Box&&) noexcept = default;
+  Box& operator=(const Box& o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    return *this;
+  }
+  Box& operator=(Box&&) noexcept = default;
+  ~Box() = default;
+
+  T& operator*() { return *p_; }
+  const T& operator*() const { return *p_; }
+  T* operator->() { return p_.get(); }
+  const T* operator->() const { return p_.get(); }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
+template <class T>
+struct Traits<Box<T>> {
+  static Result<Box<T>> read(Source& s) {
+    auto r = Traits<T>::read(s);
+    if (!r.ok()) return base::err(std::move(r).error());
+    return Box<T>(std::move(r).value());
+  }
+  static void write(const Box<T>& v, Sink& s) { Traits<T>::write(*v, s); }
+};
+
+// Free JSON values: each kind read as itself (a boolean is never an integer).
+template <>
+struct Traits<json::Value> {
+  static Result<json::Value> read(Source& s);
+  static void write(const json::Value& v, Sink& s);
+};
+
+}  // namespace record

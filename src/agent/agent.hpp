@@ -1,0 +1,156 @@
+// agent::agent: the agent envelope, the layer of agent definitions that does
+// not depend on the upstream kind.
+//
+// Supplied forms (read from buffered content; unknown keys ignored at every
+// level, an input `id`, `fallbacks` or `count` among them):
+//  - InlineAgentBase: one kind's definition, untagged, tried in the order
+//    openrouter, claude_agent_sdk, codex_sdk, mock. Each kind requires its
+//    own `upstream` text, so at most one can read a given map.
+//  - RemoteAgentBase: the stored form, `description` (a text) beside a
+//    flattened InlineAgentBase.
+//  - AgentBase: RemoteAgentBase first, then a bare InlineAgentBase. A
+//    `description` that is not a text fails the stored form, and the map
+//    then reads as the bare form without it.
+// Validated forms (written only): InlineAgent (`id`, then the kind's keys),
+// RemoteAgent (`description`, then as InlineAgent) and Agent (one of the two).
+//
+// An agent's `id` is the content identifier of its canonical definition
+// alone: descriptions, fallbacks and counts never enter it. A description
+// passes through unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+#include "lib/base/result.hpp"
+#include "lib/record/record.hpp"
+#include "src/agent/claude_agent_sdk/agent.hpp"
+#include "src/agent/codex_sdk/agent.hpp"
+#include "src/agent/mock/agent.hpp"
+#include "src/agent/openrouter/agent.hpp"
+
+namespace agent::agent {
+
+template <class T>
+using Converted = base::Result<T, std::string>;
+
+// Writes a union held flattened by an enclosing record: the tag entry of a
+// tagged union, then the entries of the alternative it holds. Found by
+// argument-dependent lookup from record::write_entries, which covers
+// flattened records only.
+template <record::Union U>
+void write_entries(const U& u, record::Sink& s) {
+  constexpr auto& form = U::union_form;
+  std::visit(
+      [&](const auto& alt) {
+        using Alt = std::remove_cvref_t<decltype(alt)>;
+        if constexpr (form.kind == record::UnionKind::kTagged) {
+          s.key(form.tag);
+          s.string(form.names[u.value.index()]);
+        }
+        if constexpr (record::Union<Alt>) {
+          write_entries(alt, s);
+        } else {
+          record::write_entries(alt, s);
+        }
+      },
+      u.value);
+}
+
+// ORDER AgentKind: the variants of InlineAgentBase and InlineAgent.
+struct InlineAgent {
+  std::variant<openrouter::agent::Agent, claude_agent_sdk::agent::Agent, codex_sdk::agent::Agent,
+               mock::agent::Agent>
+      value;
+  static constexpr auto union_form = record::untagged<4>("InlineAgent");
+
+  const std::string& id() const;
+
+  friend bool operator==(const InlineAgent&, const InlineAgent&) = default;
+};
+
+struct InlineAgentBase {
+  // ORDER AgentKind
+  std::variant<openrouter::agent::AgentBase, claude_agent_sdk::agent::AgentBase,
+               codex_sdk::agent::AgentBase, mock::agent::AgentBase>
+      value;
+  static constexpr auto union_form = record::untagged<4>("InlineAgentBase");
+
+  // The kind's prepare, validate (its message ends the conversion), id, and
+  // the kind's validated agent.
+  Converted<InlineAgent> convert() &&;
+
+  friend bool operator==(const InlineAgentBase&, const InlineAgentBase&) = default;
+};
+
+}  // namespace agent::agent
+
+// InlineAgentBase and AgentBase read as the untagged unions they are, with
+// the same results and texts, but only try the alternative that can read
+// (src/agent/union_reading.hpp): each kind accepts only its own `upstream`
+// text, so the value under `upstream` names the one kind worth reading.
+template <>
+struct record::Traits<agent::agent::InlineAgentBase> {
+  static Result<agent::agent::InlineAgentBase> read(Source& s);
+  static void write(const agent::agent::InlineAgentBase& v, Sink& s);
+};
+
+namespace agent::agent {
+
+struct RemoteAgentBase {
+  std::string description;
+  InlineAgentBase agent;
+
+  static constexpr std::string_view record_name = "RemoteAgentBase";
+  static constexpr auto fields =
+      record::fields(record::field<&RemoteAgentBase::description>("description"),
+                     record::field<&RemoteAgentBase::agent>("agent").flatten());
+
+  friend bool operator==(const RemoteAgentBase&, const RemoteAgentBase&) = default;
+};
+
+struct RemoteAgent {
+  std::string description;
+  InlineAgent agent;
+
+  static constexpr std::string_view record_name = "RemoteAgent";
+  static constexpr auto fields =
+      record::fields(record::field<&RemoteAgent::description>("description"),
+                     record::field<&RemoteAgent::agent>("agent").flatten());
+
+  friend bool operator==(const RemoteAgent&, const RemoteAgent&) = default;
+};
+
+struct Agent {
+  std::variant<RemoteAgent, InlineAgent> value;
+  static constexpr auto union_form = record::untagged<2>("Agent");
+
+  friend bool operator==(const Agent&, const Agent&) = default;
+};
+
+struct AgentBase {
+  std::variant<RemoteAgentBase, InlineAgentBase> value;
+  static constexpr auto union_form = record::untagged<2>("AgentBase");
+
+  // Converts the definition; the stored form keeps its description. The
+  // kind's message is returned unchanged on failure.
+  Converted<Agent> convert() &&;
+
+  friend bool operator==(const AgentBase&, const AgentBase&) = default;
+};
+
+}  // namespace agent::agent
+
+template <>
+struct record::Traits<agent::agent::AgentBase> {
+  static Result<agent::agent::AgentBase> read(Source& s);
+  static void write(const agent::agent::AgentBase& v, Sink& s);
+};
+
+// Read and written through the one instantiation in agent.cpp.
+extern template struct record::Traits<agent::agent::InlineAgent>;
+extern template struct record::Traits<agent::agent::RemoteAgentBase>;
+extern template struct record::Traits<agent::agent::RemoteAgent>;
+extern template struct record::Traits<agent::agent::Agent>;

@@ -1,0 +1,11 @@
+#include "src/agent/completions/response/tool_response.hpp"
+
+#include "lib/record/random.hpp"
+
+namespace agent::completions::response::tool_response {
+
+rng::BuildResult<ToolResponse> ToolResponse::random(rng::Unstructured& u) {
+  return record::random_from_table<ToolResponse>(u);
+}
+
+}  // namespace agent::completions::response::tool_response

@@ -1,0 +1,57 @@
+// agent::completions::response::tool_response::ToolResponse: a tool message
+// of a completion, the same in chunks and final records: {role "tool",
+// index, then the tool message's content and tool_call_id held flattened}.
+//
+// Read from a map only: "role" and "index" are its own keys, every other
+// entry goes to the tool message's reader, which takes "content" and
+// "tool_call_id" and drops the rest. Written role, index, content,
+// tool_call_id, always. A tool message is never merged.
+//
+// A plain value owning its content; copies are deep.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "lib/rand/unstructured.hpp"
+#include "lib/record/record.hpp"
+#include "src/agent/completions/message/tool_message.hpp"
+
+namespace agent::completions::response::tool_response {
+
+enum class ToolRole : uint8_t { kTool };
+
+}  // namespace agent::completions::response::tool_response
+
+template <>
+struct record::EnumNames<agent::completions::response::tool_response::ToolRole> {
+  static constexpr std::array<std::string_view, 1> names = {"tool"};
+};
+
+namespace agent::completions::response::tool_response {
+
+// GCC 12 reports the implicit move of `role` out of a freshly read record as
+// possibly uninitialised when the record is placed into the message unions;
+// every member has an initialiser, so the report is false.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+struct ToolResponse {
+  ToolRole role = ToolRole::kTool;
+  uint64_t index = 0;
+  message::tool_message::ToolMessage message;
+
+  static constexpr std::string_view record_name = "ToolResponse";
+  static constexpr auto fields = record::fields(
+      record::field<&ToolResponse::role>("role"), record::field<&ToolResponse::index>("index"),
+      record::field<&ToolResponse::message>("message").flatten());
+
+  // Drawn from the table: role (one 32-bit draw), index (a 32-bit draw),
+  // then ToolMessage::random.
+  static rng::BuildResult<ToolResponse> random(rng::Unstructured& u);
+
+  friend bool operator==(const ToolResponse&, const ToolResponse&) = default;
+};
+#pragma GCC diagnostic pop
+
+}  // namespace agent::completions::response::tool_response

@@ -1,0 +1,38 @@
+#include "src/agent/mcp.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+#include "src/agent/first_repeated.hpp"
+
+namespace agent::mcp::mcp_servers {
+namespace {
+
+struct ServerHash {
+  size_t operator()(const McpServer& s) const {
+    return std::hash<std::string_view>{}(s.url) ^ static_cast<size_t>(s.authorization);
+  }
+};
+
+}  // namespace
+
+std::optional<std::vector<McpServer>> prepare(std::vector<McpServer> servers) {
+  if (servers.empty()) return std::nullopt;
+  std::stable_sort(servers.begin(), servers.end());
+  return servers;
+}
+
+Validation validate(const std::vector<McpServer>& servers) {
+  const McpServer* repeated = first_repeated(servers, ServerHash{});
+  if (!repeated) return valid();
+  std::string message = "`mcp_servers` contains duplicate entry: \"";
+  message += repeated->url;
+  message += '"';
+  return invalid(std::move(message));
+}
+
+}  // namespace agent::mcp::mcp_servers
+
+template struct record::Traits<agent::mcp::McpServer>;

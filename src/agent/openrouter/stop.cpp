@@ -1,0 +1,36 @@
+#include "src/agent/openrouter/stop.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace agent::openrouter::stop {
+
+std::optional<Stop> Stop::prepare(Stop stop) {
+  auto* list = std::get_if<std::vector<std::string>>(&stop.value);
+  if (!list) return stop;
+  if (list->empty()) return std::nullopt;
+  if (list->size() == 1) {
+    std::string only = std::move(list->front());
+    stop.value = std::move(only);
+    return stop;
+  }
+  std::sort(list->begin(), list->end());
+  list->erase(std::unique(list->begin(), list->end()), list->end());
+  return stop;
+}
+
+Validation Stop::validate() const {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    if (text->empty()) return invalid("`stop` string cannot be empty");
+    return valid();
+  }
+  const auto& list = std::get<std::vector<std::string>>(value);
+  if (std::any_of(list.begin(), list.end(), [](const std::string& s) { return s.empty(); })) {
+    return invalid("`stop` strings cannot be empty");
+  }
+  return valid();
+}
+
+}  // namespace agent::openrouter::stop
+
+template struct record::Traits<agent::openrouter::stop::Stop>;

@@ -1,0 +1,84 @@
+// What one compiling operation builds once and every evaluation in it
+// shares: the JMESPath document of the context, parsed JMESPath
+// expressions, parsed Starlark programs, and the input converted for
+// Starlark.
+//
+// An operation that evaluates many expressions against one input (a
+// function's tasks, each instance of a mapped task) makes one ContextCache
+// and points its Params at it; evaluations without a cache build everything
+// afresh, with the same results.
+//
+// The JMESPath document is kept for one input and no task output: only its
+// "map" member is rebuilt when the index changes, the input's engine value
+// (reference-counted) being shared. Starlark programs get a copy of the
+// input converted once (copy_mutable): fresh lists and dicts, so a program
+// that changes its input changes nothing the next program sees; strings are
+// shared.
+//
+// Requires: the cache lives no longer than the input it was used with, and
+// is used with one input only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "lib/base/result.hpp"
+#include "lib/jmespath/error.hpp"
+#include "lib/jmespath/expression.hpp"
+#include "lib/jmespath/value.hpp"
+#include "lib/starlark/eval.hpp"
+#include "lib/starlark/value.hpp"
+#include "src/functions/expression/params.hpp"
+
+namespace functions::expression::context_cache {
+
+class ContextCache {
+ public:
+  ContextCache();
+  ~ContextCache();
+  ContextCache(const ContextCache&) = delete;
+  ContextCache& operator=(const ContextCache&) = delete;
+
+  // The document a "$jmespath" expression searches for `params`.
+  // Requires: params.input is the cache's input.
+  jmespath::Value document(const params::Params& params);
+
+  // `text` parsed with the shared runtime, parsed once per cache; a text that
+  // fails to parse is not kept.
+  base::Result<const jmespath::Expression*, jmespath::Error> jmespath_expression(
+      std::string_view text);
+
+  // `text` parsed and resolved for the module globals `names`, once per
+  // cache; a text that fails is not kept.
+  base::Result<std::shared_ptr<const ::starlark::PreparedProgram>, ::starlark::Failure>
+  starlark_program(std::string_view text, std::span<const std::string_view> names);
+
+  // The input converted for Starlark on the cache's own heap; nullopt when
+  // the conversion fails (the caller converts per evaluation instead and
+  // meets the same failure there).
+  std::optional<::starlark::Value> starlark_input(const input_value::InputValue& input);
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+
+  std::optional<jmespath::Value> input_document_;
+  std::optional<uint64_t> document_map_;
+  jmespath::Value document_;
+  bool have_document_ = false;
+  std::unordered_map<std::string, jmespath::Expression, TextHash, std::equal_to<>> parsed_;
+  std::unordered_map<std::string, std::shared_ptr<const ::starlark::PreparedProgram>, TextHash,
+                     std::equal_to<>>
+      programs_;
+  std::unique_ptr<::starlark::Evaluation> starlark_holder_;
+  std::optional<::starlark::Value> starlark_input_;
+  bool starlark_tried_ = false;
+};
+
+}  // namespace functions::expression::context_cache

@@ -1,0 +1,135 @@
+#include "src/functions/function.hpp"
+
+#include <string>
+#include <utility>
+
+#include "src/functions/expression/compile.hpp"
+#include "src/functions/expression/context_cache.hpp"
+
+namespace functions::function {
+namespace {
+
+namespace ex = expression::expression;
+using expression::error::ExpressionError;
+using expression::params::Params;
+using task::CompiledTask;
+using task::Task;
+
+std::string too_many_tasks(uint64_t count) {
+  return "map count " + std::to_string(count) + " exceeds the limit of " +
+         std::to_string(kMaxMappedTasks) + " mapped tasks per compilation";
+}
+
+// The inline or remote vector function's expression of one kind, or null.
+const Expression* vector_expression(const Function& f, Expression RemoteFunction::Vector::*remote,
+                                    std::optional<Expression> InlineFunction::Vector::*in_place) {
+  if (f.is_remote()) {
+    const auto& r = std::get<RemoteFunction>(f.value);
+    if (!r.is_vector()) return nullptr;
+    return &(std::get<RemoteFunction::Vector>(r.value).*remote);
+  }
+  const auto& i = std::get<InlineFunction>(f.value);
+  if (i.value.index() != 1) return nullptr;
+  const auto& e = std::get<InlineFunction::Vector>(i.value).*in_place;
+  return e ? &*e : nullptr;
+}
+
+}  // namespace
+
+const InputSchema& RemoteFunction::input_schema() const {
+  return std::visit([](const auto& kind) -> const InputSchema& { return kind.input_schema; },
+                    value);
+}
+
+std::vector<TaskExpression>& RemoteFunction::tasks() {
+  return std::visit([](auto& kind) -> std::vector<TaskExpression>& { return kind.tasks; }, value);
+}
+
+std::vector<TaskExpression>& InlineFunction::tasks() {
+  return std::visit([](auto& kind) -> std::vector<TaskExpression>& { return kind.tasks; }, value);
+}
+
+Compiled<CompiledTasks> Function::compile_tasks(const InputValue& input) && {
+  std::vector<TaskExpression> tasks = std::move(
+      std::visit([](auto& f) -> std::vector<TaskExpression>& { return f.tasks(); }, value));
+  expression::context_cache::ContextCache cache;
+  Params params(input);
+  params.cache = &cache;
+  CompiledTasks out;
+  out.reserve(tasks.size());
+  uint64_t budget = kMaxMappedTasks;
+  for (TaskExpression& e : tasks) {
+    if (std::optional<Expression> skip = std::move(e.skip())) {
+      e.skip().reset();
+      auto skipped = ex::compile_one<bool>(*skip, params);
+      if (!skipped.ok()) return base::err(std::move(skipped).error());
+      if (skipped.value()) {
+        out.emplace_back();
+        continue;
+      }
+    }
+    std::optional<Expression> map = std::move(e.map());
+    e.map().reset();
+    if (!map) {
+      auto compiled = std::move(e).compile(params);
+      if (!compiled.ok()) return base::err(std::move(compiled).error());
+      out.push_back(CompiledTask{std::move(compiled).value()});
+      continue;
+    }
+    auto count = ex::compile_one<uint64_t>(*map, params);
+    if (!count.ok()) return base::err(std::move(count).error());
+    const uint64_t n = count.value();
+    if (n > budget) return base::err(ExpressionError::limit(too_many_tasks(n)));
+    budget -= n;
+    std::vector<Task> instances;
+    instances.reserve(n);
+    for (uint64_t i = 0; i < n; ++i) {
+      params.map = i;
+      auto compiled = e.clone().compile(params);
+      params.map.reset();
+      if (!compiled.ok()) return base::err(std::move(compiled).error());
+      instances.push_back(std::move(compiled).value());
+    }
+    out.push_back(CompiledTask{std::move(instances)});
+  }
+  return out;
+}
+
+Compiled<std::optional<std::vector<InputValue>>> Function::compile_input_split(
+    const InputValue& input) && {
+  const Expression* split = vector_expression(*this, &RemoteFunction::Vector::input_split,
+                                              &InlineFunction::Vector::input_split);
+  if (!split) return std::optional<std::vector<InputValue>>();
+  Params params(input);
+  auto r = ex::compile_one<std::vector<InputValue>>(*split, params);
+  if (!r.ok()) return base::err(std::move(r).error());
+  return std::optional<std::vector<InputValue>>(std::move(r).value());
+}
+
+Compiled<std::optional<InputValue>> Function::compile_input_merge(const InputValue& input) && {
+  const Expression* merge = vector_expression(*this, &RemoteFunction::Vector::input_merge,
+                                              &InlineFunction::Vector::input_merge);
+  if (!merge) return std::optional<InputValue>();
+  Params params(input);
+  auto r = ex::compile_one<InputValue>(*merge, params);
+  if (!r.ok()) return base::err(std::move(r).error());
+  return std::optional<InputValue>(std::move(r).value());
+}
+
+Compiled<std::optional<uint64_t>> Function::compile_output_length(const InputValue& input) && {
+  if (!is_remote()) return std::optional<uint64_t>();
+  const auto& remote = std::get<RemoteFunction>(value);
+  if (!remote.is_vector()) return std::optional<uint64_t>();
+  Params params(input);
+  auto r = ex::compile_one<uint64_t>(std::get<RemoteFunction::Vector>(remote.value).output_length,
+                                     params);
+  if (!r.ok()) return base::err(std::move(r).error());
+  return std::optional<uint64_t>(r.value());
+}
+
+std::optional<bool> Function::validate_input(const InputValue& input) const {
+  if (!is_remote()) return std::nullopt;
+  return std::get<RemoteFunction>(value).input_schema().validate_input(input);
+}
+
+}  // namespace functions::function

@@ -1,0 +1,11 @@
+#include "src/vector/completions/response/streaming/agent_completion_chunk.hpp"
+
+#include "lib/record/random.hpp"
+
+namespace vector::completions::response::streaming::agent_completion_chunk {
+
+rng::BuildResult<AgentCompletionChunk> AgentCompletionChunk::random(rng::Unstructured& u) {
+  return record::random_from_table<AgentCompletionChunk>(u);
+}
+
+}  // namespace vector::completions::response::streaming::agent_completion_chunk

@@ -1,0 +1,38 @@
+// vector::completions::response::streaming::agent_completion_chunk::
+// AgentCompletionChunk: one completion of a vector completion chunk, its
+// `index` followed by an agent completion chunk held flattened in the same
+// map.
+//
+// Read from a map only ("struct AgentCompletionChunk" otherwise): "index" is
+// read at once, every other entry is set aside; a missing index is reported
+// before anything set aside is read; the agent completion chunk is then read
+// from the entries set aside, which it takes by its own key names. Written
+// "index" first, then the chunk's keys.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "lib/rand/unstructured.hpp"
+#include "lib/record/record.hpp"
+#include "src/agent/completions/response/streaming/agent_completion_chunk.hpp"
+
+namespace vector::completions::response::streaming::agent_completion_chunk {
+
+struct AgentCompletionChunk {
+  uint64_t index = 0;
+  agent::completions::response::streaming::agent_completion_chunk::AgentCompletionChunk inner;
+
+  static constexpr std::string_view record_name = "AgentCompletionChunk";
+  static constexpr auto fields =
+      record::fields(record::field<&AgentCompletionChunk::index>("index"),
+                     record::field<&AgentCompletionChunk::inner>("inner").flatten());
+
+  // Drawn from the table: index (a 32-bit draw), then the agent completion
+  // chunk.
+  static rng::BuildResult<AgentCompletionChunk> random(rng::Unstructured& u);
+
+  friend bool operator==(const AgentCompletionChunk&, const AgentCompletionChunk&) = default;
+};
+
+}  // namespace vector::completions::response::streaming::agent_completion_chunk

@@ -1,0 +1,23 @@
+#include "src/vector/completions/response/streaming/vector_completion_chunk.hpp"
+
+#include "lib/record/random.hpp"
+#include "src/random_values.hpp"
+
+namespace vector::completions::response::streaming::vector_completion_chunk {
+
+merge::Status VectorCompletionChunk::push(const VectorCompletionChunk& later) {
+  using Entry = agent_completion_chunk::AgentCompletionChunk;
+  QUORUM_CHECK(merge::merge_by_index(
+      completions, later.completions, [](const Entry& e) { return e.index; },
+      [](Entry& existing, const Entry& incoming) { return existing.inner.push(incoming.inner); }));
+  votes.insert(votes.end(), later.votes.begin(), later.votes.end());
+  scores = later.scores;
+  weights = later.weights;
+  return agent::completions::response::usage::push_optional(usage, later.usage);
+}
+
+rng::BuildResult<VectorCompletionChunk> VectorCompletionChunk::random(rng::Unstructured& u) {
+  return record::random_from_table<VectorCompletionChunk>(u);
+}
+
+}  // namespace vector::completions::response::streaming::vector_completion_chunk

@@ -1,0 +1,53 @@
+#include "src/vector/completions/response/unary/vector_completion.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace vector::completions::response::unary::vector_completion {
+
+VectorCompletion VectorCompletion::from(
+    streaming::vector_completion_chunk::VectorCompletionChunk chunk) {
+  using FinalAgentCompletion =
+      agent::completions::response::unary::agent_completion::AgentCompletion;
+  VectorCompletion out;
+  out.id = std::move(chunk.id);
+  out.completions.reserve(chunk.completions.size());
+  for (auto& entry : chunk.completions) {
+    out.completions.push_back({entry.index, FinalAgentCompletion::from(std::move(entry.inner))});
+  }
+  out.votes = std::move(chunk.votes);
+  out.scores = std::move(chunk.scores);
+  out.weights = std::move(chunk.weights);
+  out.created = chunk.created;
+  out.swarm = std::move(chunk.swarm);
+  if (chunk.usage) out.usage = std::move(*chunk.usage);
+  return out;
+}
+
+void VectorCompletion::normalize_for_tests() {
+  id.clear();
+  created = 0;
+  for (auto& entry : completions) entry.inner.normalize_for_tests();
+  std::stable_sort(votes.begin(), votes.end(), [](const vote::Vote& a, const vote::Vote& b) {
+    return a.flat_swarm_index < b.flat_swarm_index;
+  });
+  if (completions.size() >= 2) {
+    // Each key is built once; the pairs sort by text, then by position.
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(completions.size());
+    for (size_t i = 0; i < completions.size(); ++i) {
+      std::string key;
+      key.reserve(128);
+      record::write_json(completions[i].inner, key);
+      keys.emplace_back(std::move(key), i);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<agent_completion::AgentCompletion> sorted;
+    sorted.reserve(completions.size());
+    for (const auto& [key, position] : keys) sorted.push_back(std::move(completions[position]));
+    completions = std::move(sorted);
+  }
+  for (size_t i = 0; i < completions.size(); ++i) completions[i].index = i;
+}
+
+}  // namespace vector::completions::response::unary::vector_completion

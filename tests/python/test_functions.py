@@ -1,0 +1,350 @@
+"""Function definitions compiled against an input through the five Python
+functions: compile_function_tasks, compile_function_output_length,
+compile_function_input_split, compile_function_input_merge and
+validate_function_input."""
+import pytest
+
+import quorum_core
+
+NO_FUNCTION = "data did not match any variant of untagged enum Function"
+SCHEMA = {"type": "object", "properties": {"items": {"type": "array", "items": {"type": "string"}}}}
+INPUT = {"items": ["a", "b", "c"], "n": 2}
+
+
+def jp(text):
+    return {"$jmespath": text}
+
+
+def star(text):
+    return {"$starlark": text}
+
+
+def special(name):
+    return {"$special": name}
+
+
+def remote_scalar(*tasks):
+    return {"type": "scalar.function", "description": "d", "input_schema": SCHEMA, "tasks": list(tasks)}
+
+
+def remote_vector(*tasks, length=jp("length(input.items)")):
+    return {
+        "type": "vector.function",
+        "description": "d",
+        "input_schema": SCHEMA,
+        "tasks": list(tasks),
+        "output_length": length,
+        "input_split": special("input_items_optional_context_split"),
+        "input_merge": special("input_items_optional_context_merge"),
+    }
+
+
+def inline_scalar(*tasks):
+    return {"type": "scalar.function", "tasks": list(tasks)}
+
+
+def scalar_task(**extra):
+    task = {"type": "scalar.function", "remote": "mock", "name": "f", "input": jp("input"), "output": jp("output")}
+    task.update(extra)
+    return task
+
+
+def completion_task(messages, responses, **extra):
+    task = {"type": "vector.completion", "messages": messages, "responses": responses, "output": jp("output")}
+    task.update(extra)
+    return task
+
+
+def compile_tasks(*tasks, input=INPUT):
+    return quorum_core.compile_function_tasks(inline_scalar(*tasks), input)
+
+
+# --- compile_function_tasks ---------------------------------------------------
+
+
+def test_every_kind_compiled_with_its_keys_in_order():
+    schema = {"type": "string"}
+    tasks = [
+        {"output": jp("a"), "input": {"x": jp("input.n"), "y": [1, star("[input['n'], 3]")]},
+         "commit": "c", "repository": "r", "owner": "o", "remote": "github", "type": "vector.function",
+         "comment": "ignored"},
+        completion_task([{"role": "user", "content": jp("input.items[0]")}], ["r1", [{"type": "text", "text": "t"}]]),
+        {"type": "placeholder.scalar.function", "input_schema": schema, "input": "lit", "output": jp("o")},
+        {"type": "placeholder.vector.function", "input_schema": schema, "output_length": jp("]["),
+         "input_split": star("("), "input_merge": special("input"), "input": 5, "output": special("output")},
+    ]
+    out = quorum_core.compile_function_tasks(remote_scalar(*tasks), INPUT)
+    assert out == [
+        {"type": "vector.function", "remote": "github", "owner": "o", "repository": "r", "commit": "c",
+         "input": {"x": 2, "y": [1, [2, 3]]}, "output": jp("a")},
+        {"type": "vector.completion", "messages": [{"role": "user", "content": "a"}],
+         "responses": ["r1", [{"type": "text", "text": "t"}]], "output": jp("output")},
+        {"type": "placeholder.scalar.function", "input_schema": schema, "input": "lit", "output": jp("o")},
+        {"type": "placeholder.vector.function", "input_schema": schema, "output_length": jp("]["),
+         "input_split": star("("), "input_merge": special("input"), "input": 5, "output": special("output")},
+    ]
+    assert [list(t) for t in out] == [
+        ["type", "remote", "owner", "repository", "commit", "input", "output"],
+        ["type", "messages", "responses", "output"],
+        ["type", "input_schema", "input", "output"],
+        ["type", "input_schema", "output_length", "input_split", "input_merge", "input", "output"],
+    ]
+
+
+@pytest.mark.parametrize(
+    "extra, expected",
+    [
+        ({}, {"type": "scalar.function", "remote": "mock", "name": "f", "input": INPUT, "output": jp("output")}),
+        ({"skip": jp("`true`")}, None),
+        ({"skip": star("len(input['items']) > 2"), "map": jp("`-1`")}, None),  # map never looked at
+        ({"skip": jp("`false`"), "map": None}, {"type": "scalar.function", "remote": "mock", "name": "f",
+                                                "input": INPUT, "output": jp("output")}),
+        ({"map": jp("`0`")}, []),
+        ({"map": jp("input.n"), "input": star("[map, input['items'][map]]")},
+         [{"type": "scalar.function", "remote": "mock", "name": "f", "input": [i, x], "output": jp("output")}
+          for i, x in [(0, "a"), (1, "b")]]),
+        ({"map": star("3"), "input": star("map * 10")},
+         [{"type": "scalar.function", "remote": "mock", "name": "f", "input": i, "output": jp("output")}
+          for i in (0, 10, 20)]),
+    ],
+)
+def test_skip_and_map(extra, expected):
+    assert compile_tasks(scalar_task(**extra)) == [expected]
+
+
+def test_skip_and_map_see_map_absent():
+    tasks = [
+        scalar_task(map=jp("`2`"), input=jp("map")),
+        scalar_task(skip=jp("map != null"), map=star("1 if map == None else 5"), input=star("map")),
+        scalar_task(input=jp("to_string(map)")),
+    ]
+    first, second, third = compile_tasks(*tasks)
+    assert [t["input"] for t in first] == [0, 1]
+    assert [t["input"] for t in second] == [0]
+    assert third["input"] == "null"
+
+
+@pytest.mark.parametrize(
+    "extra, message",
+    [
+        ({"skip": jp("'yes'")}, "data did not match any variant of untagged enum OneOrMany"),
+        ({"skip": star("'yes'")}, "starlark conversion error"),
+        ({"skip": jp("null")}, "expected one value, found many"),
+        ({"skip": special("input")}, "unsupported special expression"),
+        ({"map": jp("`-1`")}, "data did not match any variant of untagged enum OneOrMany"),
+        ({"map": star("-1")}, "starlark conversion error"),
+        ({"map": jp("[`1`, `2`]")}, "expected one value, found many"),
+        ({"map": star("1 +")}, "starlark parse error"),
+        ({"map": jp("`2`"), "input": star("undefined_name")}, "starlark evaluation error"),
+        ({"map": jp("`2`"), "input": star("1 // (1 - map)")}, "starlark evaluation error"),
+        ({"input": jp("null")}, "expected one value, found many"),
+        ({"map": jp("`100000`")}, "map count 100000 exceeds the limit of 65536 mapped tasks per compilation"),
+        ({"map": jp("`18446744073709551615`")}, "map count 18446744073709551615 exceeds the limit"),
+    ],
+)
+def test_failures_end_the_whole_compilation(extra, message):
+    with pytest.raises(ValueError) as info:
+        compile_tasks(scalar_task(), scalar_task(**extra), scalar_task())
+    assert message in str(info.value)
+
+
+def test_map_limit_counts_every_mapped_task_of_the_compilation():
+    half = scalar_task(map=jp("`40000`"), input=jp("`1`"))
+    assert len(compile_tasks(half)[0]) == 40000
+    with pytest.raises(ValueError, match="map count 40000 exceeds the limit of 65536"):
+        compile_tasks(half, half)
+
+
+def test_message_and_response_slots_are_spliced():
+    two = [{"role": "user", "content": "u1"}, {"role": "assistant", "content": "a1"}]
+    messages = [
+        {"role": "system", "content": "s"},
+        jp("input.two"),
+        star("None"),
+        star("{'role': 'user', 'content': input['text']}"),
+        jp("null"),
+    ]
+    responses = ["lit", jp("input.texts"), star("None"), jp("[input.text]"), [{"type": "text", "text": "p"}]]
+    inp = {"two": two, "text": "t", "texts": ["x", "y"]}
+    [task] = compile_tasks(completion_task(messages, responses), input=inp)
+    assert task["messages"] == [{"role": "system", "content": "s"}, *two, {"role": "user", "content": "t"}]
+    assert task["responses"] == ["lit", "x", "y", "t", [{"type": "text", "text": "p"}]]
+
+
+@pytest.mark.parametrize(
+    "messages, responses, expected",
+    [
+        (jp("input.two"), star("['a']"), ([{"role": "user", "content": "u"}] * 2, ["a"])),
+        (star("[input['two'][0], {'$jmespath': 'x'}]"), [], None),
+        (jp("null"), [], "expected one value, found many"),
+        ([], star("None"), "expected one value, found many"),
+        (jp("input.inner"), [], ([{"role": "user", "content": "t"}], [])),
+    ],
+)
+def test_whole_list_slots(messages, responses, expected):
+    inp = {"two": [{"role": "user", "content": "u"}] * 2, "inner": [jp("input.m")], "m": {"role": "user", "content": "t"}}
+    task = completion_task(messages, responses)
+    if isinstance(expected, str):
+        with pytest.raises(ValueError, match=expected):
+            compile_tasks(task, input=inp)
+    elif expected is None:
+        with pytest.raises(ValueError):
+            compile_tasks(task, input=inp)
+    else:
+        [out] = compile_tasks(task, input=inp)
+        assert (out["messages"], out["responses"]) == expected
+
+
+def test_no_tasks_and_nothing_partial():
+    assert compile_tasks() == []
+    assert quorum_core.compile_function_tasks(remote_vector(), INPUT) == []
+
+
+# --- the other four functions -------------------------------------------------
+
+
+def inline_vector(**fields):
+    return {"type": "vector.function", "tasks": [], **fields}
+
+
+SPLIT = special("input_items_optional_context_split")
+MERGE = special("input_items_optional_context_merge")
+
+
+@pytest.mark.parametrize(
+    "function, length, split, merge, valid",
+    [
+        (remote_scalar(), None, None, None, True),
+        (remote_vector(), 3, [{"items": [x]} for x in "abc"], {"items": ["a", "b"]}, True),
+        (inline_scalar(), None, None, None, None),
+        (inline_vector(), None, None, None, None),
+        (inline_vector(input_split=SPLIT, input_merge=MERGE, output_length=jp("`1`")),
+         None, [{"items": [x]} for x in "abc"], {"items": ["a", "b"]}, None),
+        (inline_vector(input_split=None, input_merge=None), None, None, None, None),
+    ],
+)
+def test_operations_by_kind_of_function(function, length, split, merge, valid):
+    assert quorum_core.compile_function_output_length(function, INPUT) == length
+    assert quorum_core.compile_function_input_split(function, INPUT) == split
+    merge_input = [{"items": ["a"]}, {"items": ["b"]}]
+    assert quorum_core.compile_function_input_merge(function, merge_input) == merge
+    assert quorum_core.compile_function_input_merge(function, tuple(merge_input)) == merge
+    assert quorum_core.validate_function_input(function, INPUT) is valid
+
+
+def test_validation_by_the_remote_schema():
+    assert quorum_core.validate_function_input(remote_scalar(), {"items": [1]}) is False
+    assert quorum_core.validate_function_input(inline_scalar(), {"items": [1]}) is None
+    # The compile operations never validate.
+    assert quorum_core.compile_function_input_split(remote_scalar(), {"items": [1]}) is None
+
+
+@pytest.mark.parametrize("length", [0, 2**32 - 1, 2**32, 2**32 + 1, 2**64 - 1])
+def test_output_length_is_exact(length):
+    assert quorum_core.compile_function_output_length(remote_vector(length=jp(f"`{length}`")), INPUT) == length
+
+
+@pytest.mark.parametrize(
+    "function, message",
+    [
+        (remote_vector(length=jp("input.items")), "untagged enum OneOrMany"),
+        (remote_vector(length=star("-1")), "starlark conversion error"),
+        (remote_vector(length=special("input")), "unsupported special expression"),
+        (remote_vector(length=jp("null")), "expected one value, found many"),
+    ],
+)
+def test_output_length_failures(function, message):
+    with pytest.raises(ValueError, match=message):
+        quorum_core.compile_function_output_length(function, INPUT)
+
+
+def test_split_and_merge_failures():
+    bad = inline_vector(input_split=jp("input.n"), input_merge=star("input[0] +"))
+    with pytest.raises(ValueError):
+        quorum_core.compile_function_input_split(bad, INPUT)
+    with pytest.raises(ValueError, match="starlark parse error"):
+        quorum_core.compile_function_input_merge(bad, [1])
+    with pytest.raises(ValueError):
+        quorum_core.compile_function_input_merge(remote_vector(), {"items": []})
+
+
+# --- reading ----------------------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "function",
+    [
+        {"type": "function", "tasks": []},
+        {"tasks": []},
+        inline_scalar({"type": "unknown.kind"}),
+        inline_scalar({"type": "scalar.function", "remote": "mock", "name": "f", "output": jp("o")}),
+        inline_scalar(scalar_task(input=None)),
+        remote_scalar(["scalar.function", "x"]),
+        inline_scalar({"type": "vector.completion", "messages": [], "responses": [], "output": 5}),
+        ["vector.function", [], None],
+        ["vector.function", [], None, None, None],
+        {"type": "vector.function", "tasks": [], "input_split": 1},
+        [1, 2],
+        "scalar.function",
+        None,
+    ],
+)
+def test_unreadable_functions(function):
+    with pytest.raises(ValueError) as info:
+        quorum_core.compile_function_tasks(function, INPUT)
+    assert str(info.value) == NO_FUNCTION
+
+
+@pytest.mark.parametrize(
+    "function, kind",
+    [
+        ({"type": "scalar.function", "description": "d", "tasks": []}, "inline"),
+        ({"type": "scalar.function", "input_schema": SCHEMA, "tasks": []}, "inline"),
+        ({**remote_vector(), "input_split": None}, "inline"),
+        ({**remote_vector(), "Tasks": 5, "extra": {"deep": [1.5, None]}}, "remote"),
+        (["scalar.function", []], "inline"),
+        (["scalar.function", "d", SCHEMA, []], "remote"),
+        (["vector.function", [], None, None], "inline"),
+        ({b"type": "scalar.function", "tasks": []}, None),
+    ],
+)
+def test_remote_or_inline(function, kind):
+    if kind is None:
+        with pytest.raises(ValueError):
+            quorum_core.validate_function_input(function, INPUT)
+        return
+    expected = True if kind == "remote" else None
+    assert quorum_core.validate_function_input(function, INPUT) is expected
+
+
+def test_function_read_before_input():
+    # A value that cannot be taken whole fails with the converter's text.
+    with pytest.raises(ValueError) as info:
+        quorum_core.compile_function_tasks({**inline_scalar(), "extra": object()}, INPUT)
+    assert str(info.value) != NO_FUNCTION
+    with pytest.raises(ValueError, match=NO_FUNCTION):
+        quorum_core.compile_function_tasks({}, object())
+    with pytest.raises(ValueError, match="untagged enum InputValue"):
+        quorum_core.compile_function_tasks(inline_scalar(), None)
+
+
+def test_list_form_of_tasks():
+    task = ["vector.completion", None, None, [], [], special("output")]
+    assert compile_tasks(task) == [{"type": "vector.completion", "messages": [], "responses": [],
+                                    "output": special("output")}]
+    with pytest.raises(ValueError, match=NO_FUNCTION):
+        compile_tasks(task[:-1])
+
+
+def test_each_evaluation_sees_the_input_unchanged():
+    # The input is converted for Starlark once per compilation; a program
+    # that changes its copy changes nothing for the next one.
+    mutate = star("input['items'].append('z')\ninput['n'] = 0\n[len(input['items']), input['n'], map]")
+    out = compile_tasks(
+        scalar_task(map=jp("`2`"), input=mutate),
+        scalar_task(input=star("[len(input['items']), input['n']]")),
+        scalar_task(input=jp("[length(input.items), input.n]")),
+    )
+    assert [t["input"] for t in out[0]] == [[4, 0, 0], [4, 0, 1]]
+    assert out[1]["input"] == [3, 2]
+    assert out[2]["input"] == [3, 2]
