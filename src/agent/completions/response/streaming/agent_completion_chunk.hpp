@@ -34,7 +34,7 @@ struct AgentCompletionChunk {
   std::vector<message_chunk::MessageChunk> messages;
   object::Object object = object::Object::kAgentCompletionChunk;
   std::optional<usage::Usage> usage;
-  agent::upstream::Upstream upstream = agent::upstream::Upstream::kUnknown;
+  ::agent::upstream::Upstream upstream = ::agent::upstream::Upstream::kUnknown;
   std::optional<error::response_error::ResponseError> error;
   std::optional<std::string> continuation;
 

@@ -32,7 +32,7 @@ struct AgentCompletion {
   std::vector<message::Message> messages;
   object::Object object = object::Object::kAgentCompletion;
   usage::Usage usage;
-  agent::upstream::Upstream upstream = agent::upstream::Upstream::kUnknown;
+  ::agent::upstream::Upstream upstream = ::agent::upstream::Upstream::kUnknown;
   std::optional<error::response_error::ResponseError> error;
   std::optional<std::string> continuation;
 
