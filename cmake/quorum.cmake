@@ -1,5 +1,7 @@
 # Shared build settings for project code.
-set(QUORUM_WARNINGS -Wall -Wextra -Werror)
+# -Wno-restrict: g++ 12 reports std::string's own appends as overlapping
+# copies at -O3 (a known false positive of its inliner, GCC bug 105329).
+set(QUORUM_WARNINGS -Wall -Wextra -Werror -Wno-restrict)
 
 # quorum_library(<name> SOURCES ... [DEPS ...])
 # Declares the static library quorum_<name> with the project's warnings; the

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "python_module/python.hpp"
@@ -20,7 +21,15 @@ struct Signature {
   std::array<std::string_view, kMaxParams> params;
   size_t param_count;
   size_t required;  // the first `required` parameters must be given
+  // One bit per parameter (bit i for params[i]): None given for it counts
+  // as not given, so the body sees nullptr.
+  uint8_t none_means_absent = 0;
+
+  bool none_is_absent(size_t param) const { return (none_means_absent >> param) & 1; }
 };
+
+// The none_means_absent bit of parameter `param`.
+constexpr uint8_t none_absent(size_t param) { return static_cast<uint8_t>(1u << param); }
 
 // Fills `slots` (borrowed references, nullptr when not given) from the call's
 // arguments. Returns false with a TypeError set.

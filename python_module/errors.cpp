@@ -50,9 +50,11 @@ PyObject* raise_value_error(std::string_view text) {
   return nullptr;
 }
 
-PyObject* raise_read_error(const record::Error& error) {
-  if (error.message.fatal() && PyErr_Occurred()) return nullptr;
-  return raise_value_error(error.message.render());
+PyObject* raise_read_error(const record::Error& error) { return raise_value_error(error.message); }
+
+PyObject* raise_value_error(const record::Message& message) {
+  if (message.fatal() && PyErr_Occurred()) return nullptr;
+  return raise_value_error(std::string_view(message.render()));
 }
 
 }  // namespace pymod

@@ -21,6 +21,8 @@ PyObject* raise_value_error(std::string_view text);
 // pending interpreter exception (KeyboardInterrupt, SystemExit) is left to
 // propagate unchanged. Returns nullptr.
 PyObject* raise_read_error(const record::Error& error);
+// The same for a reading failure's message (`raise_read_error(r.error())`).
+PyObject* raise_value_error(const record::Message& message);
 
 // The str of a Python object as UTF-8, or a placeholder when it has none.
 std::string to_utf8(PyObject* o);

@@ -2,8 +2,9 @@
 // in registration order (which is also the order of __all__).
 //
 // A body receives the bound arguments (borrowed; nullptr when not given, and
-// for remote_agents, seed and children also when None) and returns a new
-// reference, or nullptr with an exception set. It runs inside the fault guard.
+// also when None for a parameter its signature marks none_absent) and returns
+// a new reference, or nullptr with an exception set. It runs inside the fault
+// guard. Bodies of the common operations are templates in functions/operations.hpp.
 #pragma once
 
 #include <array>

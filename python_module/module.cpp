@@ -17,11 +17,6 @@
 namespace pymod {
 namespace {
 
-// Names whose None means "not given".
-bool none_means_absent(std::string_view param) {
-  return param == "remote_agents" || param == "seed" || param == "children";
-}
-
 template <size_t I>
 PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
@@ -31,7 +26,7 @@ PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw
     Slots slots;
     if (!bind(row.sig, args, nargs, kwnames, slots)) return nullptr;
     for (size_t p = 0; p < row.sig.param_count; ++p) {
-      if (slots[p] == Py_None && none_means_absent(row.sig.params[p])) slots[p] = nullptr;
+      if (slots[p] == Py_None && row.sig.none_is_absent(p)) slots[p] = nullptr;
     }
     return row.body(slots);
   });

@@ -66,7 +66,25 @@ class GenericReader {
     const auto size = static_cast<uint64_t>(n);
     return static_cast<size_t>(size < budget_.values ? size : budget_.values);
   }
+  // None, a bool, or an exact str, int or float.
+  static bool exact_scalar(PyObject* o) {
+    PyTypeObject* type = Py_TYPE(o);
+    return o == Py_None || type == &PyUnicode_Type || type == &PyLong_Type ||
+           type == &PyFloat_Type || o == Py_True || o == Py_False;
+  }
+  record::Status read_key(PyObject* key) {
+    if (!PyUnicode_Check(key)) return record::fail("dict keys must have type str");
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(key, &size);
+    if (!data) return python_failure();
+    QUORUM_CHECK(budget_.take_value());
+    QUORUM_CHECK(budget_.take_bytes(static_cast<size_t>(size)));
+    b_.key(std::string_view(data, static_cast<size_t>(size)));
+    return record::ok();
+  }
   record::Status read_dict(PyObject* o, int depth);
+  // The entries from (k, v) on, held strongly while they are read.
+  record::Status read_dict_rest(PyObject* o, Py_ssize_t pos, PyObject* k, PyObject* v, int depth);
   record::Status read_list(PyObject* o, int depth);
   record::Status read_tuple(PyObject* o, int depth);
 
@@ -201,29 +219,38 @@ record::Status GenericReader<B>::read(PyObject* o, int depth) {
 
 template <class B>
 record::Status GenericReader<B>::read_dict(PyObject* o, int depth) {
+  b_.begin_map(static_cast<size_t>(PyDict_Size(o)), true);
+  // Scalars of exact built-in types run no user code, so the dict cannot
+  // change while they are read: they are read in place. From the first
+  // other value on, the remaining entries are held first, since reading it
+  // may run user code that changes the dict.
+  Py_ssize_t pos = 0;
+  PyObject *k = nullptr, *v = nullptr;
+  while (PyDict_Next(o, &pos, &k, &v)) {
+    if (!exact_scalar(v)) return read_dict_rest(o, pos, k, v, depth);
+    QUORUM_CHECK(read_key(k));
+    QUORUM_CHECK(read(v, depth + 1));
+  }
+  b_.end_map();
+  return record::ok();
+}
+
+template <class B>
+record::Status GenericReader<B>::read_dict_rest(PyObject* o, Py_ssize_t pos, PyObject* k,
+                                                PyObject* v, int depth) {
   const size_t base = held_.size();
   struct Release {
     std::vector<PyRef>& held;
     size_t base;
     ~Release() { held.resize(base); }
   } release{held_, base};
-  Py_ssize_t pos = 0;
-  PyObject *k = nullptr, *v = nullptr;
-  while (PyDict_Next(o, &pos, &k, &v)) {
+  do {
     held_.push_back(PyRef::borrow(k));
     held_.push_back(PyRef::borrow(v));
-  }
+  } while (PyDict_Next(o, &pos, &k, &v));
   const size_t end = held_.size();
-  b_.begin_map((end - base) / 2, true);
   for (size_t i = base; i < end; i += 2) {
-    PyObject* key = held_[i].get();
-    if (!PyUnicode_Check(key)) return record::fail("dict keys must have type str");
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(key, &size);
-    if (!data) return python_failure();
-    QUORUM_CHECK(budget_.take_value());
-    QUORUM_CHECK(budget_.take_bytes(static_cast<size_t>(size)));
-    b_.key(std::string_view(data, static_cast<size_t>(size)));
+    QUORUM_CHECK(read_key(held_[i].get()));
     QUORUM_CHECK(read(held_[i + 1].get(), depth + 1));
   }
   b_.end_map();
@@ -270,76 +297,28 @@ record::Status read_generic(PyObject* o, int depth, ReadBudget& budget, B& build
 }
 
 // Appends compact JSON as the reader finds the value (the bytes of
-// lib/json/write.hpp), to a caller's buffer.
+// lib/json/write.hpp), to a caller's buffer, which holds exactly the text
+// once the builder is destroyed.
 class JsonTextBuilder {
  public:
   static constexpr bool kStreams = true;
   explicit JsonTextBuilder(std::string& out) : out_(out) {}
 
-  void null() {
-    separate();
-    out_.append("null", 4);
-  }
-  void boolean(bool v) {
-    separate();
-    if (v) {
-      out_.append("true", 4);
-    } else {
-      out_.append("false", 5);
-    }
-  }
-  void i64(int64_t v) {
-    separate();
-    json::write_i64(v, out_);
-  }
-  void u64(uint64_t v) {
-    separate();
-    json::write_u64(v, out_);
-  }
-  void f64(double v) {
-    separate();
-    json::write_f64(v, out_);
-  }
-  void string(std::string_view v) {
-    separate();
-    json::write_string(v, out_);
-  }
-  void begin_seq(size_t) {
-    separate();
-    out_.push_back('[');
-    need_comma_ = false;
-  }
-  void end_seq() {
-    out_.push_back(']');
-    need_comma_ = true;
-  }
-  void begin_map(size_t, bool) {
-    separate();
-    out_.push_back('{');
-    need_comma_ = false;
-  }
-  void key(std::string_view k) {
-    separate();
-    json::write_string(k, out_);
-    out_.push_back(':');
-    need_comma_ = false;
-  }
-  void end_map() {
-    out_.push_back('}');
-    need_comma_ = true;
-  }
-  void json_value(const json::Value& v) {
-    separate();
-    json::write_compact(v, out_);
-  }
+  void null() { out_.null(); }
+  void boolean(bool v) { out_.boolean(v); }
+  void i64(int64_t v) { out_.i64(v); }
+  void u64(uint64_t v) { out_.u64(v); }
+  void f64(double v) { out_.f64(v); }
+  void string(std::string_view v) { out_.string(v); }
+  void begin_seq(size_t) { out_.begin_seq(); }
+  void end_seq() { out_.end_seq(); }
+  void begin_map(size_t, bool) { out_.begin_map(); }
+  void key(std::string_view k) { out_.key(k); }
+  void end_map() { out_.end_map(); }
+  void json_value(const json::Value& v) { out_.value(v); }
 
  private:
-  void separate() {
-    if (need_comma_) out_.push_back(',');
-    need_comma_ = true;
-  }
-  std::string& out_;
-  bool need_comma_ = false;
+  json::EventWriter out_;
 };
 
 // The free JSON value of a Python object (the rules above).

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "lib/record/source.hpp"
 #include "python_module/python.hpp"
@@ -89,6 +90,11 @@ class PySource final : public record::Source {
       override;
   record::Result<record::Content> buffer() override;
   record::Result<json::Value> read_json_value() override;
+  // An exact dict: the tag looked up, the rest seen in place (py_content_view.hpp).
+  std::optional<record::Status> read_tagged(
+      std::string_view tag,
+      base::FunctionRef<record::Status(record::Source& tag_value, record::Source& body)> read)
+      override;
   bool lenient() const override { return true; }
 
   PyObject* object() const { return obj_; }

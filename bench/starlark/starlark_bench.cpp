@@ -50,6 +50,27 @@ const Program kPrograms[] = {
      "  return t\n"
      "total(input['items'])"},
     {"sum native", "sum([x['weight'] for x in input['items']])"},
+    {"arithmetic def",
+     "def f(n):\n"
+     "  t = 0\n"
+     "  for i in range(n):\n"
+     "    t = t + i * 3 % 7 - (i // 5)\n"
+     "  return t\n"
+     "f(2000)"},
+    {"recursion 50",
+     "def depth(n):\n"
+     "  if n == 0:\n"
+     "    return 0\n"
+     "  return 1 + depth(n - 1)\n"
+     "[depth(48) for _ in range(40)][0]"},
+    {"loop 10000",
+     "def run():\n"
+     "  out = []\n"
+     "  for i in range(10000):\n"
+     "    if i % 3 == 0:\n"
+     "      out.append(i)\n"
+     "  return len(out)\n"
+     "run()"},
 };
 
 }  // namespace

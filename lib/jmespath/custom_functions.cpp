@@ -97,6 +97,8 @@ Result<Value> fn_zip_map(CallContext& ctx, Args args) {
   Array out;
   out.reserve(rows);
   for (size_t r = 0; r < rows; ++r) {
+    // Each row reads every column, however short.
+    QUORUM_CHECK(ctx.charge_items(columns.size()));
     Array row;
     row.reserve(columns.size());
     for (const Value& c : columns) {

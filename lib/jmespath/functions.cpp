@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "lib/base/substring.hpp"
 #include "lib/jmespath/literal.hpp"
 #include "lib/jmespath/runtime.hpp"
 #include "lib/json/write.hpp"
@@ -117,13 +118,35 @@ Result<std::vector<Value>> sort_keys(CallContext& ctx, const Value& items, const
   return keys;
 }
 
-// Requires: both numbers or both strings.
-int order(const Value& a, const Value& b) {
+// Requires: both numbers or both strings. Adds the bytes it compares to
+// `bytes`.
+int order(const Value& a, const Value& b, uint64_t& bytes) {
   if (a.is_string()) {
+    bytes += std::min(a.as_string().size(), b.as_string().size());
     int c = a.as_string().compare(b.as_string());
     return (c > 0) - (c < 0);
   }
   return order_numbers(a, b);
+}
+
+// A sort of n items makes about n log2 n comparisons: charged before it runs,
+// so that a sort too long for the budget never starts.
+Result<base::Unit> charge_sort(CallContext& ctx, size_t n) {
+  uint64_t log = n > 1 ? 64 - static_cast<uint64_t>(__builtin_clzll(n)) : 1;
+  return ctx.charge_items(n * log);
+}
+
+// A stable sort of `keys` (numbers or strings), charged by its comparisons
+// and the bytes they read. Returns the positions in sorted order.
+Result<std::vector<uint32_t>> sorted_positions(CallContext& ctx, const Array& keys) {
+  QUORUM_CHECK(charge_sort(ctx, keys.size()));
+  std::vector<uint32_t> perm(keys.size());
+  std::iota(perm.begin(), perm.end(), 0);
+  uint64_t bytes = 0;
+  std::stable_sort(perm.begin(), perm.end(),
+                   [&](uint32_t a, uint32_t b) { return order(keys[a], keys[b], bytes) < 0; });
+  QUORUM_CHECK(ctx.charge_bytes(bytes));
+  return perm;
 }
 
 Result<Value> fn_abs(CallContext&, Args args) {
@@ -159,24 +182,37 @@ Result<Value> fn_floor(CallContext&, Args args) {
   return integral(std::floor(args[0].as_f64()));
 }
 
-Result<Value> fn_contains(CallContext&, Args args) {
+Result<Value> fn_contains(CallContext& ctx, Args args) {
   const Value& subject = args[0];
   const Value& search = args[1];
   if (subject.is_string()) {
-    return Value::boolean(search.is_string() &&
-                          subject.as_string().find(search.as_string()) != std::string::npos);
+    if (!search.is_string()) return Value::boolean(false);
+    const std::string& text = subject.as_string();
+    const std::string& needle = search.as_string();
+    if (needle.empty()) return Value::boolean(true);
+    size_t pos = base::Searcher(needle, base::Searcher::Direction::kForward).find(text);
+    bool found = pos != base::Searcher::npos;
+    QUORUM_CHECK(ctx.charge_searched(found ? pos + needle.size() : text.size()));
+    return Value::boolean(found);
   }
+  // One charge for the whole scan: its work is bounded by the array's size.
+  EqualityWork work;
+  bool found = false;
   for (const Value& e : subject.as_array()) {
-    if (e == search) return Value::boolean(true);
+    if ((found = equal(e, search, work))) break;
   }
-  return Value::boolean(false);
+  QUORUM_CHECK(ctx.charge_items(work.items));
+  QUORUM_CHECK(ctx.charge_bytes(work.bytes));
+  return Value::boolean(found);
 }
 
-Result<Value> fn_ends_with(CallContext&, Args args) {
+Result<Value> fn_ends_with(CallContext& ctx, Args args) {
+  QUORUM_CHECK(ctx.charge_bytes(args[1].as_string().size()));
   return Value::boolean(std::string_view(args[0].as_string()).ends_with(args[1].as_string()));
 }
 
-Result<Value> fn_starts_with(CallContext&, Args args) {
+Result<Value> fn_starts_with(CallContext& ctx, Args args) {
+  QUORUM_CHECK(ctx.charge_bytes(args[1].as_string().size()));
   return Value::boolean(std::string_view(args[0].as_string()).starts_with(args[1].as_string()));
 }
 
@@ -189,6 +225,7 @@ Result<Value> fn_join(CallContext& ctx, Args args) {
     total += items[i].as_string().size() + (i ? glue.size() : 0);
     if (total > kMaxValueBytes) return base::err(ctx.error(ErrorCode::kLimit, "Value too large"));
   }
+  QUORUM_CHECK(ctx.charge_bytes(total));
   std::string out;
   out.reserve(total);
   for (size_t i = 0; i < items.size(); ++i) {
@@ -198,23 +235,28 @@ Result<Value> fn_join(CallContext& ctx, Args args) {
   return Value::string(std::move(out));
 }
 
-Result<Value> fn_keys(CallContext&, Args args) {
+Result<Value> fn_keys(CallContext& ctx, Args args) {
+  QUORUM_CHECK(ctx.charge_items(args[0].as_object().size()));
   Array out;
   out.reserve(args[0].as_object().size());
   for (const Member& m : args[0].as_object()) out.push_back(Value::string(m.key));
   return Value::array(std::move(out));
 }
 
-Result<Value> fn_values(CallContext&, Args args) {
+Result<Value> fn_values(CallContext& ctx, Args args) {
+  QUORUM_CHECK(ctx.charge_items(args[0].as_object().size()));
   Array out;
   out.reserve(args[0].as_object().size());
   for (const Member& m : args[0].as_object()) out.push_back(m.value);
   return Value::array(std::move(out));
 }
 
-Result<Value> fn_length(CallContext&, Args args) {
+Result<Value> fn_length(CallContext& ctx, Args args) {
   const Value& v = args[0];
-  if (v.is_string()) return Value::count(count_code_points(v.as_string()));
+  if (v.is_string()) {
+    QUORUM_CHECK(ctx.charge_bytes(v.as_string().size()));
+    return Value::count(count_code_points(v.as_string()));
+  }
   if (v.is_array()) return Value::count(v.as_array().size());
   return Value::count(v.as_object().size());
 }
@@ -229,27 +271,32 @@ Result<Value> fn_map(CallContext& ctx, Args args) {
   return ctx.make_array(std::move(out));
 }
 
-Result<Value> extreme(Args args, int sign) {
-  const Array& items = args[0].as_array();
-  if (items.empty()) return Value();
-  const Value* best = &items[0];
-  for (const Value& e : items) {
-    if (order(e, *best) * sign > 0) best = &e;
+// The first greatest (sign 1) or least (sign -1) item of `keys`.
+Result<size_t> extreme_position(CallContext& ctx, const Array& keys, int sign) {
+  size_t best = 0;
+  uint64_t bytes = 0;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    if (order(keys[i], keys[best], bytes) * sign > 0) best = i;
   }
-  return *best;
+  QUORUM_CHECK(ctx.charge_bytes(bytes));
+  return best;
 }
 
-Result<Value> fn_max(CallContext&, Args args) { return extreme(args, 1); }
-Result<Value> fn_min(CallContext&, Args args) { return extreme(args, -1); }
+Result<Value> extreme(CallContext& ctx, Args args, int sign) {
+  const Array& items = args[0].as_array();
+  if (items.empty()) return Value();
+  QUORUM_TRY(size_t best, extreme_position(ctx, items, sign));
+  return items[best];
+}
+
+Result<Value> fn_max(CallContext& ctx, Args args) { return extreme(ctx, args, 1); }
+Result<Value> fn_min(CallContext& ctx, Args args) { return extreme(ctx, args, -1); }
 
 Result<Value> extreme_by(CallContext& ctx, Args args, int sign) {
   const Array& items = args[0].as_array();
   if (items.empty()) return Value();
   QUORUM_TRY(std::vector<Value> keys, sort_keys(ctx, args[0], args[1]));
-  size_t best = 0;
-  for (size_t i = 1; i < keys.size(); ++i) {
-    if (order(keys[i], keys[best]) * sign > 0) best = i;
-  }
+  QUORUM_TRY(size_t best, extreme_position(ctx, keys, sign));
   return items[best];
 }
 
@@ -261,6 +308,7 @@ Result<Value> fn_merge(CallContext& ctx, Args args) {
   Members all;
   size_t n = 0;
   for (const Value& a : args) n += a.as_object().size();
+  QUORUM_CHECK(charge_sort(ctx, n));
   all.reserve(n);
   for (const Value& a : args) {
     for (const Member& m : a.as_object()) all.push_back(m);
@@ -275,14 +323,16 @@ Result<Value> fn_not_null(CallContext&, Args args) {
   return Value();
 }
 
-Result<Value> fn_reverse(CallContext&, Args args) {
+Result<Value> fn_reverse(CallContext& ctx, Args args) {
   const Value& v = args[0];
   if (v.is_array()) {
+    QUORUM_CHECK(ctx.charge_items(v.as_array().size()));
     Array out(v.as_array().rbegin(), v.as_array().rend());
     return Value::array(std::move(out));
   }
   // Reverse by characters: copy each UTF-8 sequence whole, from the back.
   const std::string& s = v.as_string();
+  QUORUM_CHECK(ctx.charge_items(s.size()));
   std::string out;
   out.reserve(s.size());
   size_t end = s.size();
@@ -296,20 +346,19 @@ Result<Value> fn_reverse(CallContext&, Args args) {
   return Value::string(std::move(out));
 }
 
-Result<Value> fn_sort(CallContext&, Args args) {
-  Array out = args[0].as_array();
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Value& a, const Value& b) { return order(a, b) < 0; });
+Result<Value> fn_sort(CallContext& ctx, Args args) {
+  const Array& items = args[0].as_array();
+  QUORUM_TRY(std::vector<uint32_t> perm, sorted_positions(ctx, items));
+  Array out;
+  out.reserve(items.size());
+  for (uint32_t i : perm) out.push_back(items[i]);
   return Value::array(std::move(out));
 }
 
 Result<Value> fn_sort_by(CallContext& ctx, Args args) {
   const Array& items = args[0].as_array();
   QUORUM_TRY(std::vector<Value> keys, sort_keys(ctx, args[0], args[1]));
-  std::vector<uint32_t> perm(items.size());
-  std::iota(perm.begin(), perm.end(), 0);
-  std::stable_sort(perm.begin(), perm.end(),
-                   [&](uint32_t a, uint32_t b) { return order(keys[a], keys[b]) < 0; });
+  QUORUM_TRY(std::vector<uint32_t> perm, sorted_positions(ctx, keys));
   Array out;
   out.reserve(items.size());
   for (uint32_t i : perm) out.push_back(items[i]);
@@ -339,10 +388,11 @@ Result<Value> fn_to_array(CallContext& ctx, Args args) {
   return ctx.make_array(Array{args[0]});
 }
 
-Result<Value> fn_to_number(CallContext&, Args args) {
+Result<Value> fn_to_number(CallContext& ctx, Args args) {
   const Value& v = args[0];
   if (v.is_number()) return v;
   if (!v.is_string()) return Value();
+  QUORUM_CHECK(ctx.charge_bytes(v.as_string().size()));
   auto n = parse_json_number(v.as_string());
   return n ? *n : Value();
 }
@@ -351,6 +401,7 @@ Result<Value> fn_to_string(CallContext& ctx, Args args) {
   if (args[0].is_string()) return args[0];
   std::string out;
   if (!write_value(args[0], out)) return base::err(ctx.error(ErrorCode::kLimit, "Value too large"));
+  QUORUM_CHECK(ctx.charge_bytes(out.size()));
   return Value::string(std::move(out));
 }
 

@@ -62,6 +62,11 @@ std::optional<Error> check_value_limits(const Value& v, uint32_t offset) {
   return std::nullopt;
 }
 
+Result<base::Unit> Interpreter::charged(bool within, uint32_t offset) {
+  if (within) return base::Unit{};
+  return base::err(Error::runtime(ErrorCode::kLimit, "Evaluation step limit exceeded", offset));
+}
+
 Result<Value> Interpreter::checked(Value v, uint32_t offset) const {
   if (auto e = check_value_limits(v, offset)) return base::err(std::move(*e));
   return v;
@@ -78,9 +83,7 @@ Result<Value> Interpreter::eval(uint32_t index, const Value& current, uint32_t d
   if (depth >= kMaxEvalDepth)
     return base::err(
         Error::runtime(ErrorCode::kLimit, "Expression nested too deeply", node.offset));
-  if (++steps_ > kMaxSteps)
-    return base::err(
-        Error::runtime(ErrorCode::kLimit, "Evaluation step limit exceeded", node.offset));
+  QUORUM_CHECK(charged(meter_.step(), node.offset));
   const uint32_t d = depth + 1;
   switch (node.kind) {
     case NodeKind::kCurrent:
@@ -135,8 +138,12 @@ Result<Value> Interpreter::eval(uint32_t index, const Value& current, uint32_t d
     case NodeKind::kFlatten: {
       QUORUM_TRY(Value base, eval(node.a, current, d));
       if (!base.is_array()) return Value();
+      size_t total = 0;
+      for (const Value& element : base.as_array())
+        total += element.is_array() ? element.as_array().size() : 1;
+      QUORUM_CHECK(charged(meter_.items(base.as_array().size() + total), node.offset));
       Array out;
-      out.reserve(base.as_array().size());
+      out.reserve(total);
       for (const Value& element : base.as_array()) {
         if (element.is_array()) {
           const Array& inner = element.as_array();
@@ -165,8 +172,12 @@ Result<Value> Interpreter::eval(uint32_t index, const Value& current, uint32_t d
       QUORUM_TRY(Value left, eval(node.a, current, d));
       QUORUM_TRY(Value right, eval(node.b, current, d));
       auto op = static_cast<Comparator>(node.op);
-      if (op == Comparator::kEq) return Value::boolean(left == right);
-      if (op == Comparator::kNe) return Value::boolean(!(left == right));
+      if (op == Comparator::kEq || op == Comparator::kNe) {
+        EqualityWork work;
+        bool same = equal(left, right, work);
+        QUORUM_CHECK(charged(meter_.items(work.items) && meter_.bytes(work.bytes), node.offset));
+        return Value::boolean(same == (op == Comparator::kEq));
+      }
       // Ordering is defined for numbers only; anything else gives null.
       if (!left.is_number() || !right.is_number()) return Value();
       int c = compare_numbers(left, right);
@@ -219,6 +230,7 @@ Result<Value> Interpreter::slice(const Node& node, const Value& current) {
   if (!current.is_array()) return Value();
   const Array& items = current.as_array();
   SliceRange r = slice_range(static_cast<int64_t>(items.size()), parts, node.op, step);
+  QUORUM_CHECK(charged(meter_.items(static_cast<uint64_t>(r.count)), node.offset));
   Array out;
   out.reserve(static_cast<size_t>(r.count));
   int64_t i = r.first;
@@ -261,6 +273,9 @@ Result<Value> Interpreter::call(const Node& node, const Value& current, uint32_t
   }
   for (size_t i = 0; i < argc; ++i) {
     const ArgType& type = i < nparams ? f.params[i] : f.params.back();
+    if (args[i].is_array() && type.checks_items()) {
+      QUORUM_CHECK(charged(meter_.items(args[i].as_array().size()), node.offset));
+    }
     if (!type.accepts(args[i])) {
       return base::err(Error::runtime(ErrorCode::kInvalidType,
                                       "Argument " + std::to_string(i) + " expects type " +
@@ -284,6 +299,18 @@ Result<Value> CallContext::call(const Value& ref, const Value& current) {
 
 Error CallContext::error(ErrorCode code, std::string reason) const {
   return Error::runtime(code, std::move(reason), offset_);
+}
+
+Result<base::Unit> CallContext::charge_items(uint64_t n) {
+  return Interpreter::charged(interp_.meter_.items(n), offset_);
+}
+
+Result<base::Unit> CallContext::charge_bytes(uint64_t n) {
+  return Interpreter::charged(interp_.meter_.bytes(n), offset_);
+}
+
+Result<base::Unit> CallContext::charge_searched(uint64_t n) {
+  return Interpreter::charged(interp_.meter_.searched(n), offset_);
 }
 
 Result<Value> CallContext::make_array(Array items) const {

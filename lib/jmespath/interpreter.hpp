@@ -2,9 +2,11 @@
 //
 // One Interpreter runs one search: it holds the per-search state (step count)
 // and walks the Ast recursively. Recursion is bounded by kMaxEvalDepth and
-// the number of node evaluations by kMaxSteps; reaching either is a runtime
-// error with code kLimit. Values built during the search are checked against
-// the kMaxValue* limits of value.hpp.
+// the work by kMaxSteps: a step per node evaluation, plus the bulk work of
+// comparisons, copies and function bodies in proportion to their size
+// (base::WorkMeter); reaching either bound is a runtime error with code
+// kLimit. Values built during the search are checked against the kMaxValue*
+// limits of value.hpp.
 //
 // Requires: the Ast, the Runtime and the data outlive the Interpreter.
 #pragma once
@@ -12,6 +14,7 @@
 #include <cstdint>
 
 #include "lib/base/result.hpp"
+#include "lib/base/work_meter.hpp"
 #include "lib/jmespath/ast.hpp"
 #include "lib/jmespath/error.hpp"
 #include "lib/jmespath/runtime.hpp"
@@ -21,6 +24,9 @@ namespace jmespath {
 
 inline constexpr uint32_t kMaxEvalDepth = 512;
 inline constexpr uint64_t kMaxSteps = uint64_t{1} << 25;
+// The bulk work worth one step (a node evaluation takes about 10 ns): 16
+// bytes read, compared or written, 4 bytes searched, one item visited.
+inline constexpr base::WorkMeter::Rates kWorkRates{4, 16, 64};
 
 class Interpreter {
  public:
@@ -40,10 +46,12 @@ class Interpreter {
   base::Result<Value, Error> slice(const Node& node, const Value& current);
   // Wraps a built value, refusing it beyond the value limits.
   base::Result<Value, Error> checked(Value v, uint32_t offset) const;
+  // The step-limit error at `offset` unless `within`.
+  static base::Result<base::Unit, Error> charged(bool within, uint32_t offset);
 
   const Ast& ast_;
   const Runtime& runtime_;
-  uint64_t steps_ = 0;
+  base::WorkMeter meter_{kMaxSteps, kWorkRates};
 };
 
 // Fails when `v` is beyond the kMaxValue* limits; nullopt when it is within.

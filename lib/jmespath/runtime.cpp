@@ -57,6 +57,14 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
+bool ArgType::checks_items() const {
+  for (uint8_t i = 0; i < count; ++i) {
+    // ORDER ArgKind: the typed arrays come last.
+    if (alts[i] >= ArgKind::kArrayOfNumber) return true;
+  }
+  return false;
+}
+
 bool ArgType::accepts(const Value& v) const {
   for (uint8_t i = 0; i < count; ++i) {
     if (accepts_kind(alts[i], v)) return true;

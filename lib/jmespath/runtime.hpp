@@ -46,6 +46,13 @@ class CallContext {
   // A runtime error placed at the function call.
   Error error(ErrorCode code, std::string reason) const;
 
+  // Charges bulk work to the search's step budget at base::WorkMeter's
+  // rates: items visited, bytes read or compared, bytes a substring search
+  // passes over. The step-limit error once the budget is spent.
+  base::Result<base::Unit, Error> charge_items(uint64_t n);
+  base::Result<base::Unit, Error> charge_bytes(uint64_t n);
+  base::Result<base::Unit, Error> charge_searched(uint64_t n);
+
   // Builders that refuse values beyond the kMaxValue* limits.
   base::Result<Value, Error> make_array(Array items) const;
   base::Result<Value, Error> make_object(Members members) const;  // sorts, last key wins
@@ -84,6 +91,8 @@ struct ArgType {
   uint8_t count = 0;
 
   bool accepts(const Value& v) const;
+  // Whether accepting an array reads its items (a typed array).
+  bool checks_items() const;
   // As written in messages: "number", "array[number]|array[string]".
   std::string name() const;
   // Parses one parameter type such as "array|string"; nullopt if malformed.

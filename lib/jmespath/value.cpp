@@ -324,6 +324,12 @@ int order_numbers(const Value& a, const Value& b) {
 }
 
 bool operator==(const Value& a, const Value& b) {
+  EqualityWork work;
+  return equal(a, b, work);
+}
+
+bool equal(const Value& a, const Value& b, EqualityWork& work) {
+  ++work.items;
   if (a.is_number() && b.is_number()) return compare_numbers(a, b) == 0;
   if (a.type() != b.type()) return false;
   if (a.same(b)) return true;  // numbers were handled above, so NaN cannot reach here
@@ -333,13 +339,15 @@ bool operator==(const Value& a, const Value& b) {
     case Type::kBool:
       return a.as_bool() == b.as_bool();
     case Type::kString:
+      if (a.as_string().size() != b.as_string().size()) return false;
+      work.bytes += a.as_string().size();
       return a.as_string() == b.as_string();
     case Type::kArray: {
       const Array& x = a.as_array();
       const Array& y = b.as_array();
       if (x.size() != y.size()) return false;
       for (size_t i = 0; i < x.size(); ++i) {
-        if (!(x[i] == y[i])) return false;
+        if (!equal(x[i], y[i], work)) return false;
       }
       return true;
     }
@@ -348,7 +356,8 @@ bool operator==(const Value& a, const Value& b) {
       const Members& y = b.as_object();
       if (x.size() != y.size()) return false;
       for (size_t i = 0; i < x.size(); ++i) {
-        if (x[i].key != y[i].key || !(x[i].value == y[i].value)) return false;
+        work.bytes += std::min(x[i].key.size(), y[i].key.size());
+        if (x[i].key != y[i].key || !equal(x[i].value, y[i].value, work)) return false;
       }
       return true;
     }

@@ -154,6 +154,15 @@ inline std::string_view type_name(const Value& v) { return type_name(v.type()); 
 // JMESPath equality: numbers by exact value, strings by bytes, arrays by
 // elements in order, objects by equal key sets and values.
 bool operator==(const Value& a, const Value& b);
+
+// The work of one equality test, for the search's step budget: values
+// visited and bytes of strings and keys compared.
+struct EqualityWork {
+  uint64_t items = 0;
+  uint64_t bytes = 0;
+};
+// As operator==, adding its work to `work`.
+bool equal(const Value& a, const Value& b, EqualityWork& work);
 inline bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 
 // Exact comparison of two numbers: -1, 0 or 1, or 2 when either is NaN.

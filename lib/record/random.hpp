@@ -296,7 +296,9 @@ rng::BuildResult<T> draw_variant(size_t index, rng::Unstructured& u) {
     if (index != I) return draw_variant<T, V, I + 1>(index, u);
     auto alt = record::draw<std::variant_alternative_t<I, V>>(u);
     if (!alt.ok()) return base::err(alt.error());
-    return T{V(std::in_place_index<I>, std::move(alt).value())};
+    T out{};  // readable records are value-initialisable: Traits<T>::read starts so too
+    out.value.template emplace<I>(std::move(alt).value());
+    return out;
   } else {
     QUORUM_FAULT("draw_variant: index out of range");
   }

@@ -118,11 +118,15 @@ Expected TaggedVisitor::expecting() const {
   return Expected(Expected::Form::kTaggedEnum, type_name_);
 }
 
+Result<size_t> read_variant_tag(Source& value, std::span<const std::string_view> names,
+                                bool any_identifier) {
+  IdentifierVisitor ident(names);
+  QUORUM_CHECK(any_identifier ? value.read_any(ident) : value.read_identifier(ident));
+  return ident.index;
+}
+
 Status TaggedVisitor::read_tag(Source& value) {
-  IdentifierVisitor ident(names_);
-  auto st = any_identifier_ ? value.read_any(ident) : value.read_identifier(ident);
-  if (!st.ok()) return st;
-  index = ident.index;
+  QUORUM_TRY(index, read_variant_tag(value, names_, any_identifier_));
   return ok();
 }
 

@@ -2,6 +2,7 @@
 // and everything generic (reading from any Source, writing to any Sink) is
 // derived from that table.
 //
+//   // image_url.hpp
 //   struct ImageUrl {
 //     std::string url;
 //     std::optional<Detail> detail;
@@ -9,7 +10,21 @@
 //     static constexpr auto fields = record::fields(
 //         record::field<&ImageUrl::url>("url"),
 //         record::field<&ImageUrl::detail>("detail"));
+//     static rng::BuildResult<ImageUrl> random(rng::Unstructured& u);  // random.hpp
+//     static const functions::expression::starlark::Rows<ImageUrl> starlark_rows;
 //   };
+//   extern template struct record::Traits<ImageUrl>;  // at global scope
+//
+//   // image_url.cpp: the one instantiation of its reader and writer, and
+//   // its random constructor from the table
+//   template struct record::Traits<ImageUrl>;
+//   rng::BuildResult<ImageUrl> ImageUrl::random(rng::Unstructured& u) {
+//     return record::random_from_table<ImageUrl>(u);
+//   }
+//
+// Random draws: lib/record/random.hpp. Starlark readers from row tables:
+// src/functions/expression/starlark/rows.hpp. Compiling an expression record
+// into its plain record: src/functions/expression/compile_record.hpp.
 //
 // Forms (each chosen by what the type declares):
 //  - record: `record_name` + `fields`. Read from a map (keys by text, bytes or

@@ -311,6 +311,12 @@ Status read_alternative(size_t index, V& out, Source& s) {
   }
 }
 
+// The variant a tag value names. `any_identifier`: the tag may be given as
+// text, bytes or a position number from every source; otherwise a Python
+// source must give text.
+Result<size_t> read_variant_tag(Source& value, std::span<const std::string_view> names,
+                                bool any_identifier);
+
 // Reads a tag from a map entry or first sequence item, and buffers the rest.
 class TaggedVisitor final : public Visitor {
  public:
@@ -383,6 +389,15 @@ Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
   T out{};
   if constexpr (form.kind == UnionKind::kTagged) {
     static_assert(form.names.size() == std::variant_size_v<V>);
+    auto direct = s.read_tagged(form.tag, [&](Source& tag, Source& body) -> Status {
+      QUORUM_TRY(size_t index, detail::read_variant_tag(tag, form.names,
+                                                        detail::tag_identifiers_from_python<T>()));
+      return detail::read_alternative(index, out.value, body);
+    });
+    if (direct) {
+      QUORUM_CHECK(std::move(*direct));
+      return out;
+    }
     detail::TaggedVisitor v(form.type_name, form.tag, form.names,
                             detail::tag_identifiers_from_python<T>());
     auto st = s.read_any(v);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/json/value.hpp"
+#include "lib/json/write.hpp"
 
 namespace record {
 
@@ -39,31 +40,26 @@ class Sink {
   ~Sink() = default;
 };
 
-// Appends compact JSON to a caller's buffer (see lib/json/write.hpp for the bytes).
+// Appends compact JSON to a caller's buffer (see lib/json/write.hpp for the
+// bytes). Requires: the buffer is used only through the sink while it lives;
+// it holds exactly the text written once the sink is destroyed.
 class JsonSink final : public Sink {
  public:
   explicit JsonSink(std::string& out) : out_(out) {}
-  void null() override;
-  void boolean(bool v) override;
-  void i64(int64_t v) override;
-  void u64(uint64_t v) override;
-  void f64(double v) override;
-  void string(std::string_view v) override;
-  void begin_seq(size_t size_hint) override;
-  void end_seq() override;
-  void begin_map(size_t size_hint) override;
-  void key(std::string_view k) override;
-  void end_map() override;
+  void null() override { out_.null(); }
+  void boolean(bool v) override { out_.boolean(v); }
+  void i64(int64_t v) override { out_.i64(v); }
+  void u64(uint64_t v) override { out_.u64(v); }
+  void f64(double v) override { out_.f64(v); }
+  void string(std::string_view v) override { out_.string(v); }
+  void begin_seq(size_t) override { out_.begin_seq(); }
+  void end_seq() override { out_.end_seq(); }
+  void begin_map(size_t) override { out_.begin_map(); }
+  void key(std::string_view k) override { out_.key(k); }
+  void end_map() override { out_.end_map(); }
 
  private:
-  // Writes the ',' between items; none before a container's first item or
-  // after a key.
-  void separate() {
-    if (need_comma_) out_.push_back(',');
-    need_comma_ = true;
-  }
-  std::string& out_;
-  bool need_comma_ = false;
+  json::EventWriter out_;
 };
 
 }  // namespace record

@@ -129,6 +129,18 @@ class Source {
   // The value as a free JSON value (Traits<json::Value>); a source may build
   // it directly instead of through read_any.
   virtual Result<json::Value> read_json_value();
+  // An internally tagged union's map, read without buffering it. A source
+  // that can look the `tag` entry up directly, and show the other entries
+  // in place with buffered content's rules, calls `read` with the tag's
+  // value and that body, and returns its result. Otherwise, or when `read`
+  // fails (so that the caller's buffering path reports the failure in its
+  // own order), it returns nullopt and the caller buffers as usual.
+  virtual std::optional<Status> read_tagged(
+      std::string_view tag, base::FunctionRef<Status(Source& tag_value, Source& body)> read) {
+    (void)tag;
+    (void)read;
+    return std::nullopt;
+  }
   // True for Python objects read in place; false for buffered content.
   virtual bool lenient() const = 0;
   // The value itself when it is already buffered, so that a reader which

@@ -181,10 +181,15 @@ struct CallExpr : Expr {
   Arg* star_star = nullptr;
 };
 
+struct BuiltinRow;
+
 struct DotExpr : Expr {
   Expr* x;
   std::string_view name;
   Span name_span;
+  // The method `name` of strings, lists and dicts (the types that have
+  // methods), found by the resolver; nullptr where a type has none.
+  const BuiltinRow* methods[3] = {nullptr, nullptr, nullptr};
 };
 
 struct IndexExpr : Expr {

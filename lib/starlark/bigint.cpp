@@ -19,10 +19,34 @@ bool checked(Thread& t, size_t bits) {
     return false;
   }
   // Big-number work costs steps in proportion to its size.
-  return t.step(bits / 1024);
+  return t.charge_bytes(bits / 8);
+}
+
+// Schoolbook multiplication of two 1,000-limb ints is a million limb
+// products; GMP's faster methods keep within this rate at every size up to
+// kMaxIntBits, so the charge bounds their time.
+constexpr uint64_t kLimbProductsPerStep = 32;
+
+bool charge_product(Thread& t, size_t bits_a, size_t bits_b) {
+  uint64_t limbs_a = bits_a / 64 + 1, limbs_b = bits_b / 64 + 1;
+  return t.step(limbs_a * limbs_b / kLimbProductsPerStep);
+}
+
+// Long division: the quotient's limbs times the divisor's.
+bool charge_division(Thread& t, Value a, Value b) {
+  size_t bits_a = int_bit_length(a), bits_b = int_bit_length(b);
+  return charge_product(t, bits_a > bits_b ? bits_a - bits_b : 0, bits_b);
 }
 
 }  // namespace
+
+bool charge_int_read(Thread& t, Value v) {
+  return v.is_small_int() || t.charge_bytes(int_bit_length(v) / 8);
+}
+
+bool charge_int_text(Thread& t, Value v) {
+  return v.is_small_int() || charge_product(t, int_bit_length(v), int_bit_length(v));
+}
 
 IntView::IntView(Value v) {
   if (v.is_small_int()) {
@@ -158,7 +182,10 @@ Value int_mul(Thread& t, Value a, Value b) {
       !__builtin_mul_overflow(a.as_small_int(), b.as_small_int(), &r)) {
     return Value::small_int(r);
   }
-  if (!checked(t, int_bit_length(a) + int_bit_length(b))) return Value::error();
+  if (!checked(t, int_bit_length(a) + int_bit_length(b)) ||
+      !charge_product(t, int_bit_length(a), int_bit_length(b))) {
+    return Value::error();
+  }
   IntView x(a), y(b);
   Mpz z;
   mpz_mul(z.z, x.get(), y.get());
@@ -174,7 +201,7 @@ Value int_floordiv(Thread& t, Value a, Value b) {
       return Value::small_int(q);
     }
   }
-  if (!checked(t, int_bit_length(a) + 1)) return Value::error();
+  if (!checked(t, int_bit_length(a) + 1) || !charge_division(t, a, b)) return Value::error();
   IntView x(a), y(b);
   Mpz z;
   mpz_fdiv_q(z.z, x.get(), y.get());
@@ -189,7 +216,7 @@ Value int_mod(Thread& t, Value a, Value b) {
     if (m != 0 && ((m < 0) != (y < 0))) m += y;
     return Value::small_int(m);
   }
-  if (!checked(t, int_bit_length(b) + 1)) return Value::error();
+  if (!checked(t, int_bit_length(b) + 1) || !charge_division(t, a, b)) return Value::error();
   IntView x(a), y(b);
   Mpz z;
   mpz_fdiv_r(z.z, x.get(), y.get());
@@ -303,6 +330,9 @@ Value int_from_digits(Thread& t, std::string_view digits, int base, bool negativ
       v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
     }
     return Value::small_int(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
+  }
+  if (!charge_product(t, static_cast<size_t>(bits), static_cast<size_t>(bits))) {
+    return Value::error();
   }
   std::string s(digits);
   Mpz z;

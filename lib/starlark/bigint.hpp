@@ -5,7 +5,9 @@
 // temporary for the result) and the result is stored on the heap, or as a
 // small int when it fits (value.hpp invariant 1). Results wider than
 // kMaxIntBits are refused before they are computed, as part of the memory
-// limit.
+// limit. Work is charged as steps: linear operations by the bytes of their
+// operands, multiplication, division and conversion to or from decimal text
+// by the product of the operands' limb counts.
 #pragma once
 
 #include <gmp.h>
@@ -57,6 +59,10 @@ uint32_t int_hash(Value v);
 // The hash int_hash gives an int of this value. Requires: z beyond int64.
 uint32_t mpz_hash(mpz_srcptr z);
 std::string int_to_string(Value v, int base = 10, bool upper = false);
+// Charges the work of reading v (comparing, hashing: linear) or of writing it
+// as text (quadratic in its limbs). False past the step limit.
+bool charge_int_read(Thread& t, Value v);
+bool charge_int_text(Thread& t, Value v);
 
 Value int_add(Thread& t, Value a, Value b);
 Value int_sub(Thread& t, Value a, Value b);

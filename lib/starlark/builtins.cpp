@@ -1,6 +1,7 @@
 // The standard global functions and the argument binder.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -262,9 +263,24 @@ Value fn_hasattr(Thread& t, Value, const Value* s, const Args&) {
 Value fn_hash(Thread& t, Value, const Value* s, const Args&) {
   std::string_view text;
   if (!arg_string(t, s[0], "x", text)) return Value::error();
+  if (!t.charge_bytes(text.size())) return Value::error();
   // 31-polynomial over the UTF-16 code units, in 32-bit arithmetic.
   uint32_t h = 0;
   for (size_t i = 0; i < text.size();) {
+    uint64_t word = 0x80;
+    if (i + 8 <= text.size()) std::memcpy(&word, text.data() + i, 8);
+    if ((word & 0x8080808080808080ull) == 0) {
+      // Eight ASCII units at once: h * 31^8 + the units' own terms, whose
+      // products do not wait on each other.
+      constexpr uint32_t kPow[9] = {1u,        31u,        961u,        29791u,     923521u,
+                                    28629151u, 887503681u, 1742810335u, 2487512833u};
+      const auto* b = reinterpret_cast<const unsigned char*>(text.data() + i);
+      uint32_t terms = 0;
+      for (int k = 0; k < 8; ++k) terms += b[k] * kPow[7 - k];
+      h = h * kPow[8] + terms;
+      i += 8;
+      continue;
+    }
     char32_t c = unicode::decode(text, i);
     if (c >= 0x10000) {
       c -= 0x10000;

@@ -1,6 +1,7 @@
 #include "lib/starlark/convert.hpp"
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/starlark/bigint.hpp"
@@ -113,11 +114,81 @@ base::Result<json::Value, std::string> from_value(Value v, int depth) {
   return base::err("unsupported type: " + std::string(type_name(v)));
 }
 
+// The expanded size of values, each list, dict and tuple walked once and its
+// size remembered, so that sharing costs nothing to measure.
+class SizeWalk {
+ public:
+  static constexpr uint64_t kValueBytes = 16;
+  static constexpr uint64_t kTooLarge = UINT64_MAX;
+  bool found_cycle = false;
+
+  explicit SizeWalk(uint64_t limit) : limit_(limit) {}
+
+  uint64_t size(Value v, int depth) {
+    if (v.is_string()) return kValueBytes + v.str().size();
+    if (!v.is_list() && !v.is_dict() && !v.is_tuple()) return kValueBytes;
+    if (depth > kMaxValueDepth) return kValueBytes;
+    auto [it, fresh] = known_.try_emplace(v.pointer(), kInProgress);
+    if (!fresh) {
+      if (it->second != kInProgress) return it->second;
+      found_cycle = true;
+      return kTooLarge;
+    }
+    uint64_t total = kValueBytes;
+    auto add = [&](Value x) {
+      if (total == kTooLarge) return;
+      uint64_t s = size(x, depth + 1);
+      total = s == kTooLarge || total + s > limit_ ? kTooLarge : total + s;
+    };
+    if (v.is_dict()) {
+      const DictObj* dict = v.as_dict();
+      for (uint32_t i = 0; i < dict->used && total != kTooLarge; ++i) {
+        const DictEntry& e = dict->entries[i];
+        if (e.key.is_unbound()) continue;
+        add(e.key);
+        add(e.value);
+      }
+    } else {
+      uint32_t n;
+      const Value* items = sequence_items(v, n);
+      for (uint32_t i = 0; i < n && total != kTooLarge; ++i) add(items[i]);
+    }
+    known_[v.pointer()] = total;
+    return total;
+  }
+
+ private:
+  static constexpr uint64_t kInProgress = UINT64_MAX - 1;
+  uint64_t limit_;
+  std::unordered_map<const void*, uint64_t> known_;
+};
+
 }  // namespace
+
+Expansion expansion(Value v, uint64_t limit) {
+  SizeWalk walk(limit);
+  if (walk.size(v, 0) != SizeWalk::kTooLarge) return Expansion::kWithin;
+  return walk.found_cycle ? Expansion::kHoldsItself : Expansion::kTooLarge;
+}
+
+std::string too_large_to_convert_text() {
+  return "value too large to convert: it holds itself or expands beyond " +
+         std::to_string(kMaxHeapBytes) + " bytes";
+}
 
 Value json_to_starlark(Evaluation& ev, const json::Value& v) { return to_value(ev, v, 0); }
 
-base::Result<json::Value, std::string> json_from_starlark(Value v) { return from_value(v, 0); }
+base::Result<json::Value, std::string> json_from_starlark(Value v) {
+  switch (expansion(v, kMaxHeapBytes)) {
+    case Expansion::kWithin:
+      return from_value(v, 0);
+    case Expansion::kHoldsItself:
+      return base::err(nesting_text());
+    case Expansion::kTooLarge:
+      break;
+  }
+  return base::err(too_large_to_convert_text());
+}
 
 base::Result<std::string, std::string> string_from_starlark(Value v) {
   if (!v.is_string()) return base::err(std::string("expected string"));

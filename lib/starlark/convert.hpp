@@ -30,9 +30,24 @@ namespace starlark {
 // array -> list, object -> dict in key order.
 Value json_to_starlark(Evaluation& ev, const json::Value& v);
 
+// A value may share one list, dict or string in many places (or hold
+// itself), so a value that is small on the heap can stand for a tree far too
+// large to copy out. Measures the tree that converting `v` builds, counting
+// 16 bytes per value and the bytes of every string, with a shared value
+// counted at every place it appears, against `limit` bytes. Values below the
+// nesting limit count as one value (the conversions refuse them on their
+// own).
+enum class Expansion { kWithin, kTooLarge, kHoldsItself };
+Expansion expansion(Value v, uint64_t limit);
+// The error text of a value that does not expand within kMaxHeapBytes.
+std::string too_large_to_convert_text();
+
 // None -> null, bool, int within int64 -> integer, other ints and floats ->
 // float when finite, string, list -> array, dict -> object (string keys in
-// dict order); anything else "unsupported type: <type name>".
+// dict order); anything else "unsupported type: <type name>". A value that
+// holds itself fails first with the nesting-limit text (the conversion would
+// follow it to that limit); one that expands beyond kMaxHeapBytes with
+// too_large_to_convert_text().
 base::Result<json::Value, std::string> json_from_starlark(Value v);
 
 base::Result<std::string, std::string> string_from_starlark(Value v);

@@ -43,6 +43,71 @@ std::string type_mismatch(std::string_view what, std::string_view expected, Valu
          "`, actual `" + std::string(type_name(got)) + "`";
 }
 
+// The method of `x` that `d` names, as the resolver found it.
+const BuiltinRow* dot_method(const DotExpr* d, Value x) {
+  switch (x.tag()) {
+    case Tag::kString:
+      return d->methods[0];
+    case Tag::kList:
+      return d->methods[1];
+    case Tag::kDict:
+      return d->methods[2];
+    default:
+      return nullptr;
+  }
+}
+
+// Arithmetic and comparison of two small ints where the result is exact in
+// int64 and needs no floor adjustment: the common case, done inline. False
+// leaves the operation to binary_op, which gives the same result (or error)
+// in general.
+bool small_int_op(BinOp op, Value x, Value y, Value& out) {
+  if (!x.is_small_int() || !y.is_small_int()) return false;
+  const int64_t a = x.as_small_int(), b = y.as_small_int();
+  int64_t r;
+  switch (op) {
+    case BinOp::kPlus:
+      if (__builtin_add_overflow(a, b, &r)) return false;
+      break;
+    case BinOp::kMinus:
+      if (__builtin_sub_overflow(a, b, &r)) return false;
+      break;
+    case BinOp::kStar:
+      if (__builtin_mul_overflow(a, b, &r)) return false;
+      break;
+    case BinOp::kPercent:
+      if (a < 0 || b <= 0) return false;
+      r = a % b;
+      break;
+    case BinOp::kSlashSlash:
+      if (a < 0 || b <= 0) return false;
+      r = a / b;
+      break;
+    case BinOp::kEq:
+      out = Value::boolean(a == b);
+      return true;
+    case BinOp::kNe:
+      out = Value::boolean(a != b);
+      return true;
+    case BinOp::kLt:
+      out = Value::boolean(a < b);
+      return true;
+    case BinOp::kLe:
+      out = Value::boolean(a <= b);
+      return true;
+    case BinOp::kGt:
+      out = Value::boolean(a > b);
+      return true;
+    case BinOp::kGe:
+      out = Value::boolean(a >= b);
+      return true;
+    default:
+      return false;
+  }
+  out = Value::small_int(r);
+  return true;
+}
+
 }  // namespace
 
 Evaluator::Evaluator(Thread& thread, const Program& program, const Source& source,
@@ -100,12 +165,25 @@ Value Evaluator::big_constant(const IntLit* n) {
 }
 
 Value Evaluator::eval(const Expr* e, Frame& f) {
-  if (!t_.step() || !t_.enter()) {
+  if (!t_.step()) {
     t_.locate(e->span);
     return Value::error();
   }
-  Value v = eval_node(e, f);
-  t_.leave();
+  Value v;
+  // Names and small int literals, the most common nodes, recurse no
+  // further: they hold no level of native depth.
+  if (e->kind == ExprKind::kIdent) {
+    v = load(static_cast<const Ident*>(e), f);
+  } else if (e->kind == ExprKind::kInt && !static_cast<const IntLit*>(e)->big) {
+    return Value::small_int(static_cast<const IntLit*>(e)->value);
+  } else {
+    if (!t_.enter()) {
+      t_.locate(e->span);
+      return Value::error();
+    }
+    v = eval_node(e, f);
+    t_.leave();
+  }
   if (v.is_error()) t_.locate(e->span);
   return v;
 }
@@ -179,6 +257,8 @@ Value Evaluator::eval_node(const Expr* e, Frame& f) {
       if (b->op == BinOp::kAnd) return truth(x) ? eval(b->y, f) : x;
       Value y = eval(b->y, f);
       if (y.is_error()) return y;
+      Value r;
+      if (small_int_op(b->op, x, y, r)) return r;
       return binary_op(t_, b->op, x, y);
     }
     case ExprKind::kCond: {
@@ -221,7 +301,7 @@ Value Evaluator::eval_node(const Expr* e, Frame& f) {
 Value Evaluator::eval_dot(const DotExpr* d, Frame& f) {
   Value x = eval(d->x, f);
   if (x.is_error()) return x;
-  const BuiltinRow* m = find_method(x.tag(), d->name);
+  const BuiltinRow* m = dot_method(d, x);
   if (m == nullptr) {
     t_.fail("Object of type `" + std::string(type_name(x)) + "` has no attribute `" +
             std::string(d->name) + "`");
@@ -244,7 +324,7 @@ Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
     const DotExpr* d = static_cast<const DotExpr*>(c->fn);
     self = eval(d->x, f);
     if (self.is_error()) return self;
-    method = find_method(self.tag(), d->name);
+    method = dot_method(d, self);
     if (method == nullptr) {
       t_.fail("Object of type `" + std::string(type_name(self)) + "` has no attribute `" +
               std::string(d->name) + "`");
@@ -265,8 +345,8 @@ Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
   uint32_t npos = c->num_positional;
   uint32_t nnamed = c->num_named;
   Value* positional = values_.push(npos);
-  Value* named = values_.push(nnamed);
-  std::string_view* names = names_.push(nnamed);
+  Value* named = nnamed ? values_.push(nnamed) : nullptr;
+  std::string_view* names = nnamed ? names_.push(nnamed) : nullptr;
   uint32_t ip = 0, in = 0;
   Value star, star_star;
   for (const Arg& a : c->args) {
@@ -413,7 +493,7 @@ bool Evaluator::bind_params(FunctionObj* fn, const Args& args, Value* locals) {
   uint32_t nk = def->num_kwonly;
   uint32_t slot = np + nk;
   size_t n = args.positional.size();
-  std::string name(def->name);
+  const std::string_view name = def->name;
   for (size_t i = 0; i < std::min<size_t>(n, np); ++i) locals[i] = args.positional[i];
   if (def->has_varargs) {
     std::span<const Value> extra = n > np ? args.positional.subspan(np) : std::span<const Value>();
@@ -421,8 +501,8 @@ bool Evaluator::bind_params(FunctionObj* fn, const Args& args, Value* locals) {
     if (tuple.is_error()) return false;
     locals[slot++] = tuple;
   } else if (n > np) {
-    t_.fail("Too many positional arguments for call to `" + name + "`: expected at most " +
-            std::to_string(np) + ", got " + std::to_string(n));
+    t_.fail("Too many positional arguments for call to `" + std::string(name) +
+            "`: expected at most " + std::to_string(np) + ", got " + std::to_string(n));
     return false;
   }
   DictObj* kwargs = nullptr;
@@ -438,22 +518,24 @@ bool Evaluator::bind_params(FunctionObj* fn, const Args& args, Value* locals) {
     while (j < np + nk && def->slots[j]->name != key) ++j;
     if (j < np + nk) {
       if (!locals[j].is_unbound()) {
-        t_.fail("Argument `" + std::string(key) + "` given more than once in call to `" + name +
-                "`");
+        t_.fail("Argument `" + std::string(key) + "` given more than once in call to `" +
+                std::string(name) + "`");
         return false;
       }
       locals[j] = args.named[i];
       continue;
     }
     if (kwargs == nullptr) {
-      t_.fail("Unexpected keyword argument `" + std::string(key) + "` in call to `" + name + "`");
+      t_.fail("Unexpected keyword argument `" + std::string(key) + "` in call to `" +
+              std::string(name) + "`");
       return false;
     }
     Value k = t_.check(t_.heap().string(key));
     if (k.is_error()) return false;
     bool ok;
     if (dict_find(t_, kwargs, k, ok) != nullptr) {
-      t_.fail("Argument `" + std::string(key) + "` given more than once in call to `" + name + "`");
+      t_.fail("Argument `" + std::string(key) + "` given more than once in call to `" +
+              std::string(name) + "`");
       return false;
     }
     if (!dict_set(t_, kwargs, k, args.named[i])) return false;
@@ -465,7 +547,7 @@ bool Evaluator::bind_params(FunctionObj* fn, const Args& args, Value* locals) {
       continue;
     }
     t_.fail(std::string(j < np ? "Missing parameter `" : "Missing named-only parameter `") +
-            std::string(def->slots[j]->name) + "` for call to `" + name + "`");
+            std::string(def->slots[j]->name) + "` for call to `" + std::string(name) + "`");
     return false;
   }
   // Annotated parameters.
@@ -667,7 +749,8 @@ bool Evaluator::augmented(const AugAssignStmt* s, Frame& f) {
       }
       Value y = eval(s->rhs, f);
       if (y.is_error()) return false;
-      Value r = binary_op(t_, s->op, old, y, in_place);
+      Value r;
+      if (!small_int_op(s->op, old, y, r)) r = binary_op(t_, s->op, old, y, in_place);
       if (r.is_error()) return false;
       return store(id, r, f);
     }

@@ -6,7 +6,8 @@
 // once, and the innermost node that sees the error gives it its span.
 // Invariants:
 //  1. Every eval() and exec() charges one step and holds one level of the
-//     thread's native depth while it runs.
+//     thread's native depth while it runs (names and small int literals,
+//     which recurse no further, hold none).
 //  2. A list or dict being iterated by a for loop or comprehension has its
 //     iterator count raised until the loop ends, however it ends.
 #pragma once

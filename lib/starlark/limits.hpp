@@ -12,12 +12,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/base/work_meter.hpp"
+
 namespace starlark {
 
 // Evaluation steps: one per statement, expression node, loop iteration and
-// call, plus a charge proportional to the work of bulk operations (copying,
-// repeating, sorting, joining, formatting). Error text: "step limit".
+// call, plus a charge proportional to the work of bulk operations: copying,
+// repeating, sorting, joining and formatting, and the work that reads without
+// allocating (searching, comparing, hashing, scanning strings for code
+// points, big int arithmetic) at the rates of base::WorkMeter. Error text:
+// "step limit".
 inline constexpr uint64_t kMaxSteps = 10'000'000;
+
+// The bulk work worth one step (about the 25 ns a step of the evaluator
+// takes): 64 bytes read or compared, 16 bytes searched, 4 items visited.
+inline constexpr base::WorkMeter::Rates kWorkRates{1, 4, 16};
+
 
 // Bytes the evaluation's heap may hold: every string, list, tuple, dict, big
 // int, closure and cell the program creates, plus the converted globals.

@@ -39,6 +39,7 @@ Value l_index(Thread& t, Value self, const Value* s, const Args&) {
   int64_t from, to;
   if (!clamp_range(t, s[1], s[2], l->size, from, to)) return Value::error();
   for (int64_t i = from; i < to; ++i) {
+    if (!t.charge_items(1)) return Value::error();
     int e = equals(t, l->items[i], s[0]);
     if (e < 0) return Value::error();
     if (e) return Value::small_int(i);
@@ -74,6 +75,7 @@ Value l_pop(Thread& t, Value self, const Value* s, const Args&) {
   } else if (n == 0) {
     return t.fail("pop from empty list");
   }
+  if (!t.charge_items(static_cast<uint64_t>(n - i))) return Value::error();
   Value v = l->items[i];
   std::copy(l->items + i + 1, l->items + n, l->items + i);
   --l->size;
@@ -83,6 +85,8 @@ Value l_pop(Thread& t, Value self, const Value* s, const Args&) {
 Value l_remove(Thread& t, Value self, const Value* s, const Args&) {
   ListObj* l = self.as_list();
   if (!check_mutable_list(t, l)) return Value::error();
+  // Comparing up to the item and moving the ones after it visit every item once.
+  if (!t.charge_items(l->size)) return Value::error();
   for (uint32_t i = 0; i < l->size; ++i) {
     int e = equals(t, l->items[i], s[0]);
     if (e < 0) return Value::error();

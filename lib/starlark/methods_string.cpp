@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/base/substring.hpp"
 #include "lib/starlark/bigint.hpp"
 #include "lib/starlark/library.hpp"
 #include "lib/starlark/methods.hpp"
@@ -13,6 +14,13 @@
 namespace starlark {
 namespace {
 
+using base::Searcher;
+constexpr size_t npos = Searcher::npos;
+
+// Work charges: searching by the bytes passed over (charge_search), comparing
+// by the bytes read (charge_bytes); loops that decode and classify code
+// points cost one item per byte they decode.
+
 // The byte range of code points [from, to) of s.
 std::pair<size_t, size_t> byte_range(const StringObj* s, int64_t from, int64_t to) {
   if (s->ascii()) return {static_cast<size_t>(from), static_cast<size_t>(to)};
@@ -21,9 +29,27 @@ std::pair<size_t, size_t> byte_range(const StringObj* s, int64_t from, int64_t t
   return {a, b};
 }
 
-int64_t code_points_before(const StringObj* s, size_t byte) {
+// The code point index of a byte offset; counting is charged by the bytes
+// it reads. -1 (error recorded) past the step limit.
+int64_t code_points_before(Thread& t, const StringObj* s, size_t byte) {
   if (s->ascii()) return static_cast<int64_t>(byte);
+  if (!t.charge_bytes(byte)) return -1;
   return static_cast<int64_t>(unicode::count(s->view().substr(0, byte)));
+}
+
+// One search of a searcher made for `needle`, charged by the bytes of the
+// text it passes over.
+size_t find_from(Thread& t, const Searcher& searcher, std::string_view needle,
+                 std::string_view text, size_t from, bool& ok) {
+  size_t pos = searcher.find(text, from);
+  ok = t.charge_search((pos == npos ? text.size() : pos + needle.size()) - from);
+  return pos;
+}
+size_t rfind_before(Thread& t, const Searcher& searcher, std::string_view text, size_t end,
+                    bool& ok) {
+  size_t pos = searcher.rfind(text, end);
+  ok = t.charge_search(pos == npos ? end : end - pos);
+  return pos;
 }
 
 Value str_value(Thread& t, std::string_view s) { return t.check(t.heap().string(s)); }
@@ -34,6 +60,8 @@ bool sub_range(Thread& t, Value self, Value start, Value end, size_t& a, size_t&
   int64_t from, to;
   if (!clamp_range(t, start, end, s->length, from, to)) return false;
   if (to < from) to = from;
+  // Finding the code points' bytes reads the string up to the end of the range.
+  if (!s->ascii() && !t.charge_bytes(static_cast<size_t>(to))) return false;
   auto r = byte_range(s, from, to);
   a = r.first;
   b = r.second;
@@ -45,8 +73,8 @@ Value map_chars(Thread& t, Value self, F f) {
   std::string_view s = self.str();
   std::string out;
   out.reserve(s.size());
+  if (!t.charge_items(s.size())) return Value::error();
   for (size_t i = 0; i < s.size();) unicode::encode(f(unicode::decode(s, i)), out);
-  if (!t.step(s.size() / 64)) return Value::error();
   return str_value(t, out);
 }
 
@@ -84,11 +112,17 @@ Value m_count(Thread& t, Value self, const Value* s, const Args&) {
   size_t a, b;
   if (!sub_range(t, self, s[1], s[2], a, b)) return Value::error();
   std::string_view text = self.str().substr(a, b - a);
-  if (sub.empty()) return Value::small_int(static_cast<int64_t>(unicode::count(text)) + 1);
+  if (sub.empty()) {
+    if (!t.charge_bytes(text.size())) return Value::error();
+    return Value::small_int(static_cast<int64_t>(unicode::count(text)) + 1);
+  }
+  Searcher searcher(sub, Searcher::Direction::kForward);
   int64_t n = 0;
-  for (size_t pos = text.find(sub); pos != std::string_view::npos;
-       pos = text.find(sub, pos + sub.size()))
+  bool ok = true;
+  for (size_t pos = find_from(t, searcher, sub, text, 0, ok); ok && pos != npos;
+       pos = find_from(t, searcher, sub, text, pos + sub.size(), ok))
     ++n;
+  if (!ok) return Value::error();
   return Value::small_int(n);
 }
 
@@ -113,11 +147,16 @@ Value affix(Thread& t, Value self, const Value* s, bool prefix) {
   size_t a, b;
   if (!sub_range(t, self, s[1], s[2], a, b)) return Value::error();
   std::string_view text = self.str().substr(a, b - a);
+  bool ok = true;
   auto test = [&](std::string_view x) {
-    return prefix ? text.substr(0, x.size()) == x
-                  : (x.size() <= text.size() && text.substr(text.size() - x.size()) == x);
+    if (x.size() > text.size()) return false;
+    ok = ok && t.charge_bytes(x.size());
+    return prefix ? text.substr(0, x.size()) == x : text.substr(text.size() - x.size()) == x;
   };
-  if (s[0].is_string()) return Value::boolean(test(s[0].str()));
+  if (s[0].is_string()) {
+    bool r = test(s[0].str());
+    return ok ? Value::boolean(r) : Value::error();
+  }
   if (s[0].is_tuple()) {
     const TupleObj* tu = s[0].as_tuple();
     for (uint32_t i = 0; i < tu->size; ++i) {
@@ -125,9 +164,9 @@ Value affix(Thread& t, Value self, const Value* s, bool prefix) {
         return param_type_error(t, prefix ? "prefix" : "suffix", "str | tuple[str, ...]",
                                 tu->items()[i]);
       }
-      if (test(tu->items()[i].str())) return Value::boolean(true);
+      if (test(tu->items()[i].str())) return ok ? Value::boolean(true) : Value::error();
     }
-    return Value::boolean(false);
+    return ok ? Value::boolean(false) : Value::error();
   }
   return param_type_error(t, prefix ? "prefix" : "suffix", "str | tuple[str, ...]", s[0]);
 }
@@ -145,15 +184,26 @@ Value find_impl(Thread& t, Value self, const Value* s, bool last, bool must) {
   size_t a, b;
   if (!sub_range(t, self, s[1], s[2], a, b)) return Value::error();
   std::string_view text = self.str().substr(a, b - a);
-  size_t pos = last ? text.rfind(sub) : text.find(sub);
-  if (pos == std::string_view::npos) {
+  size_t pos;
+  bool ok = true;
+  if (sub.empty()) {
+    pos = last ? text.size() : 0;
+  } else if (last) {
+    pos = rfind_before(t, Searcher(sub, Searcher::Direction::kBackward), text, text.size(), ok);
+  } else {
+    pos = find_from(t, Searcher(sub, Searcher::Direction::kForward), sub, text, 0, ok);
+  }
+  if (!ok) return Value::error();
+  if (pos == npos) {
     if (must) {
       return t.fail("substring \"" + std::string(sub) + "\" not found in \"" +
                     std::string(self.str()) + "\"");
     }
     return Value::small_int(-1);
   }
-  return Value::small_int(code_points_before(self.as_string(), a + pos));
+  int64_t index = code_points_before(t, self.as_string(), a + pos);
+  if (index < 0) return Value::error();
+  return Value::small_int(index);
 }
 
 Value m_find(Thread& t, Value self, const Value* s, const Args&) {
@@ -253,6 +303,7 @@ Value m_format(Thread& t, Value self, const Value*, const Args& args) {
       }
       v = args.positional[idx];
     } else {
+      if (!t.charge_items(args.names.size())) return Value::error();
       bool found = false;
       for (size_t k = 0; k < args.names.size(); ++k) {
         if (args.names[k] == field) {
@@ -272,30 +323,33 @@ Value m_format(Thread& t, Value self, const Value*, const Args& args) {
 }
 
 template <class Pred>
-Value all_chars(Value self, Pred p) {
+Value all_chars(Thread& t, Value self, Pred p) {
   std::string_view s = self.str();
   if (s.empty()) return Value::boolean(false);
+  if (!t.charge_items(s.size())) return Value::error();
   for (size_t i = 0; i < s.size();) {
     if (!p(unicode::decode(s, i))) return Value::boolean(false);
   }
   return Value::boolean(true);
 }
 
-Value m_isalnum(Thread&, Value self, const Value*, const Args&) {
-  return all_chars(self, [](char32_t c) { return unicode::is_letter(c) || unicode::is_digit(c); });
+Value m_isalnum(Thread& t, Value self, const Value*, const Args&) {
+  return all_chars(t, self,
+                   [](char32_t c) { return unicode::is_letter(c) || unicode::is_digit(c); });
 }
-Value m_isalpha(Thread&, Value self, const Value*, const Args&) {
-  return all_chars(self, unicode::is_letter);
+Value m_isalpha(Thread& t, Value self, const Value*, const Args&) {
+  return all_chars(t, self, unicode::is_letter);
 }
-Value m_isdigit(Thread&, Value self, const Value*, const Args&) {
-  return all_chars(self, unicode::is_digit);
+Value m_isdigit(Thread& t, Value self, const Value*, const Args&) {
+  return all_chars(t, self, unicode::is_digit);
 }
-Value m_isspace(Thread&, Value self, const Value*, const Args&) {
-  return all_chars(self, unicode::is_space);
+Value m_isspace(Thread& t, Value self, const Value*, const Args&) {
+  return all_chars(t, self, unicode::is_space);
 }
 
-Value m_islower(Thread&, Value self, const Value*, const Args&) {
+Value m_islower(Thread& t, Value self, const Value*, const Args&) {
   std::string_view s = self.str();
+  if (!t.charge_items(s.size())) return Value::error();
   bool cased = false;
   for (size_t i = 0; i < s.size();) {
     char32_t c = unicode::decode(s, i);
@@ -305,8 +359,9 @@ Value m_islower(Thread&, Value self, const Value*, const Args&) {
   return Value::boolean(cased);
 }
 
-Value m_isupper(Thread&, Value self, const Value*, const Args&) {
+Value m_isupper(Thread& t, Value self, const Value*, const Args&) {
   std::string_view s = self.str();
+  if (!t.charge_items(s.size())) return Value::error();
   bool cased = false;
   for (size_t i = 0; i < s.size();) {
     char32_t c = unicode::decode(s, i);
@@ -316,8 +371,9 @@ Value m_isupper(Thread&, Value self, const Value*, const Args&) {
   return Value::boolean(cased);
 }
 
-Value m_istitle(Thread&, Value self, const Value*, const Args&) {
+Value m_istitle(Thread& t, Value self, const Value*, const Args&) {
   std::string_view s = self.str();
+  if (!t.charge_items(s.size())) return Value::error();
   bool cased = false, prev_cased = false;
   for (size_t i = 0; i < s.size();) {
     char32_t c = unicode::decode(s, i);
@@ -360,15 +416,29 @@ Value m_join(Thread& t, Value self, const Value* s, const Args&) {
 // strip, lstrip, rstrip with an optional set of code points.
 Value strip_impl(Thread& t, Value self, Value cutset, bool left, bool right) {
   std::string_view s = self.str();
-  std::u32string cut;
+  // The code points to strip: ASCII ones in a bit set, the rest sorted, so
+  // that each test is cheap however long the set is.
+  uint64_t ascii[2] = {0, 0};
+  std::vector<char32_t> cut;
   bool use_cut = given(cutset) && !cutset.is_none();
   if (use_cut) {
     std::string_view cs;
     if (!arg_string(t, cutset, "chars", cs)) return Value::error();
-    for (size_t i = 0; i < cs.size();) cut.push_back(unicode::decode(cs, i));
+    if (!t.charge_items(cs.size())) return Value::error();
+    for (size_t i = 0; i < cs.size();) {
+      char32_t c = unicode::decode(cs, i);
+      if (c < 128) {
+        ascii[c >> 6] |= uint64_t{1} << (c & 63);
+      } else {
+        cut.push_back(c);
+      }
+    }
+    std::sort(cut.begin(), cut.end());
   }
   auto strip_char = [&](char32_t c) {
-    return use_cut ? cut.find(c) != std::u32string::npos : unicode::is_space(c);
+    if (!use_cut) return unicode::is_space(c);
+    if (c < 128) return ((ascii[c >> 6] >> (c & 63)) & 1) != 0;
+    return std::binary_search(cut.begin(), cut.end(), c);
   };
   size_t a = 0, b = s.size();
   if (left) {
@@ -387,6 +457,7 @@ Value strip_impl(Thread& t, Value self, Value cutset, bool left, bool right) {
       b = start;
     }
   }
+  if (!t.charge_items(a + (s.size() - b))) return Value::error();
   if (a == 0 && b == s.size()) return self;
   return str_value(t, s.substr(a, b - a));
 }
@@ -406,7 +477,11 @@ Value partition_impl(Thread& t, Value self, Value sep_v, bool last) {
   if (!arg_string(t, sep_v, "sep", sep)) return Value::error();
   if (sep.empty()) return t.fail("Empty separator");
   std::string_view s = self.str();
-  size_t pos = last ? s.rfind(sep) : s.find(sep);
+  bool ok = true;
+  size_t pos = last
+                   ? rfind_before(t, Searcher(sep, Searcher::Direction::kBackward), s, s.size(), ok)
+                   : find_from(t, Searcher(sep, Searcher::Direction::kForward), sep, s, 0, ok);
+  if (!ok) return Value::error();
   Value parts[3];
   Value empty = str_value(t, "");
   if (empty.is_error()) return empty;
@@ -440,6 +515,7 @@ Value m_removeprefix(Thread& t, Value self, const Value* s, const Args&) {
   std::string_view p;
   if (!arg_string(t, s[0], "prefix", p)) return Value::error();
   std::string_view text = self.str();
+  if (!t.charge_bytes(std::min(p.size(), text.size()))) return Value::error();
   if (p.empty() || text.substr(0, p.size()) != p) return self;
   return str_value(t, text.substr(p.size()));
 }
@@ -448,6 +524,7 @@ Value m_removesuffix(Thread& t, Value self, const Value* s, const Args&) {
   std::string_view p;
   if (!arg_string(t, s[0], "suffix", p)) return Value::error();
   std::string_view text = self.str();
+  if (!t.charge_bytes(std::min(p.size(), text.size()))) return Value::error();
   if (p.empty() || p.size() > text.size() || text.substr(text.size() - p.size()) != p) return self;
   return str_value(t, text.substr(0, text.size() - p.size()));
 }
@@ -476,9 +553,12 @@ Value m_replace(Thread& t, Value self, const Value* s, const Args&) {
     }
     out.append(text.substr(i));
   } else {
+    Searcher searcher(old_s, Searcher::Direction::kForward);
     while (count < 0 || done < count) {
-      size_t pos = text.find(old_s, i);
-      if (pos == std::string_view::npos) break;
+      bool ok = true;
+      size_t pos = find_from(t, searcher, old_s, text, i, ok);
+      if (!ok) return Value::error();
+      if (pos == npos) break;
       out.append(text.substr(i, pos - i));
       out += new_s;
       i = pos + old_s.size();
@@ -499,6 +579,7 @@ Value split_impl(Thread& t, Value self, const Value* s, bool from_right) {
   if (!given(s[0]) || s[0].is_none()) {
     // Runs of white space separate; leading and trailing runs are dropped.
     std::vector<std::pair<size_t, size_t>> words;  // byte ranges
+    if (!t.charge_items(text.size())) return Value::error();
     size_t i = 0;
     while (i < text.size()) {
       size_t j = i;
@@ -534,12 +615,16 @@ Value split_impl(Thread& t, Value self, const Value* s, bool from_right) {
     std::string_view sep;
     if (!arg_string(t, s[0], "sep", sep)) return Value::error();
     if (sep.empty()) return t.fail("Empty separator");
+    bool ok = true;
     if (!from_right) {
+      Searcher searcher(sep, Searcher::Direction::kForward);
       size_t i = 0;
       int64_t n = 0;
       for (;;) {
-        size_t pos = maxsplit >= 0 && n >= maxsplit ? std::string_view::npos : text.find(sep, i);
-        if (pos == std::string_view::npos) {
+        size_t pos =
+            maxsplit >= 0 && n >= maxsplit ? npos : find_from(t, searcher, sep, text, i, ok);
+        if (!ok) return Value::error();
+        if (pos == npos) {
           parts.push_back(text.substr(i));
           break;
         }
@@ -548,13 +633,14 @@ Value split_impl(Thread& t, Value self, const Value* s, bool from_right) {
         ++n;
       }
     } else {
+      Searcher searcher(sep, Searcher::Direction::kBackward);
       size_t end = text.size();
       int64_t n = 0;
       for (;;) {
-        size_t pos = std::string_view::npos;
-        if (!(maxsplit >= 0 && n >= maxsplit) && end >= sep.size())
-          pos = text.rfind(sep, end - sep.size());
-        if (pos == std::string_view::npos) {
+        size_t pos = npos;
+        if (!(maxsplit >= 0 && n >= maxsplit)) pos = rfind_before(t, searcher, text, end, ok);
+        if (!ok) return Value::error();
+        if (pos == npos) {
           parts.push_back(text.substr(0, end));
           break;
         }
@@ -566,7 +652,7 @@ Value split_impl(Thread& t, Value self, const Value* s, bool from_right) {
     }
   }
   if (!t.heap().fits(parts.size() * 48)) return t.fail_memory();
-  if (!t.step(parts.size() / 8 + text.size() / 256)) return Value::error();
+  if (!t.charge_items(parts.size())) return Value::error();
   std::vector<Value> out;
   out.reserve(parts.size());
   for (std::string_view p : parts) {
@@ -588,6 +674,7 @@ Value m_splitlines(Thread& t, Value self, const Value* s, const Args&) {
   bool keep = false;
   if (given(s[0]) && !arg_bool(t, s[0], "keepends", keep)) return Value::error();
   std::string_view text = self.str();
+  if (!t.charge_bytes(text.size())) return Value::error();
   std::vector<Value> out;
   size_t i = 0;
   while (i < text.size()) {

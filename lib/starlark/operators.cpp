@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/base/substring.hpp"
 #include "lib/starlark/bigint.hpp"
 #include "lib/starlark/format.hpp"
 #include "lib/starlark/unicode.hpp"
@@ -189,11 +190,11 @@ Value membership(Thread& t, Value x, Value y) {
       uint32_t n;
       const Value* items = sequence_items(y, n);
       for (uint32_t i = 0; i < n; ++i) {
+        if (!t.charge_items(1)) return Value::error();
         int e = equals(t, items[i], x);
         if (e < 0) return Value::error();
         if (e) return Value::boolean(true);
       }
-      if (!t.step(n / 16)) return Value::error();
       return Value::boolean(false);
     }
     case Tag::kDict: {
@@ -207,7 +208,12 @@ Value membership(Thread& t, Value x, Value y) {
         return t.fail("Operation `in` not supported for types `" + std::string(type_name(x)) +
                       "` and `string`");
       }
-      return Value::boolean(y.str().find(x.str()) != std::string_view::npos);
+      std::string_view needle = x.str(), text = y.str();
+      if (needle.empty()) return Value::boolean(true);
+      size_t pos = base::Searcher(needle, base::Searcher::Direction::kForward).find(text);
+      bool found = pos != base::Searcher::npos;
+      if (!t.charge_search(found ? pos + needle.size() : text.size())) return Value::error();
+      return Value::boolean(found);
     }
     case Tag::kRange: {
       const RangeObj* r = y.as_range();
@@ -395,6 +401,7 @@ Value interpolate(Thread& t, Value format, Value args) {
       case 'X': {
         Value n;
         if (!interp_int(t, v, conv, n)) return Value::error();
+        if (!charge_int_text(t, n)) return Value::error();
         int base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X') ? 16 : 10;
         out += int_to_string(n, base, conv == 'X');
         break;
@@ -594,28 +601,40 @@ Value slice_value(Thread& t, Value x, Value lo, Value hi, Value step_v) {
   }
   if (x.is_string()) {
     const StringObj* s = x.as_string();
+    // Finding code points by index reads the bytes before them.
+    if (!s->ascii() && !t.charge_bytes(s->size)) return Value::error();
     if (step == 1) {
       std::string_view part = string_slice(s, start, std::max(start, stop));
       return t.check(
           t.heap().string(part, static_cast<uint32_t>(std::max<int64_t>(0, stop - start))));
     }
-    // Decode once, then pick code points.
-    std::vector<size_t> offsets;
-    offsets.reserve(s->length + 1);
     std::string_view text = s->view();
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (!unicode::is_continuation(static_cast<unsigned char>(text[i]))) offsets.push_back(i);
-    }
-    offsets.push_back(text.size());
     std::string out;
-    uint32_t count = 0;
-    for (int64_t k = 0; k < picked; ++k) {
-      const int64_t i = start + k * step;
-      out.append(text.substr(offsets[i], offsets[i + 1] - offsets[i]));
-      ++count;
+    if (s->ascii()) {
+      for (int64_t k = 0; k < picked; ++k) out += text[static_cast<size_t>(start + k * step)];
+    } else if (picked > 0) {
+      // One walk from code point `start`, |step| code points at a time; the
+      // picked items lie within the string, so the walk reads it at most once.
+      auto continuation = [&](size_t i) {
+        return unicode::is_continuation(static_cast<unsigned char>(text[i]));
+      };
+      size_t at = unicode::offset_of(text, static_cast<size_t>(start));
+      for (int64_t k = 0;; ++k) {
+        size_t end = at + 1;
+        while (end < text.size() && continuation(end)) ++end;
+        out.append(text.substr(at, end - at));
+        if (k + 1 == picked) break;
+        for (int64_t j = 0; j < (step > 0 ? step : -step); ++j) {
+          if (step > 0) {
+            for (++at; at < text.size() && continuation(at);) ++at;
+          } else {
+            for (--at; at > 0 && continuation(at);) --at;
+          }
+        }
+      }
     }
-    if (!t.step(count / 16)) return Value::error();
-    return t.check(t.heap().string(out, count));
+    if (!t.step(static_cast<uint64_t>(picked) / 16)) return Value::error();
+    return t.check(t.heap().string(out, static_cast<uint32_t>(picked)));
   }
   uint32_t n;
   const Value* items = sequence_items(x, n);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lib/starlark/library.hpp"
 #include "lib/starlark/types.hpp"
 
 namespace starlark {
@@ -284,9 +285,14 @@ class Resolver {
         for (Arg& a : c->args) walk_expr(a.value, b);
         break;
       }
-      case ExprKind::kDot:
-        walk_expr(static_cast<DotExpr*>(e)->x, b);
+      case ExprKind::kDot: {
+        DotExpr* d = static_cast<DotExpr*>(e);
+        d->methods[0] = find_method(Tag::kString, d->name);
+        d->methods[1] = find_method(Tag::kList, d->name);
+        d->methods[2] = find_method(Tag::kDict, d->name);
+        walk_expr(d->x, b);
         break;
+      }
       case ExprKind::kIndex:
         walk_expr(static_cast<IndexExpr*>(e)->x, b);
         walk_expr(static_cast<IndexExpr*>(e)->index, b);

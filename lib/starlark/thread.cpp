@@ -23,6 +23,12 @@ Value Thread::fail_memory() {
               std::to_string(kMaxHeapBytes >> 20) + " MiB");
 }
 
+void Thread::fail_depth() {
+  --depth_;
+  fail("nesting limit exceeded: evaluation nested deeper than " + std::to_string(kMaxEvalDepth) +
+       " levels");
+}
+
 void Thread::fail_steps() {
   fail("step limit exceeded: the evaluation took more than " + std::to_string(kMaxSteps) +
        " steps");

@@ -8,13 +8,14 @@
 //  1. At most one error is recorded; once failed(), callers unwind without
 //     doing further work.
 //  2. steps() <= kMaxSteps + the last charge; passing the bound records the
-//     step-limit error.
+//     step-limit error. Bulk work is charged through the same count.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "lib/base/work_meter.hpp"
 #include "lib/starlark/error.hpp"
 #include "lib/starlark/heap.hpp"
 #include "lib/starlark/limits.hpp"
@@ -55,20 +56,19 @@ class Thread {
   }
 
   // Charges `n` steps; false (with the error recorded) past the budget.
-  bool step(uint64_t n = 1) {
-    steps_ += n;
-    if (steps_ <= kMaxSteps) return true;
-    fail_steps();
-    return false;
-  }
-  uint64_t steps() const { return steps_; }
+  bool step(uint64_t n = 1) { return charged(meter_.step(n)); }
+  uint64_t steps() const { return meter_.steps(); }
+
+  // Charges bulk work at the meter's rates: bytes read or compared, bytes a
+  // substring search passes over, items visited.
+  bool charge_bytes(uint64_t bytes) { return charged(meter_.bytes(bytes)); }
+  bool charge_search(uint64_t bytes) { return charged(meter_.searched(bytes)); }
+  bool charge_items(uint64_t items) { return charged(meter_.items(items)); }
 
   // Native recursion guard for the evaluator and for recursive value walks.
   bool enter() {
     if (++depth_ <= kMaxEvalDepth) return true;
-    --depth_;
-    fail("nesting limit exceeded: evaluation nested deeper than " + std::to_string(kMaxEvalDepth) +
-         " levels");
+    fail_depth();
     return false;
   }
   void leave() { --depth_; }
@@ -86,11 +86,17 @@ class Thread {
 
  private:
   void fail_steps();
+  void fail_depth();
+  bool charged(bool within) {
+    if (within) return true;
+    fail_steps();
+    return false;
+  }
 
   Heap& heap_;
   bool failed_ = false;
   Error error_;
-  uint64_t steps_ = 0;
+  base::WorkMeter meter_{kMaxSteps, kWorkRates};
   int depth_ = 0;
   std::vector<Call> calls_;
 };

@@ -117,6 +117,16 @@ size_t count(std::string_view s) {
 
 size_t offset_of(std::string_view s, size_t index) {
   size_t i = 0;
+  // Whole words while the code point lies beyond them; each byte that is not
+  // a continuation byte starts a code point.
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    uint64_t cont = (w & 0x8080808080808080ull) & ~((w << 1) & 0x8080808080808080ull);
+    size_t starts = 8 - static_cast<size_t>(__builtin_popcountll(cont));
+    if (starts > index) break;
+    index -= starts;
+  }
   while (i < s.size()) {
     if (!is_continuation(static_cast<unsigned char>(s[i]))) {
       if (index == 0) return i;
@@ -135,10 +145,19 @@ bool is_digit(char32_t c) {
   if (c < 0x80) return c >= '0' && c <= '9';
   return in(kDigits, c);
 }
-bool is_space(char32_t c) { return in(kSpaces, c); }
-bool is_upper(char32_t c) { return in(kUpper, c); }
-bool is_lower(char32_t c) { return in(kLower, c); }
-bool is_title(char32_t c) { return in(kTitle, c); }
+bool is_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F);
+  return in(kSpaces, c);
+}
+bool is_upper(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z';
+  return in(kUpper, c);
+}
+bool is_lower(char32_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z';
+  return in(kLower, c);
+}
+bool is_title(char32_t c) { return c >= 0x80 && in(kTitle, c); }
 char32_t to_lower(char32_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
   return map(kToLower, c);

@@ -37,8 +37,10 @@ Value nesting_error(Thread& t) {
                 std::to_string(kMaxValueDepth) + " levels");
 }
 
-uint32_t string_hash(StringObj* s) {
+// Hashed once per string object; the first hash is charged by its bytes.
+bool string_hash(Thread& t, StringObj* s, uint32_t& out) {
   if (!s->hashed) {
+    if (!t.charge_bytes(s->size)) return false;
     // FNV-1a over the bytes.
     uint32_t h = 2166136261u;
     for (char c : s->view()) {
@@ -48,7 +50,8 @@ uint32_t string_hash(StringObj* s) {
     s->hash = h;
     s->hashed = true;
   }
-  return s->hash;
+  out = s->hash;
+  return true;
 }
 
 uint32_t float_hash(double d) {
@@ -80,14 +83,14 @@ bool hash_rec(Thread& t, Value v, uint32_t& out, int depth) {
       return true;
     case Tag::kSmallInt:
     case Tag::kBigInt:
+      if (!charge_int_read(t, v)) return false;
       out = int_hash(v);
       return true;
     case Tag::kFloat:
       out = float_hash(v.as_float());
       return true;
     case Tag::kString:
-      out = string_hash(v.as_string());
-      return true;
+      return string_hash(t, v.as_string(), out);
     case Tag::kTuple: {
       if (depth > kMaxValueDepth) {
         nesting_error(t);
@@ -95,6 +98,7 @@ bool hash_rec(Thread& t, Value v, uint32_t& out, int depth) {
       }
       uint32_t h = 0x345678u;
       const TupleObj* tu = v.as_tuple();
+      if (!t.charge_items(tu->size)) return false;
       for (uint32_t i = 0; i < tu->size; ++i) {
         uint32_t e;
         if (!hash_rec(t, tu->items()[i], e, depth + 1)) return false;
@@ -136,16 +140,30 @@ int cmp_number(Value a, Value b) {
   return -int_cmp_double(b, d);
 }
 
+// Charges a comparison of two numbers by the ints' sizes.
+bool charge_numbers(Thread& t, Value a, Value b) {
+  return charge_int_read(t, a.is_big_int() ? a : b.is_big_int() ? b : Value::small_int(0));
+}
+
 int equals_rec(Thread& t, Value a, Value b, int depth) {
-  if (a.is_number() && b.is_number()) return cmp_number(a, b) == 0;
+  if (a.is_number() && b.is_number()) {
+    if ((a.is_big_int() || b.is_big_int()) && !charge_numbers(t, a, b)) return -1;
+    return cmp_number(a, b) == 0;
+  }
   if (a.tag() != b.tag()) return 0;
   switch (a.tag()) {
     case Tag::kNone:
       return 1;
     case Tag::kBool:
       return a.as_bool() == b.as_bool();
-    case Tag::kString:
-      return a.as_string() == b.as_string() || a.str() == b.str();
+    case Tag::kString: {
+      const StringObj* x = a.as_string();
+      const StringObj* y = b.as_string();
+      if (x == y) return 1;
+      if (x->size != y->size) return 0;
+      if (!t.charge_bytes(x->size)) return -1;
+      return std::memcmp(x->data(), y->data(), x->size) == 0;
+    }
     case Tag::kList:
     case Tag::kTuple: {
       if (a.same(b)) return 1;
@@ -157,11 +175,16 @@ int equals_rec(Thread& t, Value a, Value b, int depth) {
       const Value* xa = sequence_items(a, na);
       const Value* xb = sequence_items(b, nb);
       if (na != nb) return 0;
-      for (uint32_t i = 0; i < na; ++i) {
-        int e = equals_rec(t, xa[i], xb[i], depth + 1);
-        if (e != 1) return e;
+      // Shared sub-lists make a small heap stand for a huge tree: each level
+      // charges the items it visits, so that the step limit stops the walk.
+      uint32_t i = 0;
+      int result = 1;
+      while (i < na && result == 1) {
+        if (!xa[i].same(xb[i])) result = equals_rec(t, xa[i], xb[i], depth + 1);
+        ++i;
       }
-      return 1;
+      if (!t.charge_items(i)) return -1;
+      return result;
     }
     case Tag::kDict: {
       if (a.same(b)) return 1;
@@ -175,6 +198,8 @@ int equals_rec(Thread& t, Value a, Value b, int depth) {
       for (uint32_t i = 0; i < da->used; ++i) {
         const DictEntry& e = da->entries[i];
         if (e.key.is_unbound()) continue;
+        // A lookup per entry, charged as a program's own lookup would be.
+        if (!t.step()) return -1;
         bool ok = true;
         Value* other = dict_find(t, db, e.key, ok);
         if (!ok) return -1;
@@ -204,6 +229,7 @@ int equals_rec(Thread& t, Value a, Value b, int depth) {
 
 bool compare_rec(Thread& t, Value a, Value b, std::string_view op, int& out, int depth) {
   if (a.is_number() && b.is_number()) {
+    if ((a.is_big_int() || b.is_big_int()) && !charge_numbers(t, a, b)) return false;
     out = cmp_number(a, b);
     return true;
   }
@@ -214,6 +240,7 @@ bool compare_rec(Thread& t, Value a, Value b, std::string_view op, int& out, int
         return true;
       case Tag::kString: {
         // Byte order of UTF-8 is code point order.
+        if (!t.charge_bytes(std::min(a.as_string()->size, b.as_string()->size))) return false;
         int c = a.str().compare(b.str());
         out = (c > 0) - (c < 0);
         return true;
@@ -227,11 +254,13 @@ bool compare_rec(Thread& t, Value a, Value b, std::string_view op, int& out, int
         uint32_t na, nb;
         const Value* xa = sequence_items(a, na);
         const Value* xb = sequence_items(b, nb);
-        for (uint32_t i = 0; i < na && i < nb; ++i) {
-          int e = equals_rec(t, xa[i], xb[i], depth + 1);
-          if (e < 0) return false;
-          if (e == 0) return compare_rec(t, xa[i], xb[i], op, out, depth + 1);
+        uint32_t i = 0;
+        int e = 1;
+        for (; i < na && i < nb && e == 1; ++i) {
+          if (!xa[i].same(xb[i])) e = equals_rec(t, xa[i], xb[i], depth + 1);
         }
+        if (e < 0 || !t.charge_items(i)) return false;
+        if (e == 0) return compare_rec(t, xa[i - 1], xb[i - 1], op, out, depth + 1);
         out = (na > nb) - (na < nb);
         return true;
       }
@@ -262,7 +291,7 @@ class Printer {
         out_ += std::to_string(v.as_small_int());
         return true;
       case Tag::kBigInt: {
-        if (!t_.step(int_bit_length(v) / 64)) return false;
+        if (!charge_int_text(t_, v)) return false;
         out_ += int_to_string(v);
         return grown();
       }
@@ -381,6 +410,10 @@ class Printer {
 
 uint32_t index_slot(uint32_t hash, uint32_t mask) { return hash & mask; }
 
+// Probes of one lookup that cost nothing beyond the lookup's own step; a
+// half-full index of well-spread hashes rarely needs more.
+constexpr uint32_t kFreeProbes = 8;
+
 bool dict_rebuild_index(Thread& t, DictObj* d, uint32_t index_size) {
   int32_t* index = t.heap().make_array<int32_t>(index_size);
   if (index == nullptr) {
@@ -392,7 +425,9 @@ bool dict_rebuild_index(Thread& t, DictObj* d, uint32_t index_size) {
   for (uint32_t i = 0; i < d->used; ++i) {
     if (d->entries[i].key.is_unbound()) continue;
     uint32_t s = index_slot(d->entries[i].hash, mask);
-    while (index[s] != -1) s = (s + 1) & mask;
+    for (uint32_t probes = 0; index[s] != -1; s = (s + 1) & mask) {
+      if (++probes > kFreeProbes && !t.charge_items(1)) return false;
+    }
     index[s] = static_cast<int32_t>(i);
   }
   d->index = index;
@@ -528,9 +563,15 @@ Value* find_hashed(Thread& t, DictObj* d, Value key, uint32_t h, bool& ok) {
     return nullptr;
   }
   uint32_t mask = d->index_size - 1;
+  uint32_t probes = 0;
   for (uint32_t s = index_slot(h, mask);; s = (s + 1) & mask) {
     int32_t i = d->index[s];
     if (i == -1) return nullptr;
+    // Keys chosen to collide make probing linear in the dict's size.
+    if (++probes > kFreeProbes && !t.charge_items(1)) {
+      ok = false;
+      return nullptr;
+    }
     DictEntry& e = d->entries[i];
     if (e.hash != h || e.key.is_unbound()) continue;
     if (e.key.same(key)) return &e.value;
@@ -661,6 +702,7 @@ Value string_index(Thread& t, Value v, int64_t i) {
   const StringObj* s = v.as_string();
   if (s->ascii()) return t.check(t.heap().string(std::string_view(s->data() + i, 1), 1));
   size_t off = unicode::offset_of(s->view(), static_cast<size_t>(i));
+  if (!t.charge_bytes(off)) return Value::error();
   size_t end = off + 1;
   while (end < s->size && unicode::is_continuation(static_cast<unsigned char>(s->data()[end]))) {
     ++end;

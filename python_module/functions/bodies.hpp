@@ -70,4 +70,30 @@ PyObject* normalize_function_invention_recursive_for_tests(const Slots& slots);
 PyObject* generate_function_invention_chunk(const Slots& slots);
 PyObject* generate_function_invention_recursive_chunk(const Slots& slots);
 
+// executions.cpp: the function_execution, function_profile_computation and
+// laboratory_execution families.
+PyObject* function_execution_chunk_merged(const Slots& slots);
+PyObject* function_execution_chunk_normalized(const Slots& slots);
+PyObject* function_execution_chunk_to_unary(const Slots& slots);
+PyObject* normalize_function_execution_for_tests(const Slots& slots);
+PyObject* generate_function_execution_chunk(const Slots& slots);
+PyObject* function_profile_computation_chunk_merged(const Slots& slots);
+PyObject* function_profile_computation_chunk_normalized(const Slots& slots);
+PyObject* function_profile_computation_chunk_to_unary(const Slots& slots);
+PyObject* normalize_function_profile_computation_for_tests(const Slots& slots);
+PyObject* generate_function_profile_computation_chunk(const Slots& slots);
+PyObject* laboratory_execution_chunk_merged(const Slots& slots);
+PyObject* laboratory_execution_chunk_normalized(const Slots& slots);
+PyObject* laboratory_execution_chunk_to_unary(const Slots& slots);
+PyObject* normalize_laboratory_execution_for_tests(const Slots& slots);
+PyObject* generate_laboratory_execution_chunk(const Slots& slots);
+
+// checks.cpp
+// check_scalar_fields(fields) -> None, or ValueError with the check's coded
+// message.
+PyObject* check_scalar_fields(const Slots& slots);
+// check_vector_fields(fields) -> None, or ValueError with the check's coded
+// message.
+PyObject* check_vector_fields(const Slots& slots);
+
 }  // namespace pymod

@@ -6,6 +6,7 @@
 #include "lib/json/value.hpp"
 #include "lib/record/record.hpp"
 #include "python_module/errors.hpp"
+#include "python_module/functions/operations.hpp"
 #include "python_module/output_buffer.hpp"
 #include "python_module/py_generic.hpp"
 #include "python_module/py_sink.hpp"
@@ -31,11 +32,7 @@ PyObject* compact_json(const Slots& slots) {
 }
 
 // read_sample(value): reads the test-only Sample record and writes it back.
-PyObject* read_sample(const Slots& slots) {
-  auto sample = from_py<Sample>(slots[0]);
-  if (!sample.ok()) return raise_read_error(sample.error());
-  return to_py(sample.value());
-}
+PyObject* read_sample(const Slots& slots) { return normalized<Sample>(slots); }
 
 // raise_fault(message): a program fault, to test the fault guard.
 PyObject* raise_fault(const Slots& slots) {

@@ -15,6 +15,7 @@
 #include "src/agent/agent_with_fallbacks.hpp"
 #include "src/agent/completions/message/message.hpp"
 #include "src/agent/completions/message/message_expression.hpp"
+#include "src/agent/completions/response/streaming/agent_completion_chunk.hpp"
 #include "src/agent/upstream.hpp"
 #include "src/error/response_error.hpp"
 #include "src/functions/alpha_vector/expression/input_schema.hpp"
@@ -29,6 +30,7 @@
 #include "src/random_values.hpp"
 #include "src/remote/remote_path.hpp"
 #include "src/swarm/swarm.hpp"
+#include "src/vector/completions/response/streaming/vector_completion_chunk.hpp"
 #include "src/weights/weights.hpp"
 
 namespace pymod::testing {
@@ -40,6 +42,8 @@ namespace am = agent::completions::message::assistant_message;
 namespace schema = functions::expression::input_schema;
 namespace av = functions::alpha_vector::expression;
 namespace inv = functions::inventions;
+namespace response = agent::completions::response;
+namespace vector_response = vector::completions::response;
 
 PyObject* new_str(std::string_view s) {
   return PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
@@ -138,6 +142,21 @@ constexpr RoundTripRow kRows[] = {
     {"SimpleContentPart", &round_trip<msg::simple_content::SimpleContentPart>},
     {"SimpleContentExpression", &round_trip<msg::simple_content::SimpleContentExpression>},
     {"SimpleContentPartExpression", &round_trip<msg::simple_content::SimpleContentPartExpression>},
+    {"Usage", &round_trip<response::usage::Usage>},
+    {"UpstreamUsage", &round_trip<response::upstream_usage::UpstreamUsage>},
+    {"CompletionTokensDetails", &round_trip<response::usage_details::CompletionTokensDetails>},
+    {"PromptTokensDetails", &round_trip<response::usage_details::PromptTokensDetails>},
+    {"CostDetails", &round_trip<response::usage_details::CostDetails>},
+    {"Logprobs", &round_trip<response::logprobs::Logprobs>},
+    {"Logprob", &round_trip<response::logprobs::Logprob>},
+    {"TopLogprob", &round_trip<response::logprobs::TopLogprob>},
+    {"AssistantResponseChunk", &round_trip<response::streaming::assistant_response_chunk::AssistantResponseChunk>},
+    {"ToolResponse", &round_trip<response::tool_response::ToolResponse>},
+    {"MessageChunk", &round_trip<response::streaming::message_chunk::MessageChunk>},
+    {"AgentCompletionChunk", &round_trip<response::streaming::agent_completion_chunk::AgentCompletionChunk>},
+    {"Vote", &round_trip<vector_response::vote::Vote>},
+    {"VectorCompletionAgentCompletionChunk", &round_trip<vector_response::streaming::agent_completion_chunk::AgentCompletionChunk>},
+    {"VectorCompletionChunk", &round_trip<vector_response::streaming::vector_completion_chunk::VectorCompletionChunk>},
     {"Upstream", &round_trip<agent::upstream::Upstream>},
     {"McpServer", &round_trip<agent::mcp::McpServer>},
     {"openrouter::AgentBase", &round_trip<agent::openrouter::agent::AgentBase>},

@@ -30,3 +30,5 @@ void Continuation::clear_mcp_sessions() {
 }
 
 }  // namespace agent::continuation
+
+template struct record::Traits<agent::continuation::Continuation>;

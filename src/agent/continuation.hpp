@@ -48,3 +48,6 @@ struct Continuation {
 };
 
 }  // namespace agent::continuation
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<agent::continuation::Continuation>;

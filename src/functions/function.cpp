@@ -15,6 +15,40 @@ using expression::params::Params;
 using task::CompiledTask;
 using task::Task;
 
+// Counts what a compiled task holds as it would be written: its values and
+// the bytes of its texts and keys.
+class SizeSink final : public record::Sink {
+ public:
+  void null() override { ++values_; }
+  void boolean(bool) override { ++values_; }
+  void i64(int64_t) override { ++values_; }
+  void u64(uint64_t) override { ++values_; }
+  void f64(double) override { ++values_; }
+  void string(std::string_view v) override {
+    ++values_;
+    bytes_ += v.size();
+  }
+  void begin_seq(size_t) override { ++values_; }
+  void end_seq() override {}
+  void begin_map(size_t) override { ++values_; }
+  void key(std::string_view k) override { bytes_ += k.size(); }
+  void end_map() override {}
+
+  // Whether what was counted so far is within the limits.
+  bool within_limits() const {
+    return values_ <= kMaxCompiledValues && bytes_ <= kMaxCompiledBytes;
+  }
+
+ private:
+  uint64_t values_ = 0;
+  uint64_t bytes_ = 0;
+};
+
+std::string too_large() {
+  return "compiled tasks exceed the limit of " + std::to_string(kMaxCompiledValues) +
+         " values or " + std::to_string(kMaxCompiledBytes) + " bytes of text per compilation";
+}
+
 std::string too_many_tasks(uint64_t count) {
   return "map count " + std::to_string(count) + " exceeds the limit of " +
          std::to_string(kMaxMappedTasks) + " mapped tasks per compilation";
@@ -58,6 +92,10 @@ Compiled<CompiledTasks> Function::compile_tasks(const InputValue& input) && {
   CompiledTasks out;
   out.reserve(tasks.size());
   uint64_t budget = kMaxMappedTasks;
+  SizeSink size;
+  // Every task is counted as it is compiled, so that what one compilation
+  // holds stays bounded whatever its expressions yield.
+  auto count = [&](const Task& t) { record::Traits<Task>::write(t, size); };
   for (TaskExpression& e : tasks) {
     if (std::optional<Expression> skip = std::move(e.skip())) {
       e.skip().reset();
@@ -73,12 +111,14 @@ Compiled<CompiledTasks> Function::compile_tasks(const InputValue& input) && {
     if (!map) {
       auto compiled = std::move(e).compile(params);
       if (!compiled.ok()) return base::err(std::move(compiled).error());
+      count(compiled.value());
+      if (!size.within_limits()) return base::err(ExpressionError::limit(too_large()));
       out.push_back(CompiledTask{std::move(compiled).value()});
       continue;
     }
-    auto count = ex::compile_one<uint64_t>(*map, params);
-    if (!count.ok()) return base::err(std::move(count).error());
-    const uint64_t n = count.value();
+    auto mapped = ex::compile_one<uint64_t>(*map, params);
+    if (!mapped.ok()) return base::err(std::move(mapped).error());
+    const uint64_t n = mapped.value();
     if (n > budget) return base::err(ExpressionError::limit(too_many_tasks(n)));
     budget -= n;
     std::vector<Task> instances;
@@ -88,6 +128,8 @@ Compiled<CompiledTasks> Function::compile_tasks(const InputValue& input) && {
       auto compiled = e.clone().compile(params);
       params.map.reset();
       if (!compiled.ok()) return base::err(std::move(compiled).error());
+      count(compiled.value());
+      if (!size.within_limits()) return base::err(ExpressionError::limit(too_large()));
       instances.push_back(std::move(compiled).value());
     }
     out.push_back(CompiledTask{std::move(instances)});

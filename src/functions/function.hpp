@@ -29,7 +29,9 @@
 //
 // Limits: the instances of all mapped tasks of one compilation number at most
 // kMaxMappedTasks together; a map count that would pass the limit fails
-// before anything is reserved for it.
+// before anything is reserved for it. The compiled tasks together hold at
+// most kMaxCompiledValues values and kMaxCompiledBytes bytes of text (as
+// written); the task that passes either fails the compilation.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +62,8 @@ using Compiled = expression::error::Result<T>;
 // The most instances of mapped tasks one compilation yields: a bound on its
 // time and memory whatever count an expression gives.
 inline constexpr uint64_t kMaxMappedTasks = uint64_t{1} << 16;
+inline constexpr uint64_t kMaxCompiledValues = uint64_t{1} << 22;
+inline constexpr uint64_t kMaxCompiledBytes = uint64_t{64} << 20;
 
 struct RemoteFunction {
   // ORDER FunctionKind: scalar, then vector, in every union of this module.

@@ -2,6 +2,7 @@
 registry packages as reference oracles."""
 import json
 import os
+import time
 
 import pytest
 
@@ -87,6 +88,39 @@ def test_starlark_errors(program, prefix):
     with pytest.raises(ValueError) as info:
         testing.starlark_eval(program)
     assert str(info.value).startswith(prefix)
+
+
+# Small programs whose single operations used to take seconds (quadratic
+# substring search, unbounded hashing and comparing) or whose result stood for
+# 10^8 values: each now ends well within the bound with a clear ValueError.
+@pytest.mark.parametrize("program,message", [
+    ("a = 'a' * (1 << 23)\nb = 'a' * (1 << 22) + 'b'\n[a.find(b) for i in range(100)]",
+     "step limit exceeded"),
+    ("a = 'a' * (1 << 23)\nb = 'a' * (1 << 22) + 'b'\n[a.split(b) for i in range(100)]",
+     "memory limit exceeded"),
+    ("s = 'a' * (1 << 24)\n[hash(s) for i in range(1000)]", "step limit exceeded"),
+    ("a = [1] * 1000000\nb = [1] * 1000000\n[a == b for i in range(1000)]", "step limit exceeded"),
+    ("x = list(range(1000))\ny = [x] * 1000\n[y] * 100", "value too large to convert"),
+])
+def test_starlark_work_and_results_are_bounded(program, message):
+    start = time.perf_counter()
+    with pytest.raises(ValueError, match=message):
+        testing.starlark_eval(program)
+    assert time.perf_counter() - start < 2.0
+
+
+@pytest.mark.parametrize("expression,data", [
+    ("contains(t, n)", {"t": "a" * (8 << 20), "n": "a" * (64 << 10) + "b"}),
+    ("a[?contains(`[" + ",".join(map(str, range(60000))) + "]`, @)]", {"a": list(range(60000))}),
+    ("[" + ",".join(["contains(t, n)"] * 1000) + "]", {"t": "a" * (8 << 20), "n": "a" * 1000 + "b"}),
+])
+def test_jmespath_work_is_bounded(expression, data):
+    start = time.perf_counter()
+    try:
+        testing.jmespath_search(expression, data)
+    except ValueError as e:
+        assert "Evaluation step limit exceeded" in str(e)
+    assert time.perf_counter() - start < 2.0
 
 
 def test_starlark_dialect_messages():

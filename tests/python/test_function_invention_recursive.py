@@ -213,8 +213,9 @@ def test_generated_chunks_are_seeded_and_read_back():
         q.generate_function_invention_recursive_chunk(seed=2**63)
 
 
-FAMILIES = ["agent_completion", "vector_completion", "function_invention",
-            "function_invention_recursive"]
+FAMILIES = ["agent_completion", "vector_completion", "function_execution", "function_invention",
+            "function_invention_recursive", "function_profile_computation",
+            "laboratory_execution"]
 
 
 @pytest.mark.parametrize("family", FAMILIES)

@@ -348,3 +348,12 @@ def test_each_evaluation_sees_the_input_unchanged():
     assert [t["input"] for t in out[0]] == [[4, 0, 0], [4, 0, 1]]
     assert out[1]["input"] == [3, 2]
     assert out[2]["input"] == [3, 2]
+
+
+def test_what_a_compilation_holds_is_bounded():
+    # Each instance copies a 2 KB input: 65,536 of them would hold 128 MiB.
+    big = {"text": "x" * 2048}
+    task = scalar_task(map=jp("`65536`"), input=jp("input"))
+    with pytest.raises(ValueError, match="compiled tasks exceed the limit of 4194304 values or 67108864 bytes"):
+        compile_tasks(task, input=big)
+    assert len(compile_tasks(scalar_task(map=jp("`1000`"), input=jp("input")), input=big)[0]) == 1000

@@ -1,5 +1,9 @@
 import gc
 import inspect
+import os
+import subprocess
+import sys
+import textwrap
 import tracemalloc
 
 import pytest
@@ -171,3 +175,61 @@ def test_unreadable_argument_raises_value_error(call, message):
         call()
     assert str(info.value) == message
     assert info.value.args == (message,)
+
+
+# A thread's first C++ exception needs thread-local data that the dynamic
+# linker makes on first use and, when that allocation fails, ends the process
+# (exit 127). Here the allocator is exhausted on a fresh thread before its
+# first call: the call must raise MemoryError and the process go on.
+EXHAUSTED_THREAD = textwrap.dedent("""
+    import ctypes, resource, threading
+    import quorum_core_testing
+    libc = ctypes.CDLL(None)
+    libc.malloc.restype = ctypes.c_void_p
+    libc.malloc.argtypes = [ctypes.c_size_t]
+    libc.free.argtypes = [ctypes.c_void_p]
+    slot = ctypes.c_void_p
+    out = []
+    def work():
+        soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+        with open("/proc/self/statm") as f:
+            used = int(f.read().split()[0]) * resource.getpagesize()
+        resource.setrlimit(resource.RLIMIT_AS, (used + (16 << 20), hard))
+        head = 0  # small blocks chained through themselves
+        try:
+            while True:
+                p = libc.malloc(32)
+                if not p:
+                    break
+                slot.from_address(p).value = head
+                head = p
+        except MemoryError:
+            pass
+        try:
+            quorum_core_testing.jmespath_search("a.b", {"a": {"b": [1]}})
+            result = "ok"
+        except MemoryError:
+            result = "MemoryError"
+        while head:
+            nxt = slot.from_address(head).value or 0
+            libc.free(head)
+            head = nxt
+        resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+        out.append(result)
+    thread = threading.Thread(target=work)
+    thread.start()
+    thread.join()
+    print(out[0])
+    print(quorum_core_testing.jmespath_search("a.b", {"a": {"b": [1]}}))
+""")
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux") or "asan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="needs RLIMIT_AS and /proc; the address sanitizer reserves more than the limit")
+def test_memory_exhausted_on_a_new_thread_raises_memory_error():
+    env = dict(os.environ)
+    env["PYTHONPATH"] = os.pathsep.join(p for p in sys.path if p)
+    done = subprocess.run([sys.executable, "-c", EXHAUSTED_THREAD], env=env,
+                          capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["MemoryError", "[1]"]

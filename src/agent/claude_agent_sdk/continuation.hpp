@@ -34,3 +34,6 @@ struct Continuation {
 };
 
 }  // namespace agent::claude_agent_sdk::continuation
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<agent::claude_agent_sdk::continuation::Continuation>;

@@ -36,3 +36,6 @@ struct Continuation {
 };
 
 }  // namespace agent::openrouter::continuation
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<agent::openrouter::continuation::Continuation>;

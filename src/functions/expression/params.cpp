@@ -120,5 +120,3 @@ error::Result<TaskOutputOwned> task_output_from_special(special::Special s, cons
 }
 
 }  // namespace functions::expression::params
-
-template struct record::Traits<functions::expression::params::TaskOutputOwned>;

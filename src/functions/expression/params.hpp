@@ -98,5 +98,5 @@ error::Result<TaskOutputOwned> task_output_from_special(special::Special s, cons
 
 }  // namespace functions::expression::params
 
-// Read and written through the one instantiation in params.cpp.
+// Read and written through the one instantiation in task_output.cpp.
 extern template struct record::Traits<functions::expression::params::TaskOutputOwned>;

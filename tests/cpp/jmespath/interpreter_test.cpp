@@ -117,6 +117,77 @@ TEST(InterpreterTest, StepLimitStopsExponentialPrograms) {
   EXPECT_EQ(r.error().code, ErrorCode::kLimit);
 }
 
+// `n` copies of `call` in one multi-select list.
+std::string repeated(const std::string& call, int n) {
+  std::string out = "[";
+  for (int i = 0; i < n; ++i) out += (i ? "," : "") + call;
+  return out + "]";
+}
+
+// Work that grows with the operands' size is charged as steps, so that the
+// step limit bounds time: each search ends (with its result or at the limit)
+// within about a second.
+TEST(InterpreterTest, BulkWorkIsChargedAsSteps) {
+  // Alone, each ends in under half a second; the bound leaves room for a
+  // loaded machine and sanitizer builds while still catching quadratic work.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr double kBudget = 8.0;
+#else
+  constexpr double kBudget = 2.0;
+#endif
+  const std::string text(size_t{8} << 20, 'a');
+  Array numbers;
+  for (int i = 0; i < 60000; ++i) numbers.push_back(Value::u64(static_cast<uint64_t>(i)));
+  std::string numbers_json = "[";
+  for (int i = 0; i < 60000; ++i) numbers_json += (i ? "," : "") + std::to_string(i);
+  numbers_json += "]";
+  Array long_strings;
+  for (int i = 0; i < 300; ++i)
+    long_strings.push_back(Value::string(std::string(100000, 'x') + std::to_string(i)));
+  Array skinny(100000, Value::array({}));
+  skinny.push_back(Value::array(Array(100000, Value::u64(0))));
+  Members data;
+  data.push_back({"text", Value::string(text)});
+  data.push_back({"needle", Value::string(std::string(64 << 10, 'a') + "b")});
+  data.push_back({"short", Value::string(std::string(1000, 'a') + "ba")});
+  data.push_back({"numbers", Value::array(numbers)});
+  data.push_back({"copy", Value::array(numbers)});
+  data.push_back({"strings", Value::array(long_strings)});
+  data.push_back({"skinny", Value::array(skinny)});
+  data.push_back({"words", Value::array(Array(100000, Value::string(std::string(1000, 'w'))))});
+  const Value doc = Value::object(std::move(data));
+  const struct {
+    const char* what;
+    std::string expression;
+    bool at_limit;  // ends at the step limit, else with a result
+  } cases[] = {
+      {"one long search", "contains(text, needle)", false},
+      {"many searches", repeated("contains(text, short)", 2000), true},
+      {"each of a long literal", "numbers[?contains(`" + numbers_json + "`, @)]", true},
+      {"equal arrays", repeated("numbers == copy", 2000), true},
+      {"sorting long strings", repeated("sort(strings)", 200), true},
+      {"maximum of long strings", repeated("max(strings)", 2000), true},
+      {"writing text", repeated("length(to_string(text))", 2000), true},
+      {"joining", repeated("length(join(',', words))", 2000), true},
+      {"rows of skinny columns", "zip_map(&length(@), skinny)", true},
+  };
+  for (const auto& c : cases) {
+    auto e = Expression::parse(c.expression);
+    ASSERT_TRUE(e.ok()) << c.what;
+    auto start = std::chrono::steady_clock::now();
+    auto r = e->search(doc);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, kBudget) << c.what;
+    if (c.at_limit) {
+      ASSERT_FALSE(r.ok()) << c.what;
+      EXPECT_EQ(r.error().reason, "Evaluation step limit exceeded") << c.what;
+    } else {
+      EXPECT_TRUE(r.ok()) << c.what;
+    }
+  }
+}
+
 TEST(InterpreterTest, ValueLimitsStopExplodingResults) {
   // Sharing makes [@,@,@,@] cheap; the node count still grows fourfold.
   std::string expr = "@";

@@ -84,6 +84,16 @@ TEST(JsonFromStarlark, Values) {
       {"x = []\nx.append(x)\nx",
        "starlark conversion error: nesting limit exceeded: values nested "
        "deeper than 1000 levels"},
+      {"x = [[1] * 1000]\nx.append(x)\nx",
+       "starlark conversion error: nesting limit exceeded: values nested "
+       "deeper than 1000 levels"},
+      // 16 KB on the heap standing for 10^8 values.
+      {"x = list(range(1000))\ny = [x] * 1000\n[y] * 100",
+       "starlark conversion error: value too large to convert: it holds itself or expands "
+       "beyond 67108864 bytes"},
+      {"x = ['a' * 1000000] * 100\n[x] * 100",
+       "starlark conversion error: value too large to convert: it holds itself or expands "
+       "beyond 67108864 bytes"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(eval_json(c.program, "{\"b\": 1, \"a\": 2}"), c.expected) << c.program;

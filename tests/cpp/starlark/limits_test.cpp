@@ -86,6 +86,69 @@ TEST(Limits, HostileProgramsEndCleanly) {
   }
 }
 
+// Single operations whose work grows with their operands' size: repeated
+// under the step limit, each program must end at that limit (or the heap's)
+// within about a second, because the work itself is charged.
+TEST(Limits, BulkWorkIsChargedAsSteps) {
+  // Alone, each ends in under half a second; the bound leaves room for a
+  // loaded machine and sanitizer builds while still catching quadratic work.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr double kBudget = 8.0;
+#else
+  constexpr double kBudget = 2.0;
+#endif
+  const std::string text = "t = 'a' * (1 << 23)\n";
+  const std::string wide = "w = '\u00e9' * (1 << 22)\n";
+  const struct {
+    const char* what;
+    std::string program;
+  } cases[] = {
+      {"find", text + "n = 'a' * 1000 + 'ba'\n[t.find(n) for i in range(1000)]"},
+      {"rfind", text + "n = 'ab' + 'a' * 1000\n[t.rfind(n) for i in range(1000)]"},
+      {"count", text + "[t.count('a' * 1000 + 'ba') for i in range(1000)]"},
+      {"in", text + "n = 'a' * (1 << 20) + 'b'\n[n in t for i in range(1000)]"},
+      {"split", text + "[t.split('a' * 1000 + 'ba') for i in range(1000)]"},
+      {"rsplit", text + "[t.rsplit('ab' + 'a' * 1000) for i in range(1000)]"},
+      {"replace", text + "[t.replace('a' * 1000 + 'ba', '') for i in range(1000)]"},
+      {"strip with a long set",
+       text + "c = 'b' * (1 << 20) + 'a'\n[t.strip(c) for i in range(1000)]"},
+      {"hash", "s = 'a' * (1 << 24)\n[hash(s) for i in range(1000)]"},
+      {"list equality", "a = [1] * 1000000\nb = [1] * 1000000\n[a == b for i in range(1000)]"},
+      {"list order", "a = [1] * 1000000\nb = [1] * 1000000\n[a < b for i in range(1000)]"},
+      {"shared lists",
+       "x = list(range(1000))\ny = [x] * 1000\nz = [list(x)] * 1000\n[y] * 1000 == [z] * 1000"},
+      {"dict equality",
+       "a = {i: i for i in range(100000)}\nb = dict(a)\n[a == b for i in range(1000)]"},
+      {"tuple key", "k = tuple([1] * 1000000)\nd = {}\n[d.get(k) for i in range(1000)]"},
+      {"list membership", "a = [1] * 1000000\n[2 in a for i in range(1000)]"},
+      {"list index", "a = [1] * 1000000 + [2]\n[a.index(2) for i in range(1000)]"},
+      {"string equality",
+       "s = 'a' * (1 << 24)\nu = 'a' * (1 << 24)\n[s == u for i in range(10000)]"},
+      {"code point index", wide + "[w[-2] for i in range(100000)]"},
+      {"code point slice", wide + "[w[-2:] for i in range(100000)]"},
+      {"classify", wide + "[w.isalpha() for i in range(1000)]"},
+      {"big multiply", "x = (1 << 32000) - 1\n[x * x for i in range(1000000)]"},
+      {"big divide", "x = (1 << 65000) - 1\ny = (1 << 32000) - 7\n[x % y for i in range(1000000)]"},
+      {"big compare", "x = (1 << 65000) - 1\ny = x - 1\n[x < y for i in range(10000000)]"},
+      {"big to text", "x = (1 << 65000) - 1\n[len(str(x)) for i in range(100000)]"},
+      {"int from text", "s = '7' * 19000\n[int(s) for i in range(100000)]"},
+  };
+  for (const auto& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    Evaluation ev(c.program);
+    auto r = ev.run();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_FALSE(r.ok()) << c.what;
+    const std::string& text_out = r.error().text;
+    EXPECT_TRUE(text_out.find("step limit exceeded") != std::string::npos ||
+                text_out.find("memory limit exceeded") != std::string::npos)
+        << c.what << "\n"
+        << text_out.substr(0, 300);
+    EXPECT_LT(seconds, kBudget) << c.what;
+  }
+}
+
 TEST(Limits, ReasonableProgramsStayWellInside) {
   // A few thousand items of work, as the system's expressions do.
   Evaluation ev(

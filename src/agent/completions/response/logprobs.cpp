@@ -63,3 +63,7 @@ void Traits<NullableLogprob>::write(const NullableLogprob& v, Sink& s) {
 }
 
 }  // namespace record
+
+template struct record::Traits<agent::completions::response::logprobs::TopLogprob>;
+template struct record::Traits<agent::completions::response::logprobs::Logprob>;
+template struct record::Traits<agent::completions::response::logprobs::Logprobs>;

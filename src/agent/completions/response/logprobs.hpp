@@ -104,3 +104,8 @@ struct record::Traits<agent::completions::response::logprobs::NullableLogprob> {
   static void write(const agent::completions::response::logprobs::NullableLogprob& v,
                     record::Sink& s);
 };
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<agent::completions::response::logprobs::TopLogprob>;
+extern template struct record::Traits<agent::completions::response::logprobs::Logprob>;
+extern template struct record::Traits<agent::completions::response::logprobs::Logprobs>;

@@ -9,3 +9,5 @@ rng::BuildResult<ToolResponse> ToolResponse::random(rng::Unstructured& u) {
 }
 
 }  // namespace agent::completions::response::tool_response
+
+template struct record::Traits<agent::completions::response::tool_response::ToolResponse>;

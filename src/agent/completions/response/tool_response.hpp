@@ -55,3 +55,6 @@ struct ToolResponse {
 #pragma GCC diagnostic pop
 
 }  // namespace agent::completions::response::tool_response
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<agent::completions::response::tool_response::ToolResponse>;

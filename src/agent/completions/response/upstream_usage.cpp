@@ -15,3 +15,5 @@ rng::BuildResult<UpstreamUsage> UpstreamUsage::random(rng::Unstructured& u) {
 }
 
 }  // namespace agent::completions::response::upstream_usage
+
+template struct record::Traits<agent::completions::response::upstream_usage::UpstreamUsage>;

@@ -59,3 +59,6 @@ struct UpstreamUsage {
 };
 
 }  // namespace agent::completions::response::upstream_usage
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<agent::completions::response::upstream_usage::UpstreamUsage>;

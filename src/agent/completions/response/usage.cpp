@@ -16,3 +16,5 @@ merge::Status push_optional(std::optional<Usage>& into, const std::optional<Usag
 }
 
 }  // namespace agent::completions::response::usage
+
+template struct record::Traits<agent::completions::response::usage::Usage>;

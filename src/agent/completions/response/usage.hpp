@@ -80,3 +80,6 @@ merge::Status push_usage_fields(U& into, const U& later) {
 merge::Status push_optional(std::optional<Usage>& into, const std::optional<Usage>& later);
 
 }  // namespace agent::completions::response::usage
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<agent::completions::response::usage::Usage>;

@@ -53,3 +53,8 @@ rng::BuildResult<CostDetails> CostDetails::random(rng::Unstructured& u) {
 }
 
 }  // namespace agent::completions::response::usage_details
+
+template struct record::Traits<
+    agent::completions::response::usage_details::CompletionTokensDetails>;
+template struct record::Traits<agent::completions::response::usage_details::PromptTokensDetails>;
+template struct record::Traits<agent::completions::response::usage_details::CostDetails>;

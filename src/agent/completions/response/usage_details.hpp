@@ -95,3 +95,10 @@ merge::Status push_optional(std::optional<D>& into, const std::optional<D>& late
 }
 
 }  // namespace agent::completions::response::usage_details
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<
+    agent::completions::response::usage_details::CompletionTokensDetails>;
+extern template struct record::Traits<
+    agent::completions::response::usage_details::PromptTokensDetails>;
+extern template struct record::Traits<agent::completions::response::usage_details::CostDetails>;

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <string>
-#include <unordered_map>
 
+#include "lib/starlark/convert.hpp"
 #include "lib/starlark/copy.hpp"
 #include "lib/starlark/heap.hpp"
 #include "lib/starlark/limits.hpp"
@@ -41,57 +41,10 @@ bool list_items(::starlark::Value v, const ::starlark::Value*& items, uint32_t& 
   return true;
 }
 
-namespace {
-
-// The expanded size of values below the nesting limit; deeper ones count as
-// one value (the conversions refuse them on their own).
-class SizeWalk {
- public:
-  static constexpr uint64_t kValueBytes = 16;
-  static constexpr uint64_t kLimit = ::starlark::kMaxHeapBytes;
-  static constexpr uint64_t kTooLarge = UINT64_MAX;
-
-  uint64_t size(::starlark::Value v, int depth) {
-    if (v.is_string()) return kValueBytes + v.str().size();
-    if (!v.is_list() && !v.is_dict()) return kValueBytes;
-    if (depth > ::starlark::kMaxValueDepth) return kValueBytes;
-    const void* node = v.pointer();
-    auto [it, fresh] = known_.try_emplace(node, kInProgress);
-    if (!fresh) return it->second == kInProgress ? kTooLarge : it->second;
-    uint64_t total = kValueBytes;
-    auto add = [&](::starlark::Value x) {
-      if (total == kTooLarge) return;
-      uint64_t s = size(x, depth + 1);
-      total = s == kTooLarge || total + s > kLimit ? kTooLarge : total + s;
-    };
-    if (v.is_list()) {
-      const ::starlark::ListObj* list = v.as_list();
-      for (uint32_t i = 0; i < list->size && total != kTooLarge; ++i) add(list->items[i]);
-    } else {
-      const ::starlark::DictObj* dict = v.as_dict();
-      for (uint32_t i = 0; i < dict->used && total != kTooLarge; ++i) {
-        const ::starlark::DictEntry& e = dict->entries[i];
-        if (e.key.is_unbound()) continue;
-        add(e.key);
-        add(e.value);
-      }
-    }
-    known_[node] = total;
-    return total;
-  }
-
- private:
-  static constexpr uint64_t kInProgress = UINT64_MAX - 1;
-  std::unordered_map<const void*, uint64_t> known_;
-};
-
-}  // namespace
-
 error::Result<base::Unit> check_result_size(::starlark::Value v) {
-  if (SizeWalk().size(v, 0) == SizeWalk::kTooLarge) {
-    return base::err(error::ExpressionError::starlark_conversion(
-        "value too large to convert: it holds itself or expands beyond " +
-        std::to_string(SizeWalk::kLimit) + " bytes"));
+  if (::starlark::expansion(v, ::starlark::kMaxHeapBytes) != ::starlark::Expansion::kWithin) {
+    return base::err(
+        error::ExpressionError::starlark_conversion(::starlark::too_large_to_convert_text()));
   }
   return base::Unit{};
 }

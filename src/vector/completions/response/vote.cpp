@@ -23,3 +23,5 @@ rng::BuildResult<Vote> Vote::random(rng::Unstructured& u) {
 }
 
 }  // namespace vector::completions::response::vote
+
+template struct record::Traits<vector::completions::response::vote::Vote>;

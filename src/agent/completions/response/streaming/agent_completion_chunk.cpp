@@ -27,3 +27,6 @@ rng::BuildResult<AgentCompletionChunk> AgentCompletionChunk::random(rng::Unstruc
 }
 
 }  // namespace agent::completions::response::streaming::agent_completion_chunk
+
+template struct record::Traits<
+    agent::completions::response::streaming::agent_completion_chunk::AgentCompletionChunk>;

@@ -72,3 +72,7 @@ struct AgentCompletionChunk {
 };
 
 }  // namespace agent::completions::response::streaming::agent_completion_chunk
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<
+    agent::completions::response::streaming::agent_completion_chunk::AgentCompletionChunk>;

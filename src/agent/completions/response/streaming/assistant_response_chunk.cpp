@@ -72,3 +72,6 @@ rng::BuildResult<AssistantResponseChunk> AssistantResponseChunk::random(rng::Uns
 }
 
 }  // namespace agent::completions::response::streaming::assistant_response_chunk
+
+template struct record::Traits<
+    agent::completions::response::streaming::assistant_response_chunk::AssistantResponseChunk>;

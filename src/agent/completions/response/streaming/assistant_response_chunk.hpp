@@ -86,3 +86,7 @@ struct AssistantResponseChunk {
 };
 
 }  // namespace agent::completions::response::streaming::assistant_response_chunk
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<
+    agent::completions::response::streaming::assistant_response_chunk::AssistantResponseChunk>;

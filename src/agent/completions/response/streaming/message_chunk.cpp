@@ -13,3 +13,6 @@ rng::BuildResult<MessageChunk> MessageChunk::random(rng::Unstructured& u) {
 }
 
 }  // namespace agent::completions::response::streaming::message_chunk
+
+template struct record::Traits<
+    agent::completions::response::streaming::message_chunk::MessageChunk>;

@@ -35,3 +35,7 @@ struct MessageChunk {
 };
 
 }  // namespace agent::completions::response::streaming::message_chunk
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<
+    agent::completions::response::streaming::message_chunk::MessageChunk>;

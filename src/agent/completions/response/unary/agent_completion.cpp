@@ -30,10 +30,13 @@ void AgentCompletion::normalize_for_tests() {
     }
   }
   if (!continuation) return;
-  auto decoded = agent::continuation::Continuation::try_from_string(*continuation);
+  auto decoded = ::agent::continuation::Continuation::try_from_string(*continuation);
   if (!decoded) return;
   decoded->clear_mcp_sessions();
   continuation = decoded->to_string();
 }
 
 }  // namespace agent::completions::response::unary::agent_completion
+
+template struct record::Traits<
+    agent::completions::response::unary::agent_completion::AgentCompletion>;

@@ -33,3 +33,6 @@ AssistantResponse AssistantResponse::from(
 }
 
 }  // namespace agent::completions::response::unary::assistant_response
+
+template struct record::Traits<
+    agent::completions::response::unary::assistant_response::AssistantResponse>;

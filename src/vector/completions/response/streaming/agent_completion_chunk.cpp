@@ -9,3 +9,6 @@ rng::BuildResult<AgentCompletionChunk> AgentCompletionChunk::random(rng::Unstruc
 }
 
 }  // namespace vector::completions::response::streaming::agent_completion_chunk
+
+template struct record::Traits<
+    vector::completions::response::streaming::agent_completion_chunk::AgentCompletionChunk>;

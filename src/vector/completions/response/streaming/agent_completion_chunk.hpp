@@ -36,3 +36,7 @@ struct AgentCompletionChunk {
 };
 
 }  // namespace vector::completions::response::streaming::agent_completion_chunk
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<
+    vector::completions::response::streaming::agent_completion_chunk::AgentCompletionChunk>;

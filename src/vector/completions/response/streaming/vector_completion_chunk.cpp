@@ -21,3 +21,6 @@ rng::BuildResult<VectorCompletionChunk> VectorCompletionChunk::random(rng::Unstr
 }
 
 }  // namespace vector::completions::response::streaming::vector_completion_chunk
+
+template struct record::Traits<
+    vector::completions::response::streaming::vector_completion_chunk::VectorCompletionChunk>;

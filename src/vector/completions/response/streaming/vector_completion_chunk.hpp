@@ -76,3 +76,7 @@ struct VectorCompletionChunk {
 };
 
 }  // namespace vector::completions::response::streaming::vector_completion_chunk
+
+// Reader and writer instantiated once, in the .cpp.
+extern template struct record::Traits<
+    vector::completions::response::streaming::vector_completion_chunk::VectorCompletionChunk>;

@@ -37,3 +37,6 @@ void VectorCompletion::normalize_for_tests() {
 }
 
 }  // namespace vector::completions::response::unary::vector_completion
+
+template struct record::Traits<
+    vector::completions::response::unary::vector_completion::VectorCompletion>;

@@ -1,0 +1,111 @@
+"""Starlark evaluation side by side with starlark-rust (the starlark-pyo3 package).
+
+Each case runs a whole evaluation from Python: parse, globals, evaluation and
+the result back as Python objects, best of several rounds. Prints case, ours,
+peer, ratio (ours / peer), the goal for that ratio and whether it is met.
+
+    PYTHONPATH=<build>/python_module:<build>/testing_module \
+        python3 bench/starlark/bench_starlark.py [--rounds N]
+
+The peer (never a dependency of the module): starlark-pyo3.
+"""
+
+import argparse
+import time
+
+import starlark as peer
+
+import quorum_core_testing
+
+ARITHMETIC = """
+def f(n):
+    t = 0
+    for i in range(n):
+        t = t + i * 3 % 7 - (i // 5)
+    return t
+f(2000)
+"""
+
+RECURSION = """
+def depth(n):
+    if n == 0:
+        return 0
+    return 1 + depth(n - 1)
+[depth(48) for _ in range(40)][0]
+"""
+
+LOOP = """
+def run():
+    out = []
+    for i in range(10000):
+        if i % 3 == 0:
+            out.append(i)
+    return len(out)
+run()
+"""
+
+CONVERSION = """
+[{"name": x["name"].upper(), "score": x["score"] * 2, "tags": x["tags"]} for x in input]
+"""
+
+
+def items(n):
+    return [{"name": "item%d" % i, "score": i % 37, "weight": 0.25 * i, "tags": ["a", "b"]}
+            for i in range(n)]
+
+
+CASES = [
+    # name, program, input, goal (ours / peer at most)
+    ("arithmetic loop in a def", ARITHMETIC, None, 1.0),
+    # starlark-rust's call stack ends just short of 50 frames: 48 plus the
+    # module's own.
+    ("recursion to depth 48", RECURSION, None, 1.0),
+    ("10,000-iteration loop", LOOP, None, 1.0),
+    ("conversion-heavy, 300 items", CONVERSION, items(300), 1.0),
+]
+
+
+def ours(program, data):
+    return lambda: quorum_core_testing.starlark_eval(program, data)
+
+
+def theirs(program, data):
+    globals_ = peer.Globals.standard()
+
+    def run():
+        module = peer.Module()
+        module["input"] = data
+        return peer.eval(module, peer.parse("bench.star", program), globals_)
+
+    return run
+
+
+def best_of(rounds, fn, inner):
+    best = float("inf")
+    for _ in range(rounds):
+        start = time.perf_counter()
+        for _ in range(inner):
+            fn()
+        best = min(best, (time.perf_counter() - start) / inner)
+    return best
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rounds", type=int, default=7)
+    args = parser.parse_args()
+    print(f"{'case':32} {'ours':>10} {'peer':>10} {'ratio':>7} {'goal':>6}  met")
+    for name, program, data, goal in CASES:
+        a, b = ours(program, data), theirs(program, data)
+        if a() != b():
+            raise SystemExit(f"{name}: results differ: {a()!r} vs {b()!r}")
+        inner = max(1, int(0.02 / best_of(1, a, 1)))
+        t_ours = best_of(args.rounds, a, inner)
+        t_peer = best_of(args.rounds, b, inner)
+        ratio = t_ours / t_peer
+        print(f"{name:32} {t_ours * 1e6:8.1f}us {t_peer * 1e6:8.1f}us {ratio:7.2f} "
+              f"{goal:6.2f}  {'yes' if ratio <= goal else 'no'}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,59 @@
+// WorkMeter: the step budget of one evaluation, charged by the work done.
+//
+// An evaluator charges a step for each node, statement, iteration or call it
+// evaluates, and bulk work in proportion to its size, so that a step limit
+// bounds time and not only the count of operations: bytes read, compared or
+// written, bytes passed over by a substring search (linear, but a few
+// nanoseconds per byte on texts made to defeat its skips), and items visited
+// or copied. Each engine sets the rates (Rates) so that one step of bulk work
+// costs about what one of its own steps does.
+// Invariants:
+//  1. steps() is the sum of every charge, bulk work rounded down to whole
+//     steps; the remainder carries over to the next charge.
+//  2. Each charge returns false once steps() passes the limit, and every
+//     later charge does too.
+#pragma once
+
+#include <cstdint>
+
+namespace base {
+
+class WorkMeter {
+ public:
+  // A step is kUnitsPerStep units; the rates are units per byte, per
+  // searched byte and per item.
+  static constexpr uint64_t kUnitsPerStep = 64;
+  struct Rates {
+    uint64_t byte;
+    uint64_t searched_byte;
+    uint64_t item;
+  };
+
+  WorkMeter(uint64_t limit, Rates rates) : limit_(limit), rates_(rates) {}
+
+  bool step(uint64_t n = 1) {
+    steps_ += n;
+    return steps_ <= limit_;
+  }
+  bool bytes(uint64_t n) { return units(n * rates_.byte); }
+  bool searched(uint64_t n) { return units(n * rates_.searched_byte); }
+  bool items(uint64_t n) { return units(n * rates_.item); }
+
+  uint64_t steps() const { return steps_; }
+
+ private:
+  bool units(uint64_t n) {
+    units_ += n;
+    if (units_ < kUnitsPerStep) return steps_ <= limit_;
+    uint64_t whole = units_ / kUnitsPerStep;
+    units_ %= kUnitsPerStep;
+    return step(whole);
+  }
+
+  uint64_t limit_;
+  Rates rates_;
+  uint64_t steps_ = 0;
+  uint64_t units_ = 0;
+};
+
+}  // namespace base

@@ -1,0 +1,3 @@
+#include "src/agent/mock/continuation.hpp"
+
+template struct record::Traits<agent::mock::continuation::Continuation>;

@@ -1,0 +1,3 @@
+#include "src/agent/openrouter/continuation.hpp"
+
+template struct record::Traits<agent::openrouter::continuation::Continuation>;

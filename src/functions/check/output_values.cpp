@@ -1,0 +1,28 @@
+#include "src/functions/check/output_values.hpp"
+
+#include <string>
+
+#include "lib/base/fault.hpp"
+
+namespace functions::check {
+
+decimal::Decimal decimal_of(double x, decimal::Decimal fallback) {
+  auto d = decimal::Decimal::from_f64(x);
+  return d.ok() ? d.value() : fallback;
+}
+
+decimal::Decimal decimal_constant(const char* text) {
+  auto d = decimal::Decimal::parse(text);
+  if (!d.ok()) QUORUM_FAULT("decimal constant out of range");
+  return d.value();
+}
+
+CheckResult<> check_raw_length(std::string_view label, uint64_t length) {
+  if (length <= kMaxRawLength) return passed();
+  return fail(
+      "CV43: {}: output length {} is beyond the supported maximum of {} for output expression "
+      "checks",
+      {label, std::to_string(length), std::to_string(kMaxRawLength)});
+}
+
+}  // namespace functions::check

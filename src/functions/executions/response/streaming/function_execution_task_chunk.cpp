@@ -1,0 +1,16 @@
+#include "lib/record/random.hpp"
+#include "src/functions/executions/response/streaming/task_chunk.hpp"
+#include "src/random_values.hpp"
+
+namespace functions::executions::response::streaming {
+
+namespace function_execution_task_chunk {
+
+rng::BuildResult<FunctionExecutionTaskChunk> FunctionExecutionTaskChunk::random(
+    rng::Unstructured& u) {
+  return record::random_from_table<FunctionExecutionTaskChunk>(u);
+}
+
+}  // namespace function_execution_task_chunk
+
+}  // namespace functions::executions::response::streaming

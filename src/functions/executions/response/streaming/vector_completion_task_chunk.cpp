@@ -1,0 +1,23 @@
+#include "src/functions/executions/response/streaming/vector_completion_task_chunk.hpp"
+
+#include "lib/record/random.hpp"
+#include "src/random_values.hpp"
+
+namespace functions::executions::response::streaming {
+
+namespace vector_completion_task_chunk {
+
+merge::Status VectorCompletionTaskChunk::push(const VectorCompletionTaskChunk& later) {
+  QUORUM_CHECK(inner.push(later.inner));
+  if (later.error) error = later.error;
+  return merge::ok();
+}
+
+rng::BuildResult<VectorCompletionTaskChunk> VectorCompletionTaskChunk::random(
+    rng::Unstructured& u) {
+  return record::random_from_table<VectorCompletionTaskChunk>(u);
+}
+
+}  // namespace vector_completion_task_chunk
+
+}  // namespace functions::executions::response::streaming

@@ -1,0 +1,29 @@
+#include "src/functions/profiles/computations/response/streaming/function_profile_computation_chunk.hpp"
+
+#include "lib/record/random.hpp"
+#include "src/functions/executions/response/index_merge.hpp"
+
+namespace functions::profiles::computations::response::streaming::
+    function_profile_computation_chunk {
+
+namespace index_merge = functions::executions::response::index_merge;
+
+merge::Status FunctionProfileComputationChunk::push(const FunctionProfileComputationChunk& later) {
+  using Entry = function_execution_chunk::FunctionExecutionChunk;
+  QUORUM_CHECK(index_merge::push_entries(
+      executions, later.executions, [](const Entry& e) { return e.index; },
+      [](Entry& into, const Entry& from) { return into.inner.push(from.inner); }));
+  if (later.executions_errors == true) executions_errors = true;
+  if (later.profile) profile = later.profile;
+  if (later.fitting_stats) fitting_stats = later.fitting_stats;
+  if (later.retry_token) retry_token = later.retry_token;
+  return agent::completions::response::usage::push_optional(usage, later.usage);
+}
+
+rng::BuildResult<FunctionProfileComputationChunk> FunctionProfileComputationChunk::random(
+    rng::Unstructured& u) {
+  return record::random_from_table<FunctionProfileComputationChunk>(u);
+}
+
+}  // namespace
+   // functions::profiles::computations::response::streaming::function_profile_computation_chunk

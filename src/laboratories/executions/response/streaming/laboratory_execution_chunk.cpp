@@ -1,0 +1,34 @@
+#include "src/laboratories/executions/response/streaming/laboratory_execution_chunk.hpp"
+
+#include "lib/record/random.hpp"
+#include "src/functions/executions/response/index_merge.hpp"
+#include "src/random_values.hpp"
+
+namespace laboratories::executions::response::streaming::laboratory_execution_chunk {
+
+namespace index_merge = functions::executions::response::index_merge;
+
+merge::Status LaboratoryExecutionChunk::push(const LaboratoryExecutionChunk& later) {
+  QUORUM_CHECK(index_merge::push_entries(
+      builders, later.builders, [](const builder_chunk::BuilderChunk& b) { return b.index; },
+      [](builder_chunk::BuilderChunk& into, const builder_chunk::BuilderChunk& from) {
+        return into.inner.push(from.inner);
+      }));
+  QUORUM_CHECK(index_merge::push_entries(
+      evaluations, later.evaluations,
+      [](const evaluation_chunk::EvaluationChunk& e) { return e.index; },
+      [](evaluation_chunk::EvaluationChunk& into,
+         const evaluation_chunk::EvaluationChunk& from) -> merge::Status {
+        QUORUM_CHECK(into.inner.push(from.inner));
+        if (from.output) into.output = from.output->clone();
+        return merge::ok();
+      }));
+  if (later.error) error = later.error;
+  return agent::completions::response::usage::push_optional(usage, later.usage);
+}
+
+rng::BuildResult<LaboratoryExecutionChunk> LaboratoryExecutionChunk::random(rng::Unstructured& u) {
+  return record::random_from_table<LaboratoryExecutionChunk>(u);
+}
+
+}  // namespace laboratories::executions::response::streaming::laboratory_execution_chunk
