@@ -18,6 +18,9 @@ std::string unknown_variant(std::string_view got, std::span<const std::string_vi
   std::string out = "unknown variant `" + std::string(got) + "`, expected ";
   if (names.empty()) return out + "nothing";
   if (names.size() == 1) return out + "`" + std::string(names[0]) + "`";
+  if (names.size() == 2) {
+    return out + "`" + std::string(names[0]) + "` or `" + std::string(names[1]) + "`";
+  }
   out += "one of ";
   for (size_t i = 0; i < names.size(); ++i) {
     if (i) out += ", ";

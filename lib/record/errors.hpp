@@ -167,7 +167,8 @@ namespace text {
 std::string missing_field(std::string_view name);
 // "duplicate field `x`"
 std::string duplicate_field(std::string_view name);
-// "unknown variant `x`, expected `a`" / "..., expected one of `a`, `b`"
+// "unknown variant `x`, expected `a`" / "..., expected `a` or `b`" /
+// "..., expected one of `a`, `b`, `c`"
 std::string unknown_variant(std::string_view got, std::span<const std::string_view> names);
 // "unknown field `x`, ..." is never produced: unknown keys are ignored.
 // "invalid type: <unexpected>, expected <expected>"

@@ -56,6 +56,9 @@
 // policy of a non-optional member may add `static bool skip(const U&)`: the
 // field is left out when written while it returns true.
 //
+// never_written(): the field is read and drawn like any other but left out
+// of every written form (Python, compact JSON, values).
+//
 // with_default(): a missing key, or a missing trailing value of the sequence
 // form, gives the member's default (the value-initialised record's member).
 //

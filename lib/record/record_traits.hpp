@@ -200,6 +200,7 @@ void write_entries(const T& v, Sink& s) {
     using F = std::remove_cvref_t<decltype(f)>;
     constexpr bool kFlat = std::get<decltype(index)::value>(T::fields).flattened();
     const auto& member = v.*(MemberPtr<F>::value);
+    if (f.flags & kNeverWritten) return;
     if constexpr (kFlat) {
       if constexpr (F::optional) {
         if (member) write_entries(*member, s);

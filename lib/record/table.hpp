@@ -46,6 +46,7 @@ enum FieldFlag : uint8_t {
   kDefault = 2,    // a missing key gives the member's default value
   kWriteNull = 4,  // an absent optional member is written as null
   kSlotCompileBits = 8 | 16,
+  kNeverWritten = 32,  // read, copied and drawn, but left out of every written form
 };
 
 // How an expression record's field is compiled into its plain record
@@ -100,6 +101,9 @@ struct Field {
   constexpr Field flatten() const { return {name, uint8_t(flags | kFlatten), draw_policy}; }
   constexpr Field with_default() const { return {name, uint8_t(flags | kDefault), draw_policy}; }
   constexpr Field write_null() const { return {name, uint8_t(flags | kWriteNull), draw_policy}; }
+  constexpr Field never_written() const {
+    return {name, uint8_t(flags | kNeverWritten), draw_policy};
+  }
   template <class P>
   constexpr Field<Member, P, DrawPolicy> policy() const {
     return {name, flags, draw_policy};

@@ -58,6 +58,17 @@ PyObject* normalize_agent_completion_for_tests(const Slots& slots);
 PyObject* normalize_vector_completion_for_tests(const Slots& slots);
 PyObject* generate_agent_completion_chunk(const Slots& slots);
 PyObject* generate_vector_completion_chunk(const Slots& slots);
+// inventions.cpp: the function_invention and function_invention_recursive families.
+PyObject* function_invention_chunk_merged(const Slots& slots);
+PyObject* function_invention_recursive_chunk_merged(const Slots& slots);
+PyObject* function_invention_chunk_normalized(const Slots& slots);
+PyObject* function_invention_recursive_chunk_normalized(const Slots& slots);
+PyObject* function_invention_chunk_to_unary(const Slots& slots);
+PyObject* function_invention_recursive_chunk_to_unary(const Slots& slots);
+PyObject* normalize_function_invention_for_tests(const Slots& slots);
+PyObject* normalize_function_invention_recursive_for_tests(const Slots& slots);
+PyObject* generate_function_invention_chunk(const Slots& slots);
+PyObject* generate_function_invention_recursive_chunk(const Slots& slots);
 
 // executions.cpp: the function_execution, function_profile_computation and
 // laboratory_execution families.

@@ -24,6 +24,9 @@
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/input_value_expression.hpp"
 #include "src/functions/expression/params.hpp"
+#include "src/functions/inventions/recursive/response/unary/function_invention_recursive.hpp"
+#include "src/functions/inventions/response/unary/function_invention.hpp"
+#include "src/functions/inventions/state/state.hpp"
 #include "src/random_values.hpp"
 #include "src/remote/remote_path.hpp"
 #include "src/swarm/swarm.hpp"
@@ -38,6 +41,7 @@ namespace rc = agent::completions::message::rich_content;
 namespace am = agent::completions::message::assistant_message;
 namespace schema = functions::expression::input_schema;
 namespace av = functions::alpha_vector::expression;
+namespace inv = functions::inventions;
 namespace response = agent::completions::response;
 namespace vector_response = vector::completions::response;
 
@@ -168,6 +172,13 @@ constexpr RoundTripRow kRows[] = {
     {"InlineAgentBaseWithFallbacksOrRemoteWithCount", &round_trip<agent::agent::InlineAgentBaseWithFallbacksOrRemoteWithCount>},
     {"InlineSwarmBase", &round_trip<swarm::swarm::InlineSwarmBase>},
     {"SwarmBase", &round_trip<swarm::swarm::SwarmBase>},
+    {"State", &round_trip<inv::state::State>},
+    {"AlphaScalarBranchState", &round_trip<inv::state::alpha_scalar_branch_state::AlphaScalarBranchState>},
+    {"AlphaScalarLeafState", &round_trip<inv::state::alpha_scalar_leaf_state::AlphaScalarLeafState>},
+    {"AlphaVectorBranchState", &round_trip<inv::state::alpha_vector_branch_state::AlphaVectorBranchState>},
+    {"AlphaVectorLeafState", &round_trip<inv::state::alpha_vector_leaf_state::AlphaVectorLeafState>},
+    {"FunctionInventionChunk", &round_trip<inv::response::streaming::function_invention_chunk::FunctionInventionChunk>},
+    {"FunctionInventionRecursiveChunk", &round_trip<inv::recursive::response::streaming::function_invention_recursive_chunk::FunctionInventionRecursiveChunk>},
 };
 // clang-format on
 

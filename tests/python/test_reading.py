@@ -218,7 +218,7 @@ def test_sample_record(value, expected):
     ({"enabled": 1, "code": 2 ** 70, "name": "n", "flag": 1}, "OverflowError: "),
     ({"enabled": 1, "code": 1, "name": b"\xff", "flag": 1}, "invalid value: byte array, expected a string"),
     ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "color": "blue"},
-     "unknown variant `blue`, expected one of `red`, `green`"),
+     "unknown variant `blue`, expected `red` or `green`"),
     ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "color": 1},
      "expected either a str or dict for enum"),
     ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "color": {"red": 1, "green": 2}},
@@ -229,7 +229,7 @@ def test_sample_record(value, expected):
     ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "shape": {"type": "square", "side": 1, "filled": 1}},
      "invalid type: integer `1`, expected a boolean"),
     ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "shape": {"type": "hexagon"}},
-     "unknown variant `hexagon`, expected one of `circle`, `square`"),
+     "unknown variant `hexagon`, expected `circle` or `square`"),
     ({"enabled": 1, "code": 1, "name": "n", "flag": 1, "shape": ["square", 2]},
      "invalid length 1, expected struct variant Shape::Square with 2 elements"),
 ])

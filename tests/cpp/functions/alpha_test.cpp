@@ -63,7 +63,7 @@ TEST(AlphaTasks, ReadAndWritten) {
       {R"({"type":1,"input":{"$jmespath":"i"},"input_schema":{"type":"object","properties":{}},"depth":0})",
        "error: missing field `min_branch_width`"},
       {R"({"type":"alpha.vector.function"})",
-       "error: unknown variant `alpha.vector.function`, expected one of `alpha.scalar.function`, "
+       "error: unknown variant `alpha.vector.function`, expected `alpha.scalar.function` or "
        "`placeholder.alpha.scalar.function`"},
       {R"({"type":2})", "error: invalid value: integer `2`, expected variant index 0 <= i < 2"},
       {R"({"type":"alpha.scalar.function","input":{"$jmespath":"i"},"owner":"o","repository":"r","commit":"c"})",

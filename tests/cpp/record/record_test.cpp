@@ -40,6 +40,14 @@ struct Flags {
                                                 record::field<&Flags::score>("score").write_null());
 };
 
+struct Seeded {
+  std::string name;
+  std::optional<int64_t> seed;
+  static constexpr std::string_view record_name = "Seeded";
+  static constexpr auto fields = record::fields(
+      record::field<&Seeded::name>("name"), record::field<&Seeded::seed>("seed").never_written());
+};
+
 struct Entry {
   uint64_t index = 0;
   Image image;
@@ -128,6 +136,15 @@ TEST(Record, ScalarsAreStrictInContent) {
   for (const auto& c : cases) EXPECT_EQ(round_trip<Flags>(c.input), c.expected) << c.input;
 }
 
+TEST(Record, NeverWrittenFieldIsReadButNotWritten) {
+  auto r = record::from_content<Seeded>(content(R"({"name":"n","seed":-5})"));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().seed, -5);
+  EXPECT_EQ(record::to_json(r.value()), R"({"name":"n"})");
+  EXPECT_EQ(round_trip<Seeded>(R"({"name":"n","seed":"5"})"),
+            "error: invalid type: string \"5\", expected i64");
+}
+
 TEST(Record, Flattened) {
   const Case cases[] = {
       {R"({"url":"u","index":3,"note":"n"})", R"({"index":3,"url":"u","note":"n"})"},
@@ -146,8 +163,7 @@ TEST(Record, Tagged) {
       {R"(["image_url"])",
        "error: invalid length 0, expected struct variant Part::Image with 2 elements"},
       {R"({"text":"hi"})", "error: missing field `type`"},
-      {R"({"type":"video"})",
-       "error: unknown variant `video`, expected one of `text`, `image_url`"},
+      {R"({"type":"video"})", "error: unknown variant `video`, expected `text` or `image_url`"},
       {R"({"type":"text"})", "error: missing field `text`"},
   };
   for (const auto& c : cases) EXPECT_EQ(round_trip<Part>(c.input), c.expected) << c.input;
@@ -158,8 +174,7 @@ TEST(Record, ExternalAndUntagged) {
       {R"({"$starlark":"1"})", R"({"$starlark":"1"})"},
       {R"({"$jmespath":"a","$starlark":"b"})",
        "error: invalid value: map, expected map with a single key"},
-      {R"({"$nope":"a"})",
-       "error: unknown variant `$nope`, expected one of `$jmespath`, `$starlark`"},
+      {R"({"$nope":"a"})", "error: unknown variant `$nope`, expected `$jmespath` or `$starlark`"},
       {R"("$jmespath")", "error: invalid type: unit variant, expected newtype variant"},
   };
   for (const auto& c : expr) EXPECT_EQ(round_trip<Expr>(c.input), c.expected) << c.input;

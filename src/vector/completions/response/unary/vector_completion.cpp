@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "src/agent/completions/response/test_form.hpp"
+
 namespace vector::completions::response::unary::vector_completion {
 
 VectorCompletion VectorCompletion::from(
@@ -31,23 +33,7 @@ void VectorCompletion::normalize_for_tests() {
   std::stable_sort(votes.begin(), votes.end(), [](const vote::Vote& a, const vote::Vote& b) {
     return a.flat_swarm_index < b.flat_swarm_index;
   });
-  if (completions.size() >= 2) {
-    // Each key is built once; the pairs sort by text, then by position.
-    std::vector<std::pair<std::string, size_t>> keys;
-    keys.reserve(completions.size());
-    for (size_t i = 0; i < completions.size(); ++i) {
-      std::string key;
-      key.reserve(128);
-      record::write_json(completions[i].inner, key);
-      keys.emplace_back(std::move(key), i);
-    }
-    std::sort(keys.begin(), keys.end());
-    std::vector<agent_completion::AgentCompletion> sorted;
-    sorted.reserve(completions.size());
-    for (const auto& [key, position] : keys) sorted.push_back(std::move(completions[position]));
-    completions = std::move(sorted);
-  }
-  for (size_t i = 0; i < completions.size(); ++i) completions[i].index = i;
+  agent::completions::response::test_form::order_by_compact_json(completions);
 }
 
 }  // namespace vector::completions::response::unary::vector_completion

@@ -1,0 +1,27 @@
+#include "src/functions/inventions/response/streaming/function_invention_chunk.hpp"
+
+#include "lib/record/random.hpp"
+
+namespace functions::inventions::response::streaming::function_invention_chunk {
+
+merge::Status FunctionInventionChunk::push(const FunctionInventionChunk& later) {
+  using Entry = agent_completion_chunk::AgentCompletionChunk;
+  QUORUM_CHECK(merge::merge_by_index(
+      completions, later.completions, [](const Entry& e) { return e.index; },
+      [](Entry& existing, const Entry& incoming) { return existing.inner.push(incoming.inner); }));
+  if (later.state) state = later.state;
+  if (later.path) path = later.path;
+  if (later.function) function = later.function;
+  QUORUM_CHECK(agent::completions::response::usage::push_optional(usage, later.usage));
+  if (later.error) error = later.error;
+  return merge::ok();
+}
+
+rng::BuildResult<FunctionInventionChunk> FunctionInventionChunk::random(rng::Unstructured& u) {
+  return record::random_from_table<FunctionInventionChunk>(u);
+}
+
+}  // namespace functions::inventions::response::streaming::function_invention_chunk
+
+template struct record::Traits<
+    functions::inventions::response::streaming::function_invention_chunk::FunctionInventionChunk>;

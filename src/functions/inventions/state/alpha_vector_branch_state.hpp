@@ -1,0 +1,27 @@
+// The alpha vector branch kind of invention state: the shared members of
+// kind_state.hpp with the vector function input schema and
+// alpha_vector task::BranchTaskExpression items as its tasks.
+#pragma once
+
+#include <string_view>
+
+#include "lib/rand/unstructured.hpp"
+#include "lib/record/record.hpp"
+#include "src/functions/alpha_vector/expression/input_schema.hpp"
+#include "src/functions/alpha_vector/task.hpp"
+#include "src/functions/inventions/state/kind_state.hpp"
+
+namespace functions::inventions::state::alpha_vector_branch_state {
+
+struct AlphaVectorBranchState
+    : KindState<AlphaVectorBranchState,
+                alpha_vector::expression::input_schema::VectorFunctionInputSchema,
+                alpha_vector::task::BranchTaskExpression> {
+  static constexpr std::string_view record_name = "AlphaVectorBranchState";
+  static rng::BuildResult<AlphaVectorBranchState> random(rng::Unstructured& u);
+};
+
+}  // namespace functions::inventions::state::alpha_vector_branch_state
+
+extern template struct record::Traits<
+    functions::inventions::state::alpha_vector_branch_state::AlphaVectorBranchState>;
