@@ -1,7 +1,14 @@
 # Shared build settings for project code.
 # -Wno-restrict: g++ 12 reports std::string's own appends as overlapping
 # copies at -O3 (a known false positive of its inliner, GCC bug 105329).
-set(QUORUM_WARNINGS -Wall -Wextra -Werror -Wno-restrict)
+set(QUORUM_WARNINGS -Wall -Wextra -Werror)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND QUORUM_WARNINGS -Wno-restrict)
+else()
+  # clang builds only the fuzz targets; g++ is the warnings gate. clang also
+  # flags libstdc++ 12's own use of its deprecated get_temporary_buffer.
+  list(APPEND QUORUM_WARNINGS -Wno-error -Wno-deprecated-declarations)
+endif()
 
 # quorum_library(<name> SOURCES ... [DEPS ...])
 # Declares the static library quorum_<name> with the project's warnings; the

@@ -424,7 +424,9 @@ class Parser {
         int64_t i;
         auto [ptr, ec] = std::from_chars(first, last, i);
         if (ec == std::errc() && ptr == last) {
-          out = Value(i);
+          // "-0" is the integer zero, which is not negative: held unsigned
+          // like "0", so that writing and reading it again keeps its kind.
+          out = i == 0 ? Value(uint64_t{0}) : Value(i);
           return true;
         }
       } else {

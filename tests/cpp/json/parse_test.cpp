@@ -29,7 +29,7 @@ TEST(ParseTest, Accepts) {
       {"true", Value(true)},
       {" \t\r\nfalse \t\r\n", Value(false)},
       {"0", Value(uint64_t{0})},
-      {"-0", Value(int64_t{0})},
+      {"-0", Value(uint64_t{0})},  // zero is not negative, whatever its sign
       {"42", Value(uint64_t{42})},
       {"-42", Value(int64_t{-42})},
       {"18446744073709551615", Value(kU64Max)},
