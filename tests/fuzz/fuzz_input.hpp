@@ -1,6 +1,5 @@
 // Shared helpers of the libFuzzer targets: splitting one input into a program
-// and a JSON document, and the UTF-8 check that stands in for the host, whose
-// strings always reach the engines as well-formed UTF-8.
+// and a JSON document, reading the document, and reporting a failed property.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 #include <utility>
+
+#include "lib/json/parse.hpp"
 
 namespace fuzz {
 
@@ -24,39 +25,13 @@ inline std::pair<std::string_view, std::string_view> split_at_nul(std::string_vi
   return {in.substr(0, nul), in.substr(nul + 1)};
 }
 
-// Whether `s` is well-formed UTF-8: no overlong forms, surrogates, code
-// points beyond U+10FFFF or truncated sequences.
-inline bool well_formed_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<size_t>(end - p) < len) return false;
-    if (p[1] < lo || p[1] > hi) return false;
-    for (size_t i = 2; i < len; ++i) {
-      if (p[i] < 0x80 || p[i] > 0xBF) return false;
-    }
-    p += len;
-  }
+// The document of an input: null when `text` is empty, else `text` parsed;
+// false when it does not parse.
+inline bool read_document(std::string_view text, json::Value& out) {
+  if (text.empty()) return true;
+  auto parsed = json::parse(text);
+  if (!parsed.ok()) return false;
+  out = std::move(parsed).value();
   return true;
 }
 

@@ -9,18 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lib/json/parse.hpp"
 #include "lib/starlark/convert.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto [program, document_text] = fuzz::split_at_nul(fuzz::as_text(data, size));
   json::Value input;
-  if (!document_text.empty()) {
-    auto parsed = json::parse(document_text);
-    if (!parsed.ok()) return -1;
-    input = std::move(parsed).value();
-  }
+  if (!fuzz::read_document(document_text, input)) return -1;
   (void)starlark::starlark_eval_json(program, input);
   return 0;
 }
