@@ -10,13 +10,28 @@ import timeit
 
 import quorum_core
 
-sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from compile_case import make_function, make_input  # noqa: E402
+from harness import Case, under  # noqa: E402
 
 
 def per_call(fn, number):
     best = min(timeit.repeat(fn, number=number, repeat=7))
     return best / number * 1e6
+
+
+def bench_cases(opts):
+    function, inp = make_function(), make_input()
+    number = 20 if opts.quick else 200
+
+    def shares(total):
+        read = per_call(lambda: quorum_core.validate_function_input(function, inp), number)
+        return [("reading both arguments", read / 1e6)]
+
+    yield Case("compile_function_tasks: 20 tasks, 10 KB input",
+               lambda: quorum_core.compile_function_tasks(function, inp), None, under(200e-6),
+               shares=shares)
 
 
 def main():
