@@ -30,7 +30,7 @@ PROVIDERS = [
     "definitions/bench_definitions.py",
     "completions/streaming_merge.py",
     "executions/streaming_merge.py",
-    "completions/pydantic_minimal.py",
+    "completions/typed_record_cases.py",
     "functions/bench_compile.py",
     "starlark/bench_starlark.py",
 ]
@@ -83,7 +83,11 @@ def main(argv=None):
         if not (HERE / provider).exists():
             print("    (no cases: bench/%s is missing)" % provider)
             continue
-        module = load(provider)
+        try:
+            module = load(provider)
+        except ImportError as e:  # a peer the script imports unguarded
+            print("    (no cases from bench/%s: %s)" % (provider, e))
+            continue
         for case in module.bench_cases(args):
             if selected(case.name, args.patterns):
                 table.run(case, args.rounds, args.round_seconds)

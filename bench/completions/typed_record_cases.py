@@ -1,10 +1,12 @@
-"""Typed records against pydantic v2 models of the same shape: a stand-in
-until the full models of the typed-record benchmark land.
+"""The typed-record rows of bench/run.py: agent_completion_chunk_normalized
+and function_execution_chunk_to_unary of the accumulated chunks of the
+streaming-merge benchmarks, against model_validate +
+model_dump(exclude_none=True) of pydantic v2 models of those chunks. Goal:
+ours at least 3x faster.
 
-agent_completion_chunk_normalized and function_execution_chunk_to_unary of
-the accumulated chunks of the streaming-merge benchmarks, against
-model_validate + model_dump(exclude_none=True) of minimal pydantic models of
-those chunks. Goal: ours at least 3x faster. Run through bench/run.py.
+The models are those of typed_records.py (in this folder and in
+bench/executions) where those files are present, else the minimal stand-ins
+below.
 """
 import os
 import sys
@@ -20,8 +22,8 @@ pydantic = optional_import("pydantic")
 GOAL = 3.0
 
 
-def models():
-    """The models, made only when pydantic is installed."""
+def minimal_models():
+    """Stand-in models, made only when pydantic is installed."""
     from pydantic import BaseModel, Field
     from typing import Annotated
 
@@ -141,12 +143,24 @@ def load(name, relative):
     return module
 
 
+def models():
+    """The two models: the full ones where their files are present."""
+    full = [os.path.join(HERE, "typed_records.py"),
+            os.path.join(HERE, "..", "executions", "typed_records.py")]
+    if not all(os.path.exists(path) for path in full):
+        return minimal_models()
+    agent = load("bench_typed_records_agent", "typed_records.py")
+    execution = load("bench_typed_records_execution", "../executions/typed_records.py")
+    return agent.AgentCompletionChunk, execution.FunctionExecutionChunk
+
+
 def bench_cases(opts):
-    n = 200 if opts.quick else 1000
     agent_stream = load("bench_pydantic_agent_stream", "streaming_merge.py")
     execution_stream = load("bench_pydantic_execution_stream", "../executions/streaming_merge.py")
-    agent = agent_stream.run_ours(agent_stream.stream(n))
-    execution = execution_stream.merge_all(execution_stream.stream(n))
+    # The chunk counts of typed_records.py.
+    agent_chunks, execution_chunks = (200, 200) if opts.quick else (200, 1000)
+    agent = agent_stream.run_ours(agent_stream.stream(agent_chunks))
+    execution = execution_stream.merge_all(execution_stream.stream(execution_chunks))
     agent_peer = execution_peer = None
     if pydantic:
         agent_model, execution_model = models()
@@ -158,9 +172,9 @@ def bench_cases(opts):
             execution_model.model_validate(execution).model_dump(exclude_none=True)
 
     absent = missing(pydantic=pydantic)
-    yield Case("agent_completion_chunk_normalized vs pydantic",
+    yield Case(f"agent_completion_chunk_normalized: {agent_chunks} chunks",
                lambda: quorum_core.agent_completion_chunk_normalized(agent), agent_peer,
                faster(GOAL), absent)
-    yield Case("function_execution_chunk_to_unary vs pydantic",
+    yield Case(f"function_execution_chunk_to_unary: {execution_chunks} chunks",
                lambda: quorum_core.function_execution_chunk_to_unary(execution), execution_peer,
                faster(GOAL), absent)
