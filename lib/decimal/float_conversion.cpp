@@ -20,6 +20,8 @@ namespace {
 
 constexpr u128 kLimit = static_cast<u128>(1) << 96;
 constexpr u128 kHalfLimit = static_cast<u128>(1) << 95;
+// The least coefficient whose fivefold reaches 2^96.
+constexpr u128 kFifthLimit = (kLimit + 4) / 5;
 
 // Ten to the power n in 64-bit floats, by binary exponentiation (squaring the
 // base, multiplying in the set bits from the lowest up).
@@ -35,6 +37,33 @@ double pow10_f64(uint32_t n) {
   return result;
 }
 
+int bit_length(u128 v) {
+  const auto hi = static_cast<uint64_t>(v >> 64);
+  const auto lo = static_cast<uint64_t>(v);
+  if (hi != 0) return 128 - std::countl_zero(hi);
+  return 64 - std::countl_zero(lo);
+}
+
+int trailing_zeros(u128 v) {
+  const auto lo = static_cast<uint64_t>(v);
+  if (lo != 0) return std::countr_zero(lo);
+  return 64 + std::countr_zero(static_cast<uint64_t>(v >> 64));
+}
+
+// v /= 10, returning the remainder: three 64-bit divisions by a constant,
+// which compile to multiplications, instead of a 128-bit library division.
+unsigned div10(u128& v) {
+  const auto hi = static_cast<uint64_t>(v >> 64);
+  const auto lo = static_cast<uint64_t>(v);
+  const uint64_t q_hi = hi / 10;
+  const uint64_t mid = ((hi % 10) << 32) | (lo >> 32);
+  const uint64_t q_mid = mid / 10;  // below 2^32, as mid < 10 * 2^32
+  const uint64_t low = ((mid % 10) << 32) | (lo & 0xFFFFFFFFu);
+  const uint64_t q_low = low / 10;
+  v = (static_cast<u128>(q_hi) << 64) | (q_mid << 32) | q_low;
+  return static_cast<unsigned>(low % 10);
+}
+
 }  // namespace
 
 // From (-1)^negative * significand * 2^exponent, significand below 2^53.
@@ -43,18 +72,28 @@ Result<Decimal> Decimal::from_binary(bool negative, uint64_t significand, int ex
   u128 c = significand;
   int d = exponent;
   if (exponent < 0) {
-    // Each factor 1/2 becomes either an exact halving or a factor 5 with one
-    // more decimal place; past 2^96 the lowest bit is dropped instead.
-    for (int i = 0; i < -exponent; ++i) {
-      if ((c & 1) == 0) {
-        c >>= 1;
-        ++d;
-      } else if (c * 5 < kLimit) {  // c < 2^96, so c * 5 fits 128 bits
-        c *= 5;
+    // Each factor 1/2 becomes either an exact halving of an even c, or a
+    // factor 5 with one more decimal place, or, when c * 5 would reach
+    // 2^96, a halving that drops the lowest bit. Runs of halvings are taken
+    // at once; c stays at least 1 throughout.
+    int left = -exponent;
+    while (left > 0) {
+      int k;
+      if (c >= kFifthLimit) {
+        // Every step halves until c * 5 fits again.
+        k = bit_length(c) - bit_length(kFifthLimit);
+        if ((c >> k) >= kFifthLimit) ++k;
+      } else if ((c & 1) == 0) {
+        k = trailing_zeros(c);
       } else {
-        c >>= 1;
-        ++d;
+        c *= 5;  // c < 2^96 / 5
+        --left;
+        continue;
       }
+      if (k > left) k = left;
+      c >>= k;
+      d += k;
+      left -= k;
     }
   } else if (exponent > 0) {
     for (int i = 0; i < exponent; ++i) {
@@ -74,20 +113,20 @@ Result<Decimal> Decimal::from_binary(bool negative, uint64_t significand, int ex
     if (c >= kLimit) return base::err(Error::kConversion);
   }
   while (d < -static_cast<int>(kMaxScale)) {
-    const unsigned digit = static_cast<unsigned>(c % 10);
-    c /= 10;
+    const unsigned digit = div10(c);
     ++d;
     if (c == 0) return Decimal();
     if (digit >= 5) ++c;
   }
   while (d < 0 && c >= precision_limit) {
-    const unsigned digit = static_cast<unsigned>(c % 10);
-    c /= 10;
+    const unsigned digit = div10(c);
     if (digit >= 5) ++c;
     ++d;
   }
-  while (d < 0 && c != 0 && c % 10 == 0) {
-    c /= 10;
+  while (d < 0 && c != 0) {
+    u128 q = c;
+    if (div10(q) != 0) break;
+    c = q;
     ++d;
   }
   return Decimal(negative && c != 0, c, static_cast<uint32_t>(-d));
