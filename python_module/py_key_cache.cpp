@@ -1,7 +1,9 @@
 #include "python_module/py_key_cache.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "python_module/py_ref.hpp"
 
@@ -24,22 +26,44 @@ Slot* table() {
   return slots;
 }
 
-uint64_t load(const char* p, size_t n) {
-  uint64_t v = 0;
-  std::memcpy(&v, p, n);
+uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
   return v;
 }
 
-// Mixes the length with the first and last (up to) eight bytes: enough to
-// tell apart the keys of the records, cheap enough to beat a decode.
-size_t slot_of(std::string_view key) {
+uint32_t load4(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The first and last (up to) eight bytes, as two words; with the length
+// they tell the keys of the records apart, and cost no call.
+// Requires: 1 <= key.size() <= kMaxKeyBytes.
+std::pair<uint64_t, uint64_t> ends(std::string_view key) {
+  const char* p = key.data();
   const size_t n = key.size();
-  const size_t part = n < 8 ? n : 8;
-  const uint64_t head = load(key.data(), part);
-  const uint64_t tail = load(key.data() + n - part, part);
-  uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
+  if (n >= 8) return {load8(p), load8(p + n - 8)};
+  if (n >= 4) return {load4(p), load4(p + n - 4)};
+  const auto byte = [&](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(p[i])); };
+  return {byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0};
+}
+
+size_t slot_of(std::string_view key) {
+  const auto [head, tail] = ends(key);
+  uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ key.size();
   h *= 0x165667B19E3779F9ull;
   return static_cast<size_t>(h >> (64 - kSlotBits));
+}
+
+// Requires: both hold n bytes, 1 <= n <= kMaxKeyBytes.
+bool same_bytes(const char* a, const char* b, size_t n) {
+  if (n < 8) return std::equal(a, a + n, b);
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    if (load8(a + i) != load8(b + i)) return false;
+  }
+  return load8(a + n - 8) == load8(b + n - 8);
 }
 
 PyObject* decode(std::string_view key) {
@@ -51,7 +75,7 @@ PyObject* decode(std::string_view key) {
 PyObject* cached_key(std::string_view key) {
   if (key.empty() || key.size() > kMaxKeyBytes) return decode(key);
   Slot& slot = table()[slot_of(key)];
-  if (slot.str && slot.size == key.size() && std::memcmp(slot.text, key.data(), key.size()) == 0) {
+  if (slot.str && slot.size == key.size() && same_bytes(slot.text, key.data(), key.size())) {
     return Py_NewRef(slot.str.get());
   }
   PyObject* str = decode(key);

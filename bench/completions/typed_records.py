@@ -153,6 +153,14 @@ def peer(model, value):
     return model.model_validate(value).model_dump(exclude_none=True)
 
 
+def without_nulls(value):
+    if isinstance(value, dict):
+        return {k: without_nulls(v) for k, v in value.items() if v is not None}
+    if isinstance(value, list):
+        return [without_nulls(v) for v in value]
+    return value
+
+
 def per_call(fn, arg, rounds, number):
     return streaming_merge.best(lambda a: [fn(a) for _ in range(number)], arg, rounds) / number
 
@@ -185,9 +193,9 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
     value = sample(args.chunks)
-    # The peer's model reads the same value and writes back the same keys.
-    assert peer(AgentCompletionChunk, value) == {
-        k: v for k, v in quorum_core.agent_completion_chunk_normalized(value).items()}
+    # The peer writes back what we write, but for the nulls we keep.
+    assert peer(AgentCompletionChunk, value) == without_nulls(
+        quorum_core.agent_completion_chunk_normalized(value))
     print_rows(rows(args.rounds, args.chunks))
 
 

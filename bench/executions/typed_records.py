@@ -8,6 +8,7 @@ the peer's).
     PYTHONPATH=build/dev/python_module python3 bench/executions/typed_records.py
 """
 import argparse
+import importlib.util
 import os
 import sys
 from typing import Annotated, Literal, Optional, Union
@@ -20,10 +21,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "completions"))
 import typed_records as agent_typed  # noqa: E402
 
-sys.path.insert(0, HERE)
-import streaming_merge as execution_stream  # noqa: E402
-
-sys.path.pop(0)
+# Loaded by its path: the agent completion case's module has the same name.
+_spec = importlib.util.spec_from_file_location("execution_streaming_merge",
+                                               os.path.join(HERE, "streaming_merge.py"))
+execution_stream = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(execution_stream)
 
 GOAL = agent_typed.GOAL
 
