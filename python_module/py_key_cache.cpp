@@ -19,9 +19,13 @@ struct Slot {
   char text[kMaxKeyBytes];
 };
 
-// Never destroyed: the references it holds would otherwise be dropped after
-// the interpreter has gone.
-Slot* table() {
+// Never destroyed: the references they hold would otherwise be dropped
+// after the interpreter has gone.
+Slot* key_table() {
+  static Slot* const slots = new Slot[size_t{1} << kSlotBits];
+  return slots;
+}
+Slot* text_table() {
   static Slot* const slots = new Slot[size_t{1} << kSlotBits];
   return slots;
 }
@@ -70,21 +74,26 @@ PyObject* decode(std::string_view key) {
   return PyUnicode_DecodeUTF8(key.data(), static_cast<Py_ssize_t>(key.size()), "strict");
 }
 
-}  // namespace
-
-PyObject* cached_key(std::string_view key) {
-  if (key.empty() || key.size() > kMaxKeyBytes) return decode(key);
-  Slot& slot = table()[slot_of(key)];
-  if (slot.str && slot.size == key.size() && same_bytes(slot.text, key.data(), key.size())) {
+// The str of `text` from `table`, made (and interned when `intern`) on a miss.
+PyObject* cached(Slot* table, std::string_view text, bool intern) {
+  if (text.empty() || text.size() > kMaxKeyBytes) return decode(text);
+  Slot& slot = table[slot_of(text)];
+  if (slot.str && slot.size == text.size() && same_bytes(slot.text, text.data(), text.size())) {
     return Py_NewRef(slot.str.get());
   }
-  PyObject* str = decode(key);
+  PyObject* str = decode(text);
   if (!str) return nullptr;
-  PyUnicode_InternInPlace(&str);
+  if (intern) PyUnicode_InternInPlace(&str);
   slot.str = PyRef::borrow(str);
-  slot.size = key.size();
-  std::memcpy(slot.text, key.data(), key.size());
+  slot.size = text.size();
+  std::memcpy(slot.text, text.data(), text.size());
   return str;
 }
+
+}  // namespace
+
+PyObject* cached_key(std::string_view key) { return cached(key_table(), key, true); }
+
+PyObject* cached_text(std::string_view text) { return cached(text_table(), text, false); }
 
 }  // namespace pymod

@@ -17,7 +17,7 @@ namespace pymod {
 
 // Builds Python objects; a null reference stands for a failed step, and the
 // first failure is remembered so that nothing more is attempted after it.
-// Keys come from the key cache (py_key_cache.hpp). A list is made at the
+// Keys and short texts come from the key cache (py_key_cache.hpp). A list is made at the
 // size its writer announces and filled in place; it is cut to the items
 // actually written, or grown by appending past the announced size.
 class PyTree {
@@ -38,9 +38,7 @@ class PyTree {
   Value i64(int64_t v) { return made(PyLong_FromLongLong(v)); }
   Value u64(uint64_t v) { return made(PyLong_FromUnsignedLongLong(v)); }
   Value f64(double v) { return made(PyFloat_FromDouble(v)); }
-  Value string(std::string_view v) {
-    return made(PyUnicode_DecodeUTF8(v.data(), static_cast<Py_ssize_t>(v.size()), "strict"));
-  }
+  Value string(std::string_view v) { return made(cached_text(v)); }
   Seq new_seq(size_t size_hint) {
     const auto size = static_cast<Py_ssize_t>(size_hint);
     return List{made(PyList_New(size)), size, 0};

@@ -6,6 +6,10 @@ model_dump). Prints best-of-rounds times per call and the ratio (ours over
 the peer's).
 
     PYTHONPATH=build/dev/python_module python3 bench/executions/typed_records.py
+
+rows(rounds, chunks) gives the cases as (case, ours seconds, peer seconds,
+goal) tuples, the goal being the largest ratio of ours to the peer's that
+meets it, for a benchmark command that prints them with others.
 """
 import argparse
 import importlib.util
@@ -111,7 +115,8 @@ FunctionExecutionTaskChunk.model_rebuild()
 def sample(chunks):
     """The stream's chunks accumulated: nested task chunks, streamed text,
     votes, scores, the children's outputs and usage."""
-    return execution_stream.merge_all(execution_stream.stream(chunks))
+    return agent_typed.streaming_merge.fold(quorum_core.function_execution_chunk_merged,
+                                            execution_stream.stream(chunks))
 
 
 def rows(rounds=5, chunks=1000, number=20):

@@ -236,11 +236,11 @@ def test_memory_exhausted_on_a_new_thread_raises_memory_error():
 
 
 def test_results_keep_the_collector_state_and_every_key():
-    # Keys empty, non-ASCII, longer than the cached ones, and more of them
-    # than the key cache holds, written twice so that the second finds them
-    # cached; the collector is left as the caller had it.
+    # Keys and texts empty, non-ASCII, longer than the cached ones, and more
+    # of them than the caches hold, written twice so that the second finds
+    # them cached; the collector is left as the caller had it.
     keys = ["", "é", "k" * 33, "k" * 32] + [f"key{i}" for i in range(3000)]
-    message = {k: [i] for i, k in enumerate(keys)}
+    message = {k: [i, k] for i, k in enumerate(keys)}
     given = {"id": "c", "created": 1, "messages": [], "object": "agent.completion.chunk",
              "upstream": "mock", "error": {"code": 500, "message": message}}
     for enabled in (True, False):
