@@ -4,18 +4,19 @@ it in the same run with an orjson dumps+loads round trip of the accumulated
 chunk at each step. Prints best-of-rounds times and the ratio.
 
     PYTHONPATH=build/dev/python_module python3 bench/completions/streaming_merge.py
-
-rows(rounds, chunks) gives the cases as (case, ours seconds, peer seconds,
-goal) tuples, the goal being the largest ratio of ours to the peer's that
-meets it, for a benchmark command that prints them with others.
 """
 import argparse
 import gc
+import os
+import sys
 import time
 
-import orjson
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import Case, at_most, missing, optional_import  # noqa: E402
 
-import quorum_core
+import quorum_core  # noqa: E402
+
+orjson = optional_import("orjson")
 
 GOAL = 1.5
 
@@ -65,20 +66,19 @@ def stream(n=1000):
     return chunks
 
 
-def fold(merge, chunks):
-    """The chunks merged one by one, as a client accumulates them."""
+def run_ours(chunks):
     acc = chunks[0]
     for c in chunks[1:]:
-        acc = merge(acc, c)
+        acc = quorum_core.agent_completion_chunk_merged(acc, c)
     return acc
 
 
-def accumulations(merge, chunks):
+def accumulations(chunks):
     """The accumulated chunk before each merge step."""
     out, acc = [], chunks[0]
     for c in chunks[1:]:
         out.append(acc)
-        acc = merge(acc, c)
+        acc = quorum_core.agent_completion_chunk_merged(acc, c)
     return out
 
 
@@ -97,33 +97,14 @@ def best(fn, arg, rounds):
     return min(times)
 
 
-def rows(rounds=5, chunks=1000, stream_of=stream, merge=quorum_core.agent_completion_chunk_merged,
-         goal=GOAL):
-    """One row per collector state, gc on then off: (case, ours seconds, peer
-    seconds, goal), for stream_of(chunks) folded by merge."""
-    stream_chunks = stream_of(chunks)
-    # Both sides run with the same objects alive, so that the interpreter's
-    # cyclic collector walks the same heap during either.
-    accumulated = accumulations(merge, stream_chunks)
-    out = []
-    was_enabled = gc.isenabled()
-    try:
-        for collector in ("gc on", "gc off"):
-            (gc.enable if collector == "gc on" else gc.disable)()
-            ours = best(lambda cs: fold(merge, cs), stream_chunks, rounds)
-            peer = best(run_peer, accumulated, rounds)
-            out.append((f"{merge.__name__} x{chunks} ({collector})", ours, peer, goal))
-    finally:
-        (gc.enable if was_enabled else gc.disable)()
-    return out
-
-
-def print_rows(table):
-    print(f"{'case':48} {'ours':>10} {'peer':>10} {'ratio':>7} {'goal':>6} met")
-    for case, ours, peer, goal in table:
-        ratio = ours / peer
-        print(f"{case:48} {ours * 1e3:9.1f}ms {peer * 1e3:9.1f}ms {ratio:7.2f} {goal:6.1f} "
-              f"{'yes' if ratio <= goal else 'no'}")
+def bench_cases(opts):
+    n = 200 if opts.quick else 1000
+    chunks = stream(n)
+    # Kept alive through both sides, as in main().
+    accumulated = accumulations(chunks)
+    yield Case(f"agent_completion_chunk_merged: {n} chunks",
+               lambda: run_ours(chunks), (lambda: run_peer(accumulated)) if orjson else None,
+               at_most(GOAL), missing(orjson=orjson))
 
 
 def main():
@@ -131,9 +112,23 @@ def main():
     parser.add_argument("--chunks", type=int, default=1000)
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
-    final = fold(quorum_core.agent_completion_chunk_merged, stream(args.chunks))
+    chunks = stream(args.chunks)
+    final = run_ours(chunks)
     assert final["messages"][0]["tool_calls"][0]["function"]["name"] == "search"
-    print_rows(rows(args.rounds, args.chunks))
+    # Both sides run with the same objects alive, so that the interpreter's
+    # cyclic collector walks the same heap during either.
+    accumulated = accumulations(chunks)
+    print(f"{'case':44} {'ours':>10} {'peer':>10} {'ratio':>7} {'goal':>6} met")
+    for collector in ("gc on", "gc off"):
+        if collector == "gc off":
+            gc.disable()
+        ours = best(run_ours, chunks, args.rounds)
+        peer = best(run_peer, accumulated, args.rounds)
+        ratio = ours / peer
+        case = f"agent_completion_chunk_merged x{args.chunks} ({collector})"
+        print(f"{case:44} {ours * 1e3:9.1f}ms {peer * 1e3:9.1f}ms {ratio:7.2f} {GOAL:6.1f} "
+              f"{'yes' if ratio <= GOAL else 'no'}")
+    gc.enable()
 
 
 if __name__ == "__main__":

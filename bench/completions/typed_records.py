@@ -5,9 +5,7 @@ best-of-rounds times per call and the ratio (ours over the peer's).
 
     PYTHONPATH=build/dev/python_module python3 bench/completions/typed_records.py
 
-rows(rounds, chunks) gives the cases as (case, ours seconds, peer seconds,
-goal) tuples, the goal being the largest ratio of ours to the peer's that
-meets it, for a benchmark command that prints them with others.
+bench/run.py prints the same case (typed_record_cases.py) with these models.
 """
 import argparse
 import os
@@ -172,8 +170,7 @@ def per_call(fn, arg, rounds, number):
 def sample(chunks):
     """The stream's chunks accumulated: text, reasoning, a tool call, a tool
     message, log-probabilities and usage."""
-    return streaming_merge.fold(quorum_core.agent_completion_chunk_merged,
-                                streaming_merge.stream(chunks))
+    return streaming_merge.run_ours(streaming_merge.stream(chunks))
 
 
 def rows(rounds=5, chunks=200, number=20):

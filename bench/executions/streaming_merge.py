@@ -9,12 +9,9 @@ scores and the children's outputs arrive as their completions finish, usage
 on the last chunk.
 
     PYTHONPATH=build/dev/python_module python3 bench/executions/streaming_merge.py
-
-rows(rounds, chunks) gives the cases as (case, ours seconds, peer seconds,
-goal) tuples, the goal being the largest ratio of ours to the peer's that
-meets it, for a benchmark command that prints them with others.
 """
 import argparse
+import gc
 import os
 import sys
 
@@ -23,6 +20,7 @@ import quorum_core
 # The timing and the peer's round trip are the agent completion case's.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "completions"))
 import streaming_merge as agent_bench  # noqa: E402
+from harness import Case, at_most, missing  # noqa: E402  (on the path through agent_bench)
 
 GOAL = 2.0
 WORDS = ["The", " answer", " is", " most", " likely", " the", " second", " option", "."]
@@ -78,10 +76,31 @@ def stream(n=1000):
     return chunks
 
 
-def rows(rounds=5, chunks=1000):
-    """One row per collector state: (case, ours seconds, peer seconds, goal)."""
-    return agent_bench.rows(rounds, chunks, stream, quorum_core.function_execution_chunk_merged,
-                            GOAL)
+def merge_all(chunks):
+    acc = chunks[0]
+    for c in chunks[1:]:
+        acc = quorum_core.function_execution_chunk_merged(acc, c)
+    return acc
+
+
+def accumulations(chunks):
+    """The accumulated chunk before each merge step."""
+    out, acc = [], chunks[0]
+    for c in chunks[1:]:
+        out.append(acc)
+        acc = quorum_core.function_execution_chunk_merged(acc, c)
+    return out
+
+
+def bench_cases(opts):
+    n = 200 if opts.quick else 1000
+    chunks = stream(n)
+    # Kept alive through both sides, as in main().
+    accumulated = accumulations(chunks)
+    orjson = agent_bench.orjson
+    yield Case(f"function_execution_chunk_merged: {n} chunks", lambda: merge_all(chunks),
+               (lambda: agent_bench.run_peer(accumulated)) if orjson else None,
+               at_most(GOAL), missing(orjson=orjson))
 
 
 def main():
@@ -89,9 +108,23 @@ def main():
     parser.add_argument("--chunks", type=int, default=1000)
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
-    final = agent_bench.fold(quorum_core.function_execution_chunk_merged, stream(args.chunks))
+    chunks = stream(args.chunks)
+    final = merge_all(chunks)
     assert final["output"] == {"output": 0.75} and len(final["tasks"][1]["tasks"]) == 3
-    agent_bench.print_rows(rows(args.rounds, args.chunks))
+    # Both sides run with the same objects alive, so that the interpreter's
+    # cyclic collector walks the same heap during either.
+    accumulated = accumulations(chunks)
+    print(f"{'case':48} {'ours':>10} {'peer':>10} {'ratio':>7} {'goal':>6} met")
+    for collector in ("gc on", "gc off"):
+        if collector == "gc off":
+            gc.disable()
+        ours = agent_bench.best(merge_all, chunks, args.rounds)
+        peer = agent_bench.best(agent_bench.run_peer, accumulated, args.rounds)
+        ratio = ours / peer
+        case = f"function_execution_chunk_merged x{args.chunks} ({collector})"
+        print(f"{case:48} {ours * 1e3:9.1f}ms {peer * 1e3:9.1f}ms {ratio:7.2f} {GOAL:6.1f} "
+              f"{'yes' if ratio <= GOAL else 'no'}")
+    gc.enable()
 
 
 if __name__ == "__main__":

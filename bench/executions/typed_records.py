@@ -7,9 +7,7 @@ the peer's).
 
     PYTHONPATH=build/dev/python_module python3 bench/executions/typed_records.py
 
-rows(rounds, chunks) gives the cases as (case, ours seconds, peer seconds,
-goal) tuples, the goal being the largest ratio of ours to the peer's that
-meets it, for a benchmark command that prints them with others.
+bench/run.py prints the same case (typed_record_cases.py) with these models.
 """
 import argparse
 import importlib.util
@@ -115,8 +113,7 @@ FunctionExecutionTaskChunk.model_rebuild()
 def sample(chunks):
     """The stream's chunks accumulated: nested task chunks, streamed text,
     votes, scores, the children's outputs and usage."""
-    return agent_typed.streaming_merge.fold(quorum_core.function_execution_chunk_merged,
-                                            execution_stream.stream(chunks))
+    return execution_stream.merge_all(execution_stream.stream(chunks))
 
 
 def rows(rounds=5, chunks=1000, number=20):
