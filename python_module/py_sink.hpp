@@ -7,6 +7,9 @@
 // Requires: the interpreter lock is held.
 #pragma once
 
+#include <array>
+#include <memory>
+
 #include "lib/record/record.hpp"
 #include "lib/record/sink.hpp"
 #include "lib/record/tree_builder.hpp"
@@ -38,7 +41,7 @@ class PyTree {
   }
   Value end_seq(Seq&& s) { return std::move(s); }
   Map new_map(size_t) { return made(PyDict_New()); }
-  Key key(std::string_view k) { return string(k); }
+  Key key(std::string_view k);
   void insert(Map& m, Key&& k, Value&& v, bool) {
     if (!failed_ && PyDict_SetItem(m.get(), k.get(), v.get()) < 0) failed_ = true;
   }
@@ -47,6 +50,19 @@ class PyTree {
   bool failed() const { return failed_; }
 
  private:
+  // Keys repeat: the field names of records, the keys of many alike
+  // objects. Once a tree has written kKeysBeforeKeeping keys, the str of a
+  // short key is kept by its text, so that a repeated key is one lookup and
+  // its hash is computed once; small trees never pay for the table.
+  static constexpr size_t kKeysBeforeKeeping = 16;
+  static constexpr size_t kKeptKeys = 64;  // a power of two
+  static constexpr size_t kMaxKeptKey = 22;
+  struct KeptKey {
+    PyRef key;
+    uint8_t size = 0;
+    char text[kMaxKeptKey];
+  };
+
   PyRef made(PyObject* steal) {
     PyRef ref = PyRef::steal(steal);
     if (failed_) return PyRef();
@@ -54,6 +70,8 @@ class PyTree {
     return ref;
   }
   bool failed_ = false;
+  size_t keys_written_ = 0;
+  std::unique_ptr<std::array<KeptKey, kKeptKeys>> kept_;
 };
 
 class PySink final : public record::TreeSink<PyTree> {
