@@ -54,6 +54,10 @@ class Thread {
     failed_ = false;
     error_ = Error{};
   }
+  // Whether the program tried to change a frozen list or dict (copy.hpp);
+  // kept when the error itself is replaced.
+  bool mutated_frozen() const { return mutated_frozen_; }
+  void note_frozen_mutation() { mutated_frozen_ = true; }
 
   // Charges `n` steps; false (with the error recorded) past the budget.
   bool step(uint64_t n = 1) { return charged(meter_.step(n)); }
@@ -95,6 +99,7 @@ class Thread {
 
   Heap& heap_;
   bool failed_ = false;
+  bool mutated_frozen_ = false;
   Error error_;
   base::WorkMeter meter_{kMaxSteps, kWorkRates};
   int depth_ = 0;
