@@ -10,7 +10,7 @@
 namespace starlark {
 
 template <class T>
-T* ChunkStack<T>::push(size_t n) {
+T* ChunkStack<T>::push_chunk(size_t n) {
   if (chunks_.empty()) {
     size_t size = std::max<size_t>(256, n);
     chunks_.push_back(Chunk{std::make_unique<T[]>(size), size, 0});
@@ -61,7 +61,7 @@ const BuiltinRow* dot_method(const DotExpr* d, Value x) {
 // int64 and needs no floor adjustment: the common case, done inline. False
 // leaves the operation to binary_op, which gives the same result (or error)
 // in general.
-bool small_int_op(BinOp op, Value x, Value y, Value& out) {
+[[gnu::always_inline]] inline bool small_int_op(BinOp op, Value x, Value y, Value& out) {
   if (!x.is_small_int() || !y.is_small_int()) return false;
   const int64_t a = x.as_small_int(), b = y.as_small_int();
   int64_t r;
@@ -108,6 +108,9 @@ bool small_int_op(BinOp op, Value x, Value y, Value& out) {
   return true;
 }
 
+// Conditions are mostly bools.
+[[gnu::always_inline]] inline bool is_true(Value v) { return v.is_bool() ? v.as_bool() : truth(v); }
+
 }  // namespace
 
 Evaluator::Evaluator(Thread& thread, const Program& program, const Source& source,
@@ -120,6 +123,16 @@ Evaluator::Evaluator(Thread& thread, const Program& program, const Source& sourc
       string_constants_(program.num_string_constants, Value::unbound()),
       big_constants_(program.num_big_constants, Value::unbound()) {
   t_.evaluator = this;
+}
+
+// A local variable, the common target, is stored inline.
+[[gnu::always_inline]] inline bool Evaluator::assign(const Expr* target, Value v, Frame& f) {
+  if (target->kind == ExprKind::kIdent &&
+      static_cast<const Ident*>(target)->binding.scope == Scope::kLocal) {
+    f.locals[static_cast<const Ident*>(target)->binding.index] = v;
+    return true;
+  }
+  return assign_target(target, v, f);
 }
 
 Value Evaluator::run() {
@@ -164,11 +177,33 @@ Value Evaluator::big_constant(const IntLit* n) {
   return v;
 }
 
-Value Evaluator::eval(const Expr* e, Frame& f) {
-  if (!t_.step()) {
-    t_.locate(e->span);
-    return Value::error();
+// The two leaves that most nodes have as children are read here, inline at
+// every use; the rest, with the leaves' rarer forms, goes to eval_nested().
+[[gnu::always_inline]] inline Value Evaluator::eval(const Expr* e, Frame& f) {
+  if (e->kind == ExprKind::kIdent) {
+    const Ident* id = static_cast<const Ident*>(e);
+    if (id->binding.scope == Scope::kLocal) {
+      if (!t_.step()) return step_failed(e);
+      Value v = f.locals[id->binding.index];
+      if (!v.is_unbound()) return v;
+      v = load(id, f);
+      t_.locate(e->span);
+      return v;
+    }
+  } else if (e->kind == ExprKind::kInt && !static_cast<const IntLit*>(e)->big) {
+    if (!t_.step()) return step_failed(e);
+    return Value::small_int(static_cast<const IntLit*>(e)->value);
   }
+  return eval_nested(e, f);
+}
+
+Value Evaluator::step_failed(const Expr* e) {
+  t_.locate(e->span);
+  return Value::error();
+}
+
+Value Evaluator::eval_nested(const Expr* e, Frame& f) {
+  if (!t_.step()) return step_failed(e);
   Value v;
   // Names and small int literals, the most common nodes, recurse no
   // further: they hold no level of native depth.
@@ -188,7 +223,7 @@ Value Evaluator::eval(const Expr* e, Frame& f) {
   return v;
 }
 
-Value Evaluator::eval_node(const Expr* e, Frame& f) {
+[[gnu::always_inline]] inline Value Evaluator::eval_node(const Expr* e, Frame& f) {
   switch (e->kind) {
     case ExprKind::kIdent:
       return load(static_cast<const Ident*>(e), f);
@@ -253,8 +288,11 @@ Value Evaluator::eval_node(const Expr* e, Frame& f) {
       const BinaryExpr* b = static_cast<const BinaryExpr*>(e);
       Value x = eval(b->x, f);
       if (x.is_error()) return x;
-      if (b->op == BinOp::kOr) return truth(x) ? x : eval(b->y, f);
-      if (b->op == BinOp::kAnd) return truth(x) ? eval(b->y, f) : x;
+      static_assert(BinOp::kOr < BinOp::kAnd && BinOp::kAnd < BinOp::kEq);
+      if (b->op <= BinOp::kAnd) {
+        if (b->op == BinOp::kOr) return is_true(x) ? x : eval(b->y, f);
+        return is_true(x) ? eval(b->y, f) : x;
+      }
       Value y = eval(b->y, f);
       if (y.is_error()) return y;
       Value r;
@@ -265,7 +303,7 @@ Value Evaluator::eval_node(const Expr* e, Frame& f) {
       const CondExpr* c = static_cast<const CondExpr*>(e);
       Value cond = eval(c->cond, f);
       if (cond.is_error()) return cond;
-      return eval(truth(cond) ? c->then_expr : c->else_expr, f);
+      return eval(is_true(cond) ? c->then_expr : c->else_expr, f);
     }
     case ExprKind::kCall:
       return eval_call(static_cast<const CallExpr*>(e), f);
@@ -334,6 +372,16 @@ Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
   } else {
     fn = eval(c->fn, f);
     if (fn.is_error()) return fn;
+    if (fn.tag() == Tag::kFunction && c->args.size == c->num_positional) {
+      FunctionObj* callee = fn.as_function();
+      if (callee->def->plain_params && callee->def->num_positional == c->num_positional) {
+        return call_plain(callee, c, f);
+      }
+    }
+  }
+  if (c->args.size == c->num_positional && c->num_positional <= kFewArgs &&
+      (method != nullptr || fn.tag() == Tag::kBuiltin)) {
+    return call_builtin_few(method != nullptr ? *method : *fn.as_builtin(), self, c, f);
   }
 
   auto vmark = values_.mark();
@@ -439,6 +487,21 @@ Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
   }
   current_call_ = saved;
   release();
+  return r;
+}
+
+Value Evaluator::call_builtin_few(const BuiltinRow& row, Value self, const CallExpr* c,
+                                   Frame& f) {
+  Value few[kFewArgs];
+  const uint32_t n = c->args.size;
+  for (uint32_t i = 0; i < n; ++i) {
+    few[i] = eval(c->args[i].value, f);
+    if (few[i].is_error()) return few[i];
+  }
+  Span saved = current_call_;
+  current_call_ = c->span;
+  Value r = call_builtin(t_, row, self, Args{std::span<const Value>(few, n), {}, {}});
+  current_call_ = saved;
   return r;
 }
 
@@ -576,25 +639,59 @@ bool Evaluator::bind_params(FunctionObj* fn, const Args& args, Value* locals) {
   return true;
 }
 
+namespace {
+
+Value call_depth_failed(Thread& t) {
+  return t.fail("call depth limit exceeded: more than " + std::to_string(kMaxCallDepth) +
+                " nested calls");
+}
+
+}  // namespace
+
 Value Evaluator::call_function(FunctionObj* fn, const Args& args, Span call_site) {
   const FuncDef* def = fn->def;
-  if (t_.calls().size() >= static_cast<size_t>(kMaxCallDepth)) {
-    return t_.fail("call depth limit exceeded: more than " + std::to_string(kMaxCallDepth) +
-                   " nested calls");
-  }
+  if (t_.calls().size() >= static_cast<size_t>(kMaxCallDepth)) return call_depth_failed(t_);
   auto mark = values_.mark();
   Value* locals = values_.push(def->num_locals);
   std::fill(locals, locals + def->num_locals, Value::unbound());
-  if (!bind_params(fn, args, locals)) {
-    values_.release(mark);
-    return Value::error();
+  Value result = bind_params(fn, args, locals) ? run_function(fn, locals, call_site)
+                                                : Value::error();
+  values_.release(mark);
+  return result;
+}
+
+Value Evaluator::call_plain(FunctionObj* fn, const CallExpr* c, Frame& f) {
+  const FuncDef* def = fn->def;
+  auto mark = values_.mark();
+  Value* locals = values_.push(def->num_locals);
+  const uint32_t n = c->args.size;
+  for (uint32_t i = 0; i < n; ++i) {
+    Value v = eval(c->args[i].value, f);
+    if (v.is_error()) {
+      values_.release(mark);
+      return v;
+    }
+    locals[i] = v;
   }
+  Value result;
+  if (t_.calls().size() >= static_cast<size_t>(kMaxCallDepth)) {
+    result = call_depth_failed(t_);
+  } else {
+    std::fill(locals + n, locals + def->num_locals, Value::unbound());
+    Span saved = current_call_;
+    current_call_ = c->span;
+    result = run_function(fn, locals, c->span);
+    current_call_ = saved;
+  }
+  values_.release(mark);
+  return result;
+}
+
+Value Evaluator::run_function(FunctionObj* fn, Value* locals, Span call_site) {
+  const FuncDef* def = fn->def;
   for (uint32_t c : def->cells) {
     CellObj* cell = t_.heap().make_array<CellObj>(1);
-    if (cell == nullptr) {
-      values_.release(mark);
-      return t_.fail_memory();
-    }
+    if (cell == nullptr) return t_.fail_memory();
     cell->value = locals[c];
     locals[c] = Value::object(Tag::kCell, cell);
   }
@@ -622,7 +719,6 @@ Value Evaluator::call_function(FunctionObj* fn, const Args& args, Span call_site
     }
   }
   t_.calls().pop_back();
-  values_.release(mark);
   return result;
 }
 
@@ -678,7 +774,7 @@ bool Evaluator::store(const Ident* id, Value v, Frame& f) {
   }
 }
 
-bool Evaluator::assign(const Expr* target, Value v, Frame& f) {
+bool Evaluator::assign_target(const Expr* target, Value v, Frame& f) {
   switch (target->kind) {
     case ExprKind::kIdent:
       return store(static_cast<const Ident*>(target), v, f);
@@ -862,7 +958,7 @@ bool Evaluator::comp_clause(const Comprehension* c, uint32_t k, Frame& f, Value 
   if (!cl.is_for) {
     Value cond = eval(cl.expr, f);
     if (cond.is_error()) return false;
-    return !truth(cond) || comp_clause(c, k + 1, f, result);
+    return !is_true(cond) || comp_clause(c, k + 1, f, result);
   }
   Value it = eval(cl.expr, f);
   if (it.is_error()) return false;
@@ -878,7 +974,8 @@ bool Evaluator::comp_clause(const Comprehension* c, uint32_t k, Frame& f, Value 
   return true;
 }
 
-Evaluator::Flow Evaluator::exec_block(const Seq<Stmt*>& stmts, Frame& f) {
+[[gnu::always_inline]] inline Evaluator::Flow Evaluator::exec_block(const Seq<Stmt*>& stmts,
+                                                                     Frame& f) {
   for (const Stmt* s : stmts) {
     Flow fl = exec(s, f);
     if (fl != Flow::kNormal) return fl;
@@ -935,7 +1032,7 @@ Evaluator::Flow Evaluator::exec(const Stmt* s, Frame& f) {
         flow = Flow::kError;
         break;
       }
-      flow = exec_block(truth(cond) ? i->then_body : i->else_body, f);
+      flow = exec_block(is_true(cond) ? i->then_body : i->else_body, f);
       break;
     }
     case StmtKind::kFor: {
