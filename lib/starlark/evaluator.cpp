@@ -193,6 +193,10 @@ Value Evaluator::big_constant(const IntLit* n) {
   } else if (e->kind == ExprKind::kInt && !static_cast<const IntLit*>(e)->big) {
     if (!t_.step()) return step_failed(e);
     return Value::small_int(static_cast<const IntLit*>(e)->value);
+  } else if (e->kind == ExprKind::kBinary) {
+    return eval_binary(static_cast<const BinaryExpr*>(e), f);
+  } else if (e->kind == ExprKind::kCall) {
+    return eval_call(static_cast<const CallExpr*>(e), f);
   }
   return eval_nested(e, f);
 }
@@ -202,25 +206,60 @@ Value Evaluator::step_failed(const Expr* e) {
   return Value::error();
 }
 
-Value Evaluator::eval_nested(const Expr* e, Frame& f) {
-  if (!t_.step()) return step_failed(e);
-  Value v;
-  // Names and small int literals, the most common nodes, recurse no
-  // further: they hold no level of native depth.
-  if (e->kind == ExprKind::kIdent) {
-    v = load(static_cast<const Ident*>(e), f);
-  } else if (e->kind == ExprKind::kInt && !static_cast<const IntLit*>(e)->big) {
-    return Value::small_int(static_cast<const IntLit*>(e)->value);
-  } else {
-    if (!t_.enter()) {
-      t_.locate(e->span);
-      return Value::error();
-    }
-    v = eval_node(e, f);
-    t_.leave();
-  }
+[[gnu::always_inline]] inline Value Evaluator::left(const Expr* e, Value v) {
+  t_.leave();
   if (v.is_error()) t_.locate(e->span);
   return v;
+}
+
+// Binary operations and calls, the most common inner nodes, have functions
+// of their own (smaller frames than eval_node's), which eval() calls
+// directly.
+Value Evaluator::eval_nested(const Expr* e, Frame& f) {
+  if (!t_.step()) return step_failed(e);
+  if (e->kind == ExprKind::kIdent) {
+    // Names and small int literals recurse no further: they hold no level of
+    // native depth.
+    const Ident* id = static_cast<const Ident*>(e);
+    Value v;
+    if (id->binding.scope == Scope::kGlobal) {
+      v = module_.globals[id->binding.index];
+      if (!v.is_unbound()) return v;
+    }
+    v = load(id, f);
+    if (v.is_error()) t_.locate(e->span);
+    return v;
+  }
+  if (e->kind == ExprKind::kInt && !static_cast<const IntLit*>(e)->big) {
+    return Value::small_int(static_cast<const IntLit*>(e)->value);
+  }
+  if (!t_.enter()) return step_failed(e);
+  return left(e, eval_node(e, f));
+}
+
+Value Evaluator::eval_binary(const BinaryExpr* b, Frame& f) {
+  if (!t_.step() || !t_.enter()) return step_failed(b);
+  return left(b, binary(b, f));
+}
+
+[[gnu::always_inline]] inline Value Evaluator::binary(const BinaryExpr* b, Frame& f) {
+  Value x = eval(b->x, f);
+  if (x.is_error()) return x;
+  static_assert(BinOp::kOr < BinOp::kAnd && BinOp::kAnd < BinOp::kEq);
+  if (b->op <= BinOp::kAnd) {
+    if (b->op == BinOp::kOr) return is_true(x) ? x : eval(b->y, f);
+    return is_true(x) ? eval(b->y, f) : x;
+  }
+  Value y = eval(b->y, f);
+  if (y.is_error()) return y;
+  Value r;
+  if (small_int_op(b->op, x, y, r)) return r;
+  return binary_op(t_, b->op, x, y);
+}
+
+Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
+  if (!t_.step() || !t_.enter()) return step_failed(c);
+  return left(c, call_node(c, f));
 }
 
 [[gnu::always_inline]] inline Value Evaluator::eval_node(const Expr* e, Frame& f) {
@@ -284,21 +323,8 @@ Value Evaluator::eval_nested(const Expr* e, Frame& f) {
       if (x.is_error()) return x;
       return unary_op(t_, u->op, x);
     }
-    case ExprKind::kBinary: {
-      const BinaryExpr* b = static_cast<const BinaryExpr*>(e);
-      Value x = eval(b->x, f);
-      if (x.is_error()) return x;
-      static_assert(BinOp::kOr < BinOp::kAnd && BinOp::kAnd < BinOp::kEq);
-      if (b->op <= BinOp::kAnd) {
-        if (b->op == BinOp::kOr) return is_true(x) ? x : eval(b->y, f);
-        return is_true(x) ? eval(b->y, f) : x;
-      }
-      Value y = eval(b->y, f);
-      if (y.is_error()) return y;
-      Value r;
-      if (small_int_op(b->op, x, y, r)) return r;
-      return binary_op(t_, b->op, x, y);
-    }
+    case ExprKind::kBinary:
+      return binary(static_cast<const BinaryExpr*>(e), f);
     case ExprKind::kCond: {
       const CondExpr* c = static_cast<const CondExpr*>(e);
       Value cond = eval(c->cond, f);
@@ -306,7 +332,7 @@ Value Evaluator::eval_nested(const Expr* e, Frame& f) {
       return eval(is_true(cond) ? c->then_expr : c->else_expr, f);
     }
     case ExprKind::kCall:
-      return eval_call(static_cast<const CallExpr*>(e), f);
+      return call_node(static_cast<const CallExpr*>(e), f);
     case ExprKind::kDot:
       return eval_dot(static_cast<const DotExpr*>(e), f);
     case ExprKind::kIndex: {
@@ -353,7 +379,7 @@ Value Evaluator::eval_dot(const DotExpr* d, Frame& f) {
   return Value::object(Tag::kBoundMethod, b);
 }
 
-Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
+[[gnu::always_inline]] inline Value Evaluator::call_node(const CallExpr* c, Frame& f) {
   Value fn;
   Value self;
   const BuiltinRow* method = nullptr;
@@ -490,8 +516,7 @@ Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
   return r;
 }
 
-Value Evaluator::call_builtin_few(const BuiltinRow& row, Value self, const CallExpr* c,
-                                   Frame& f) {
+Value Evaluator::call_builtin_few(const BuiltinRow& row, Value self, const CallExpr* c, Frame& f) {
   Value few[kFewArgs];
   const uint32_t n = c->args.size;
   for (uint32_t i = 0; i < n; ++i) {
@@ -654,8 +679,8 @@ Value Evaluator::call_function(FunctionObj* fn, const Args& args, Span call_site
   auto mark = values_.mark();
   Value* locals = values_.push(def->num_locals);
   std::fill(locals, locals + def->num_locals, Value::unbound());
-  Value result = bind_params(fn, args, locals) ? run_function(fn, locals, call_site)
-                                                : Value::error();
+  Value result =
+      bind_params(fn, args, locals) ? run_function(fn, locals, call_site) : Value::error();
   values_.release(mark);
   return result;
 }
@@ -975,7 +1000,7 @@ bool Evaluator::comp_clause(const Comprehension* c, uint32_t k, Frame& f, Value 
 }
 
 [[gnu::always_inline]] inline Evaluator::Flow Evaluator::exec_block(const Seq<Stmt*>& stmts,
-                                                                     Frame& f) {
+                                                                    Frame& f) {
   for (const Stmt* s : stmts) {
     Flow fl = exec(s, f);
     if (fl != Flow::kNormal) return fl;

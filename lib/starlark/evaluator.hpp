@@ -100,7 +100,13 @@ class Evaluator {
   Value step_failed(const Expr* e);
   Flow exec_block(const Seq<Stmt*>& stmts, Frame& f);
   Flow exec(const Stmt* s, Frame& f);
+  // An inner node holds one level of native depth (Thread::enter) while it
+  // runs; left() gives it back and locates the node's error.
+  Value left(const Expr* e, Value v);
+  Value eval_binary(const BinaryExpr* b, Frame& f);
+  Value binary(const BinaryExpr* b, Frame& f);
   Value eval_call(const CallExpr* c, Frame& f);
+  Value call_node(const CallExpr* c, Frame& f);
   Value eval_comprehension(const Comprehension* c, Frame& f);
   bool comp_clause(const Comprehension* c, uint32_t k, Frame& f, Value result);
   Value eval_dot(const DotExpr* d, Frame& f);
