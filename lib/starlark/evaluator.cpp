@@ -237,9 +237,67 @@ Value Evaluator::eval_nested(const Expr* e, Frame& f) {
   return left(e, eval_node(e, f));
 }
 
+// Small int arithmetic and comparisons over local variables and literals
+// (loop counters, indices) are first computed without side effects. When
+// that succeeds within the step and depth limits, the steps of every node are
+// charged at once, which is all that evaluating node by node would have done;
+// anything else (another node kind, an unbound or non-int operand, an
+// overflow, a limit about to be reached) takes the general path from the
+// start.
 Value Evaluator::eval_binary(const BinaryExpr* b, Frame& f) {
+  Value x, y, r;
+  uint32_t steps = 1;
+  int hx = 0, hy = 0;
+  if (peek<1>(b->x, f, x, steps, hx) && peek<1>(b->y, f, y, steps, hy) &&
+      small_int_op(b->op, x, y, r) && t_.has_room(steps, 1 + std::max(hx, hy))) {
+    t_.charge_within(steps);
+    return r;
+  }
+  return eval_binary_general(b, f);
+}
+
+Value Evaluator::eval_binary_general(const BinaryExpr* b, Frame& f) {
   if (!t_.step() || !t_.enter()) return step_failed(b);
   return left(b, binary(b, f));
+}
+
+// The value of a local variable, a small int literal or, `kLevels` deep,
+// small int arithmetic over them; `steps` grows by the nodes read and
+// `height` is the binary nesting. False where eval would do anything else.
+template <int kLevels>
+[[gnu::always_inline]] inline bool Evaluator::peek(const Expr* e, const Frame& f, Value& v,
+                                                   uint32_t& steps, int& height) {
+  switch (e->kind) {
+    case ExprKind::kIdent: {
+      const Binding& b = static_cast<const Ident*>(e)->binding;
+      if (b.scope != Scope::kLocal) return false;
+      v = f.locals[b.index];
+      ++steps;
+      return !v.is_unbound();
+    }
+    case ExprKind::kInt: {
+      const IntLit* n = static_cast<const IntLit*>(e);
+      v = Value::small_int(n->value);
+      ++steps;
+      return !n->big;
+    }
+    case ExprKind::kBinary:
+      if constexpr (kLevels > 0) {
+        const BinaryExpr* b = static_cast<const BinaryExpr*>(e);
+        Value x, y;
+        int hx = 0, hy = 0;
+        if (!peek<kLevels - 1>(b->x, f, x, steps, hx) ||
+            !peek<kLevels - 1>(b->y, f, y, steps, hy) || !small_int_op(b->op, x, y, v)) {
+          return false;
+        }
+        ++steps;
+        height = 1 + std::max(hx, hy);
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
 }
 
 [[gnu::always_inline]] inline Value Evaluator::binary(const BinaryExpr* b, Frame& f) {

@@ -104,6 +104,9 @@ class Evaluator {
   // runs; left() gives it back and locates the node's error.
   Value left(const Expr* e, Value v);
   Value eval_binary(const BinaryExpr* b, Frame& f);
+  [[gnu::noinline]] Value eval_binary_general(const BinaryExpr* b, Frame& f);
+  template <int kLevels>
+  bool peek(const Expr* e, const Frame& f, Value& v, uint32_t& steps, int& height);
   Value binary(const BinaryExpr* b, Frame& f);
   Value eval_call(const CallExpr* c, Frame& f);
   Value call_node(const CallExpr* c, Frame& f);
