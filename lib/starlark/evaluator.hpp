@@ -7,7 +7,11 @@
 // Invariants:
 //  1. Every eval() and exec() charges one step and holds one level of the
 //     thread's native depth while it runs (names and small int literals,
-//     which recurse no further, hold none).
+//     which recurse no further, hold none). Shortcuts keep this exactly: small
+//     int arithmetic over locals and literals, computed without side effects,
+//     charges the steps of all its nodes at once and only when they and its
+//     depth fit the limits, so every limit is reached where, and with the
+//     error, the node-by-node walk would reach it.
 //  2. A list or dict being iterated by a for loop or comprehension has its
 //     iterator count raised until the loop ends, however it ends.
 #pragma once

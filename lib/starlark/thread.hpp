@@ -62,7 +62,7 @@ class Thread {
   // within both limits. A fast path that checked this charges its steps at
   // once with charge_within(), as charging them one by one would have.
   bool has_room(uint64_t steps, int levels) const {
-    return meter_.steps() + steps <= kMaxSteps && depth_ + levels <= kMaxEvalDepth;
+    return meter_.fits(steps) && depth_ + levels <= kMaxEvalDepth;
   }
   void charge_within(uint64_t steps) { static_cast<void>(meter_.step(steps)); }
 
