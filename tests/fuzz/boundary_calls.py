@@ -95,25 +95,41 @@ def valid_calls():
     return calls
 
 
+class Raises:
+    """An object whose every hook raises a new `exc` (no record kept, so
+    that a leak check can call with it many times)."""
+
+    def __init__(self, exc):
+        self._exc = exc
+
+    def _raise(self, *args):
+        raise self._exc("raised by a hook")
+
+    __bool__ = __index__ = __float__ = __len__ = __iter__ = __getitem__ = __str__ = _raise
+
+
 def failing_calls(valid):
-    """{name: [args, ...]}: arguments each function refuses, one field broken."""
+    """{name: [args, ...]}: arguments each function refuses, one field
+    broken: of the wrong type, after the others were read; or holding an
+    object whose hooks raise ValueError, or KeyboardInterrupt (which must
+    propagate)."""
     calls = {}
     for name, rows in valid.items():
         if name.startswith("generate_"):
-            calls[name] = [("seed",), (2 ** 64,)]
+            calls[name] = [("seed",), (2 ** 64,), (Raises(ValueError),), (Raises(KeyboardInterrupt),)]
             continue
         out = []
         for args in rows:
-            first = copy.deepcopy(args[0])
-            if isinstance(first, dict):
-                # A field of the wrong type, met after the others were read.
-                key = list(first)[-1]
-                first[key] = [{"bad": object()}]
-            elif isinstance(first, list):
-                first = first + [{"role": 5}]
-            else:
-                first = [{"type": "nope"}]
-            out.append((first,) + tuple(args[1:]))
+            for bad in ([{"bad": object()}], Raises(ValueError), Raises(KeyboardInterrupt)):
+                first = copy.deepcopy(args[0])
+                if isinstance(first, dict):
+                    keys = list(first)
+                    first[keys[-1] if isinstance(bad, list) else keys[len(keys) // 2]] = bad
+                elif isinstance(first, list):
+                    first = first + [{"role": 5} if isinstance(bad, list) else bad]
+                else:
+                    first = [{"type": "nope"}] if isinstance(bad, list) else bad
+                out.append((first,) + tuple(args[1:]))
         calls[name] = out
     return calls
 

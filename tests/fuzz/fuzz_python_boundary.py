@@ -14,7 +14,10 @@ listed at the end.
 Seeded rounds (no coverage feedback, deterministic per seed; the long run):
 
   PYTHONPATH=build/dev/python_module:build/dev/testing_module nice -n 10 \\
-  python3 tests/fuzz/fuzz_python_boundary.py --run SECONDS [--seed N]
+  python3 tests/fuzz/fuzz_python_boundary.py --run SECONDS [--seed N] [--watchdog S]
+
+A round still running after S seconds (default 60) ends the run with every
+thread's stack; the seed of the round is in fuzz-status-PID.
 
   ... --replay SEED   runs one round and names what it calls
 
@@ -22,7 +25,7 @@ Replays are exact with the same PYTHONHASHSEED (sets and their order).
 Under ASan + UBSan (a -DQUORUM_SANITIZE=ON build):
 
   LD_PRELOAD=$(gcc -print-file-name=libasan.so):$(gcc -print-file-name=libubsan.so) \\
-  ASAN_OPTIONS=detect_leaks=0 PYTHONPATH=... python3 tests/fuzz/fuzz_python_boundary.py --run 300
+  ASAN_OPTIONS=detect_leaks=0 PYTHONPATH=... python3 tests/fuzz/fuzz_python_boundary.py --run 300 --watchdog 600
 
 Coverage-guided over this file's own branches, with atheris installed:
 
@@ -135,7 +138,7 @@ class Fuzzer:
             print("  -> %s in %.3f s CPU, %.3f s wall: %r" % (
                 type(e).__name__ if e else "returned", elapsed, wall, str(e)[:300] if e else None))
 
-    def run(self, seeds, deadline=None, status=None):
+    def run(self, seeds, deadline=None, status=None, watchdog=60):
         done = 0
         for seed in seeds:
             if deadline is not None and time.time() > deadline:
@@ -144,7 +147,7 @@ class Fuzzer:
                 os.pwrite(status, b"%20d\n" % seed, 0)
                 # A call that hangs ends the run with every thread's stack;
                 # the status file holds the seed of the round.
-                faulthandler.dump_traceback_later(60, exit=True)
+                faulthandler.dump_traceback_later(watchdog, exit=True)
             self.round(seed)
             done += 1
         return done
@@ -175,6 +178,7 @@ def main():
     if argv and argv[0] == "--run":
         seconds = float(argv[1])
         base = int(argv[argv.index("--seed") + 1]) if "--seed" in argv else int(time.time())
+        watchdog = float(argv[argv.index("--watchdog") + 1]) if "--watchdog" in argv else 60
         fuzzer = Fuzzer()
         status_path = "fuzz-status-%d" % os.getpid()
         status = os.open(status_path, os.O_CREAT | os.O_WRONLY, 0o644)
@@ -182,7 +186,7 @@ def main():
         deadline = start + seconds
         seed = base
         while time.time() < deadline:
-            seed += fuzzer.run(range(seed, seed + 1000), deadline, status)
+            seed += fuzzer.run(range(seed, seed + 1000), deadline, status, watchdog)
             print("%d rounds in %.0f s (seeds %d..%d)" % (seed - base, time.time() - start, base, seed - 1),
                   flush=True)
         faulthandler.cancel_dump_traceback_later()

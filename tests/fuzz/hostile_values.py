@@ -654,7 +654,7 @@ class Gen:
         holder = [root]
         for _ in range(self.n(3) + 1):
             slots = []
-            collect_slots(holder, 0, slots, 0)
+            collect_slots(holder, 0, slots, set())
             container, key = self.pick(slots)
             container[key] = self.changed(container, key, holder[0])
         return holder[0]
@@ -710,12 +710,16 @@ class Gen:
 
 
 def collect_slots(container, depth, out, seen):
-    """(container, key) pairs for every place in a plain tree of dicts and
-    lists, the container itself excluded."""
-    if depth > 40 or len(out) > 5000:
+    """(container, key) pairs for places in a plain tree of dicts and lists,
+    the container itself excluded; each shared container walked once, at
+    most 5,000 places."""
+    if depth > 40 or id(container) in seen:
         return
+    seen.add(id(container))
     keys = list(container) if isinstance(container, dict) else range(len(container))
     for k in keys:
+        if len(out) >= 5000:
+            return
         out.append((container, k))
         v = container[k]
         if type(v) in (dict, list):

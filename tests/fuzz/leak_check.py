@@ -4,7 +4,7 @@ with memory at the end: resident set size, bytes held by malloc (what C++
 allocates) and Python's allocated blocks (objects and references kept).
 
   PYTHONPATH=build/dev/python_module:build/dev/testing_module nice -n 10 \\
-  python3 tests/fuzz/leak_check.py [--calls 100000] [--max-seconds S] [NAME ...]
+  python3 tests/fuzz/leak_check.py [--calls 100000] [--max-seconds S] [--kinds valid,failing] [NAME ...]
 
 --max-seconds caps the calls of one function and kind at what S seconds of
 CPU allow (measured over the warm-up); the calls made are printed.
@@ -69,7 +69,7 @@ def call_many(fn, rows, count, failing):
         if failing:
             try:
                 fn(*args)
-            except (ValueError, TypeError, OverflowError):
+            except (ValueError, TypeError, OverflowError, KeyboardInterrupt):
                 pass
             else:
                 raise AssertionError("%s accepted failing arguments" % fn.__name__)
@@ -112,6 +112,11 @@ def main():
         i = argv.index("--max-seconds")
         max_seconds = float(argv[i + 1])
         del argv[i:i + 2]
+    kinds = ("valid", "failing")
+    if "--kinds" in argv:
+        i = argv.index("--kinds")
+        kinds = tuple(argv[i + 1].split(","))
+        del argv[i:i + 2]
     valid = bc.valid_calls()
     failing = bc.failing_calls(valid)
     names = argv or bc.NAMES
@@ -120,6 +125,8 @@ def main():
         "function", "kind", "calls", "seconds", "rss start", "rss end", "malloc +", "blocks +", ""), flush=True)
     for name in names:
         for kind, rows in (("valid", valid[name]), ("failing", failing[name])):
+            if kind not in kinds:
+                continue
             start = time.time()
             growth, before, after, made = check(name, rows, calls, kind == "failing", max_seconds=max_seconds)
             verdict = "LEAK" if leaked(growth) else "flat"
