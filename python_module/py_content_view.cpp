@@ -1,9 +1,9 @@
 #include "python_module/py_content_view.hpp"
 
 #include <utility>
-#include <vector>
 
-#include "python_module/py_ref.hpp"
+#include "lib/record/content_source.hpp"
+#include "python_module/static_names.hpp"
 
 namespace pymod {
 namespace {
@@ -17,7 +17,7 @@ using record::Status;
 using record::Unexpected;
 
 // How the buffered content of an object would be seen.
-enum class Simple { kNone, kBool, kI64, kU64, kF64, kStr, kMap, kSeq, kOther };
+enum class Simple { kNone, kBool, kI64, kU64, kWide, kF64, kStr, kMap, kSeq, kOther };
 
 struct Seen {
   Simple kind = Simple::kOther;
@@ -26,7 +26,7 @@ struct Seen {
 };
 
 // Only exact types (and str subclasses, which buffer as text) are seen in
-// place; an int beyond 64 bits fails to buffer, so it is left to buffering.
+// place; an int beyond 64 bits fails to buffer.
 Seen see(PyObject* o) {
   Seen s;
   PyTypeObject* type = Py_TYPE(o);
@@ -39,12 +39,15 @@ Seen see(PyObject* o) {
     s.i = PyLong_AsLongLongAndOverflow(o, &overflow);
     if (overflow == 0) {
       s.kind = Simple::kI64;
-    } else if (overflow > 0) {
-      s.u = PyLong_AsUnsignedLongLong(o);
-      if (s.u == static_cast<uint64_t>(-1) && PyErr_Occurred()) {
-        PyErr_Clear();
-      } else {
-        s.kind = Simple::kU64;
+    } else {
+      s.kind = Simple::kWide;
+      if (overflow > 0) {
+        s.u = PyLong_AsUnsignedLongLong(o);
+        if (s.u == static_cast<uint64_t>(-1) && PyErr_Occurred()) {
+          PyErr_Clear();
+        } else {
+          s.kind = Simple::kU64;
+        }
       }
     }
   } else if (type == &PyFloat_Type) {
@@ -84,6 +87,7 @@ Status mismatch(PyObject* o, const Seen& s, Expected expected) {
     case Simple::kSeq:
       unexpected = Unexpected::text("sequence");
       break;
+    case Simple::kWide:
     case Simple::kMap:
     case Simple::kOther:
       break;
@@ -91,92 +95,77 @@ Status mismatch(PyObject* o, const Seen& s, Expected expected) {
   return fail(Message::invalid_type(std::move(unexpected), expected));
 }
 
-Result<std::string_view> text_of(PyObject* str, ReadBudget& budget) {
+// The UTF-8 text of a str the survey has seen: already encoded, so this
+// cannot fail.
+std::string_view text_of(PyObject* str) {
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(str, &size);
-  if (!data) return base::err(python_failure().error());
-  QUORUM_CHECK(budget.take_bytes(static_cast<size_t>(size)));
   return std::string_view(data, static_cast<size_t>(size));
 }
 
-// Objects this view does not read in place fail, so that the caller's
-// buffering path reads them (bufferable() excludes them beforehand).
+// Surveyed objects hold nothing else; a view never meets one.
 Status not_in_place() { return fail("not readable in place"); }
-
-using Entries = std::vector<std::pair<PyRef, PyRef>>;
 
 class ViewMapAccess final : public record::MapAccess {
  public:
-  ViewMapAccess(Entries entries, const PyContentView& parent)
-      : entries_(std::move(entries)), parent_(parent) {}
-  size_t size() const override { return entries_.size(); }
+  ViewMapAccess(PyObject* dict, size_t size, std::string_view skip, int depth)
+      : dict_(dict), size_(size), skip_(skip), depth_(depth) {}
+  size_t size() const override { return size_; }
   Result<bool> next(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
-    if (i_ >= entries_.size()) return false;
-    const auto& [k, v] = entries_[i_++];
-    QUORUM_TRY(std::string_view text, text_of(k.get(), parent_.budget()));
-    if (parent_.depth() + 1 > kMaxNesting) return base::err(too_deep().error());
-    QUORUM_CHECK(parent_.budget().take_value());
-    PyContentView value(v.get(), parent_.depth() + 1, parent_.budget());
-    QUORUM_CHECK(entry(record::Key{record::Key::Kind::kStr, text, 0}, value));
-    return true;
+    PyObject *k = nullptr, *v = nullptr;
+    for (;;) {
+      if (!PyDict_Next(dict_, &pos_, &k, &v)) return false;
+      const std::string_view text = text_of(k);
+      if (skip_.empty() || text != skip_) {
+        PyContentView value(v, depth_ + 1);
+        QUORUM_CHECK(entry(record::Key{record::Key::Kind::kStr, text, 0}, value));
+        return true;
+      }
+    }
   }
 
  private:
-  Entries entries_;
-  const PyContentView& parent_;
-  size_t i_ = 0;
+  PyObject* dict_;
+  size_t size_;
+  std::string_view skip_;
+  int depth_;
+  Py_ssize_t pos_ = 0;
 };
 
 class ViewSeqAccess final : public record::SeqAccess {
  public:
-  ViewSeqAccess(PyObject* seq, size_t size, const PyContentView& parent)
-      : seq_(seq), size_(size), parent_(parent) {}
+  ViewSeqAccess(PyObject* seq, int depth)
+      : seq_(seq),
+        list_(PyList_Check(seq)),
+        size_(static_cast<size_t>(list_ ? PyList_Size(seq) : PyTuple_Size(seq))),
+        depth_(depth) {}
   size_t size() const override { return size_; }
   Result<bool> next(base::FunctionRef<Status(record::Source&)> item) override {
     if (i_ >= size_) return false;
-    PyRef o = PyRef::steal(PySequence_GetItem(seq_, static_cast<Py_ssize_t>(i_++)));
-    if (!o) return base::err(python_failure().error());
-    if (parent_.depth() + 1 > kMaxNesting) return base::err(too_deep().error());
-    QUORUM_CHECK(parent_.budget().take_value());
-    PyContentView value(o.get(), parent_.depth() + 1, parent_.budget());
+    const auto i = static_cast<Py_ssize_t>(i_++);
+    PyContentView value(list_ ? PyList_GetItem(seq_, i) : PyTuple_GetItem(seq_, i), depth_ + 1);
     QUORUM_CHECK(item(value));
     return true;
   }
 
  private:
   PyObject* seq_;
+  bool list_;
   size_t size_;
-  const PyContentView& parent_;
+  int depth_;
   size_t i_ = 0;
 };
 
-// The entries of an exact dict, held strongly, but `skip`; a key that is
-// not a str fails as buffering would.
-Result<Entries> dict_entries(PyObject* dict, std::string_view skip) {
-  Entries entries;
-  entries.reserve(static_cast<size_t>(PyDict_Size(dict)));
-  Py_ssize_t pos = 0;
-  PyObject *k = nullptr, *v = nullptr;
-  while (PyDict_Next(dict, &pos, &k, &v)) {
-    if (!PyUnicode_Check(k)) return fail("dict keys must have type str");
-    if (!skip.empty()) {
-      Py_ssize_t size = 0;
-      const char* data = PyUnicode_AsUTF8AndSize(k, &size);
-      if (!data) return base::err(python_failure().error());
-      if (std::string_view(data, static_cast<size_t>(size)) == skip) continue;
-    }
-    entries.emplace_back(PyRef::borrow(k), PyRef::borrow(v));
-  }
-  return entries;
+// How many entries of a dict a view shows: a left-out key is always there
+// (it is the tag the view was made for).
+size_t entry_count(PyObject* dict, std::string_view skip) {
+  return static_cast<size_t>(PyDict_Size(dict)) - (skip.empty() ? 0 : 1);
 }
 
-// Whether buffering `o` at `depth` would succeed without running user code:
-// only the kinds this view reads in place, within the depth limit and the
-// `values` left of the read's budget, texts that encode as UTF-8, ints
-// within 64 bits and str keys.
-bool bufferable_at(PyObject* o, int depth, std::string_view skip, uint64_t& values) {
-  if (depth > kMaxNesting || values == 0) return false;
-  --values;
+// The survey's walk: `left` is what is left of the read's budget, taken as
+// PySource::buffer() would take it; `wide` notes integers beyond 64 bits.
+bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left, bool& wide) {
+  if (depth > kMaxNesting) return false;
   const Seen s = see(o);
   switch (s.kind) {
     case Simple::kNone:
@@ -185,14 +174,22 @@ bool bufferable_at(PyObject* o, int depth, std::string_view skip, uint64_t& valu
     case Simple::kU64:
     case Simple::kF64:
       return true;
-    case Simple::kStr:
-      if (PyUnicode_AsUTF8AndSize(o, nullptr)) return true;
-      PyErr_Clear();
-      return false;
+    case Simple::kWide:
+      wide = true;
+      return true;
+    case Simple::kStr: {
+      Py_ssize_t size = 0;
+      if (!PyUnicode_AsUTF8AndSize(o, &size)) {
+        PyErr_Clear();
+        return false;
+      }
+      return left.take_bytes(static_cast<size_t>(size)).ok();
+    }
     case Simple::kMap: {
       Py_ssize_t pos = 0;
       PyObject *k = nullptr, *v = nullptr;
       while (PyDict_Next(o, &pos, &k, &v)) {
+        // Exact str keys only: looking such a dict up runs no user code.
         if (Py_TYPE(k) != &PyUnicode_Type) return false;
         Py_ssize_t size = 0;
         const char* data = PyUnicode_AsUTF8AndSize(k, &size);
@@ -200,8 +197,10 @@ bool bufferable_at(PyObject* o, int depth, std::string_view skip, uint64_t& valu
           PyErr_Clear();
           return false;
         }
-        if (!skip.empty() && std::string_view(data, static_cast<size_t>(size)) == skip) continue;
-        if (!bufferable_at(v, depth + 1, {}, values)) return false;
+        const std::string_view key(data, static_cast<size_t>(size));
+        if (!skip.empty() && key == skip) continue;
+        if (!left.take_value().ok() || !left.take_bytes(key.size()).ok()) return false;
+        if (!viewable_at(v, depth + 1, {}, left, wide)) return false;
       }
       return true;
     }
@@ -209,10 +208,9 @@ bool bufferable_at(PyObject* o, int depth, std::string_view skip, uint64_t& valu
       const bool list = PyList_Check(o);
       const Py_ssize_t n = list ? PyList_Size(o) : PyTuple_Size(o);
       for (Py_ssize_t i = 0; i < n; ++i) {
+        if (!left.take_value().ok()) return false;
         PyObject* item = list ? PyList_GetItem(o, i) : PyTuple_GetItem(o, i);
-        if (!bufferable_at(item, depth + 1, {}, values)) {
-          return false;
-        }
+        if (!viewable_at(item, depth + 1, {}, left, wide)) return false;
       }
       return true;
     }
@@ -224,13 +222,16 @@ bool bufferable_at(PyObject* o, int depth, std::string_view skip, uint64_t& valu
 
 }  // namespace
 
-bool PyContentView::bufferable() const {
-  uint64_t values = budget_.values;
-  return bufferable_at(obj_, depth_, skip_, values);
+Survey survey(PyObject* obj, int depth, std::string_view skip, ReadBudget& budget) {
+  ReadBudget left = budget;
+  bool wide = false;
+  if (!viewable_at(obj, depth, skip, left, wide)) return Survey::kOther;
+  if (wide) return Survey::kWide;
+  budget = left;
+  return Survey::kViewable;
 }
 
 Status PyContentView::read_any(record::Visitor& v) {
-  if (depth_ > kMaxNesting) return too_deep();
   const Seen s = see(obj_);
   switch (s.kind) {
     case Simple::kNone:
@@ -243,20 +244,17 @@ Status PyContentView::read_any(record::Visitor& v) {
       return v.visit_u64(s.u);
     case Simple::kF64:
       return v.visit_f64(PyFloat_AsDouble(obj_));
-    case Simple::kStr: {
-      QUORUM_TRY(std::string_view text, text_of(obj_, budget_));
-      return v.visit_str(text);
-    }
+    case Simple::kStr:
+      return v.visit_str(text_of(obj_));
     case Simple::kMap: {
-      QUORUM_TRY(Entries entries, dict_entries(obj_, skip_));
-      ViewMapAccess map(std::move(entries), *this);
+      ViewMapAccess map(obj_, entry_count(obj_, skip_), skip_, depth_);
       return v.visit_map(map);
     }
     case Simple::kSeq: {
-      const Py_ssize_t n = PyList_Check(obj_) ? PyList_Size(obj_) : PyTuple_Size(obj_);
-      ViewSeqAccess seq(obj_, static_cast<size_t>(n), *this);
+      ViewSeqAccess seq(obj_, depth_);
       return v.visit_seq(seq);
     }
+    case Simple::kWide:
     case Simple::kOther:
       break;
   }
@@ -286,10 +284,7 @@ Result<double> PyContentView::read_f64() {
 
 Result<std::string> PyContentView::read_string() {
   const Seen s = see(obj_);
-  if (s.kind == Simple::kStr) {
-    QUORUM_TRY(std::string_view text, text_of(obj_, budget_));
-    return std::string(text);
-  }
+  if (s.kind == Simple::kStr) return std::string(text_of(obj_));
   return base::err(mismatch(obj_, s, "a string").error());
 }
 
@@ -298,28 +293,73 @@ Status PyContentView::read_enum(
     base::FunctionRef<Status(const record::Key&, record::Source* payload)> variant) {
   const Seen s = see(obj_);
   if (s.kind == Simple::kStr) {
-    QUORUM_TRY(std::string_view text, text_of(obj_, budget_));
-    return variant(record::Key{record::Key::Kind::kStr, text, 0}, nullptr);
+    return variant(record::Key{record::Key::Kind::kStr, text_of(obj_), 0}, nullptr);
+  }
+  // Buffered, an int beyond the signed range is unsigned content, which
+  // names a variant by its position.
+  if (s.kind == Simple::kU64) {
+    return variant(record::Key{record::Key::Kind::kIndex, {}, s.u}, nullptr);
   }
   if (s.kind == Simple::kMap) {
-    QUORUM_TRY(Entries entries, dict_entries(obj_, {}));
-    if (entries.size() != 1) {
+    if (entry_count(obj_, skip_) != 1) {
       return fail(Message::invalid_value(Unexpected::text("map"), "map with a single key"));
     }
-    QUORUM_TRY(std::string_view text, text_of(entries[0].first.get(), budget_));
-    if (depth_ + 1 > kMaxNesting) return too_deep();
-    QUORUM_CHECK(budget_.take_value());
-    PyContentView payload(entries[0].second.get(), depth_ + 1, budget_);
-    return variant(record::Key{record::Key::Kind::kStr, text, 0}, &payload);
+    ViewMapAccess map(obj_, 1, skip_, depth_);
+    Status st = ok();
+    auto found = map.next([&](const record::Key& key, record::Source& payload) {
+      st = variant(key, &payload);
+      return ok();
+    });
+    QUORUM_CHECK(std::move(found));
+    return st;
   }
-  // A u64 beyond the signed range would name a variant by position.
-  if (s.kind == Simple::kU64) return not_in_place();
   return mismatch(obj_, s, expected);
 }
 
 Result<record::Content> PyContentView::buffer() {
-  PySource source(obj_, depth_, &budget_);
-  return source.buffer();
+  record::ContentBuilder builder;
+  QUORUM_CHECK(read_any(builder));
+  return builder.take();
+}
+
+std::optional<Status> PyContentView::read_tagged(
+    std::string_view tag, base::FunctionRef<Status(record::Source&, record::Source&)> read) {
+  if (Py_TYPE(obj_) != &PyDict_Type || !skip_.empty()) return std::nullopt;
+  PyObject* key = static_name(tag);
+  if (!key) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  PyObject* tag_value = PyDict_GetItemWithError(obj_, key);
+  if (!tag_value) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  PyContentView tag_source(tag_value, depth_ + 1);
+  PyContentView body(obj_, depth_, tag);
+  Status st = read(tag_source, body);
+  if (st.ok() || st.error().message.fatal()) return st;
+  // Failures are reported by the buffering path, in its own order.
+  return std::nullopt;
+}
+
+record::Probe PyContentView::probe(std::string_view name,
+                                   base::FunctionRef<bool(record::Source&)> accept) {
+  if (Py_TYPE(obj_) != &PyDict_Type) return record::Probe::kNotMap;
+  if (!skip_.empty() && name == skip_) return record::Probe::kAbsent;
+  PyObject* key = static_name(name);
+  if (!key) {
+    PyErr_Clear();
+    return record::Probe::kUnknown;
+  }
+  PyObject* value = PyDict_GetItemWithError(obj_, key);
+  if (!value) {
+    if (!PyErr_Occurred()) return record::Probe::kAbsent;
+    PyErr_Clear();
+    return record::Probe::kUnknown;
+  }
+  PyContentView entry(value, depth_ + 1);
+  return accept(entry) ? record::Probe::kAccepted : record::Probe::kRejected;
 }
 
 }  // namespace pymod

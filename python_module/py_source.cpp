@@ -10,6 +10,7 @@
 #include "python_module/errors.hpp"
 #include "python_module/py_content_view.hpp"
 #include "python_module/py_ref.hpp"
+#include "python_module/static_names.hpp"
 
 namespace pymod {
 
@@ -522,49 +523,50 @@ Status PySource::read_enum(
   return variant(record::Key{record::Key::Kind::kStr, s, 0}, &payload);
 }
 
-namespace {
-
-// The str object of a union's tag name, made once and kept for the process
-// (tags are names from static union forms, so there are few of them).
-PyObject* tag_key(std::string_view tag) {
-  struct Cached {
-    const char* data;
-    size_t size;
-    PyObject* key;
-  };
-  static std::vector<Cached> cache;  // guarded by the interpreter lock
-  for (const Cached& c : cache) {
-    if (c.data == tag.data() && c.size == tag.size()) return c.key;
-  }
-  PyObject* key = PyUnicode_FromStringAndSize(tag.data(), static_cast<Py_ssize_t>(tag.size()));
-  if (!key) return nullptr;
-  PyUnicode_InternInPlace(&key);
-  cache.push_back(Cached{tag.data(), tag.size(), key});
-  return key;
-}
-
-}  // namespace
-
 std::optional<Status> PySource::read_tagged(
     std::string_view tag, base::FunctionRef<Status(record::Source&, record::Source&)> read) {
   if (Py_TYPE(obj_) != &PyDict_Type || depth_ >= kMaxNesting) return std::nullopt;
-  PyObject* key = tag_key(tag);
+  PyObject* key = static_name(tag);
   if (!key) return python_failure();
-  PyRef tag_value = PyRef::borrow(PyDict_GetItemWithError(obj_, key));
+  PyObject* tag_value = PyDict_GetItemWithError(obj_, key);
   if (!tag_value) {
     if (PyErr_Occurred()) return python_failure();
     return std::nullopt;
   }
-  PyContentView body(obj_, depth_, *budget_, tag);
-  if (!body.bufferable()) return std::nullopt;
+  // A tag of these exact types reads without running user code, so the
+  // surveyed body cannot change before it is read.
+  if (!PyUnicode_CheckExact(tag_value) && !PyBytes_CheckExact(tag_value) &&
+      !PyLong_CheckExact(tag_value)) {
+    return std::nullopt;
+  }
   const ReadBudget before = *budget_;
-  QUORUM_CHECK(budget_->take_value());
-  PySource tag_source(tag_value.get(), depth_ + 1, budget_);
-  Status st = read(tag_source, body);
+  if (survey(obj_, depth_, tag, *budget_) != Survey::kViewable) return std::nullopt;
+  Status st = budget_->take_value();
+  if (st.ok()) st = budget_->take_bytes(tag.size());
+  if (st.ok()) {
+    PySource tag_source(tag_value, depth_ + 1, budget_);
+    PyContentView body(obj_, depth_, tag);
+    st = read(tag_source, body);
+  }
   if (st.ok() || st.error().message.fatal()) return st;
   // Failures are reported by the buffering path, in its own order.
   *budget_ = before;
   return std::nullopt;
+}
+
+std::optional<Status> PySource::read_untagged(std::string_view type_name, bool wide_unmatched,
+                                              base::FunctionRef<Status(record::Source&)> read) {
+  switch (survey(obj_, depth_, {}, *budget_)) {
+    case Survey::kOther:
+      return std::nullopt;
+    case Survey::kWide:
+      if (!wide_unmatched) return std::nullopt;
+      return fail(Message::no_untagged_match(type_name));
+    case Survey::kViewable:
+      break;
+  }
+  PyContentView view(obj_, depth_);
+  return read(view);
 }
 
 Result<record::Content> PySource::buffer() {

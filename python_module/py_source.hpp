@@ -95,6 +95,11 @@ class PySource final : public record::Source {
       std::string_view tag,
       base::FunctionRef<record::Status(record::Source& tag_value, record::Source& body)> read)
       override;
+  // A value of plain types, surveyed once and seen in place through
+  // PyContentView.
+  std::optional<record::Status> read_untagged(
+      std::string_view type_name, bool wide_unmatched,
+      base::FunctionRef<record::Status(record::Source& view)> read) override;
   bool lenient() const override { return true; }
 
   PyObject* object() const { return obj_; }

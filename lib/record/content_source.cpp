@@ -200,6 +200,27 @@ Status ContentSource::read_enum(Expected expected,
   }
 }
 
+// Keys by position number name fields by their place, not their text: a
+// map holding one is left to the full read.
+Probe ContentSource::probe(std::string_view name, base::FunctionRef<bool(Source&)> accept) {
+  if (c_.kind() != Content::Kind::kMap) return Probe::kNotMap;
+  const Content* found = nullptr;
+  for (const auto& [k, v] : c_.as_map()) {
+    std::string_view text;
+    if (k.kind() == Content::Kind::kString) {
+      text = k.as_string();
+    } else if (k.kind() == Content::Kind::kBytes) {
+      text = k.as_bytes().data;
+    } else {
+      return Probe::kUnknown;
+    }
+    if (!found && text == name) found = &v;
+  }
+  if (!found) return Probe::kAbsent;
+  ContentSource value(*found);
+  return accept(value) ? Probe::kAccepted : Probe::kRejected;
+}
+
 Status ContentBuilder::visit_none() {
   out_ = Content();
   return ok();

@@ -23,6 +23,11 @@ class ContentSource final : public Source {
   Status read_enum(Expected expected,
                    base::FunctionRef<Status(const Key&, Source* payload)> variant) override;
   Result<Content> buffer() override { return Content(c_); }
+  std::optional<Status> read_untagged(std::string_view, bool,
+                                      base::FunctionRef<Status(Source&)> read) override {
+    return read(*this);
+  }
+  Probe probe(std::string_view name, base::FunctionRef<bool(Source&)> accept) override;
   bool lenient() const override { return false; }
   const Content* content() const override { return &c_; }
 

@@ -34,7 +34,9 @@
 //    order: from buffered content always, from a Python object only when the
 //    record says `positional_from_python = true`. A field marked flatten() is read,
 //    after the holder's own fields, from the entries the holder did not
-//    claim; such a record has no positional form. Optional members
+//    claim (from a source with buffered content's rules, the holder's map
+//    again without its own keys: lib/record/rest_source.hpp); such a record
+//    has no positional form. Optional members
 //    (std::optional) are absent when the key is missing or the value is null
 //    and are left out when written, unless marked write_null().
 //    `struct_variant = true` makes the body of a union variant say "struct
@@ -46,7 +48,13 @@
 //  - union: a struct holding `std::variant<...> value` with a `union_form` of
 //    record::tagged (tag field in the map or first in a sequence),
 //    record::external (a single-key map {name: payload}) or record::untagged
-//    (alternatives tried in order on buffered content).
+//    (alternatives tried in order with buffered content's rules: in place
+//    where the source can show its value so (Source::read_untagged), else
+//    on a buffered copy; a record alternative is passed over when a cheap
+//    look shows it cannot read, and `.discriminated_by(field)` names a field
+//    whose value alone decides which alternatives to try;
+//    `.wide_ints_unmatched()`: an integer beyond 64 bits in the value fails
+//    with the union's no-match text, not with the text of buffering it).
 //  - anything else with record::Traits<T> specialised (decimal readers etc.).
 //  - record::Box<T>: a deep-copying heap box for self-containing records.
 //

@@ -21,6 +21,7 @@
 #include "lib/record/content.hpp"
 #include "lib/record/content_source.hpp"
 #include "lib/record/errors.hpp"
+#include "lib/record/rest_source.hpp"
 #include "lib/record/sink.hpp"
 #include "lib/record/source.hpp"
 #include "lib/record/table.hpp"
@@ -69,6 +70,19 @@ Status read_member(const F& f, T& out, Source& s) {
   return ok();
 }
 
+// Whether a record claims `key` for one of its own (not flattened) fields.
+template <class T>
+bool claims_key(const Key& key) {
+  bool claimed = false;
+  size_t position = 0;
+  for_each(T::fields, [&](auto, const auto& f) {
+    if (claimed || f.flattened()) return;
+    claimed = key.names(f.name, position);
+    ++position;
+  });
+  return claimed;
+}
+
 // Identifies a union variant from a tag value (text, bytes or position).
 class IdentifierVisitor final : public Visitor {
  public:
@@ -102,8 +116,12 @@ class RecordVisitor final : public Visitor {
   static constexpr bool kFlatten = detail::has_flatten<T>();
 
   // `positional`: whether the sequence form is accepted (buffered content
-  // only; a Python object must be a mapping).
-  RecordVisitor(T& out, bool positional) : out_(out), positional_(positional) {}
+  // only; a Python object must be a mapping). `rest_in_place`: the map
+  // reads the same every time, so the caller reads the flattened members
+  // from it afterwards (RestSource) and the unclaimed entries are only
+  // counted here, not buffered.
+  RecordVisitor(T& out, bool positional, bool rest_in_place = false)
+      : out_(out), positional_(positional), rest_in_place_(rest_in_place) {}
   Expected expecting() const override { return detail::record_expecting<T>(); }
 
   Status visit_map(MapAccess& map) override {
@@ -129,6 +147,10 @@ class RecordVisitor final : public Visitor {
         });
         if (claimed || !st.ok()) return st;
         if constexpr (kFlatten) {
+          if (rest_in_place_) {
+            ++unclaimed_;
+            return ok();
+          }
           auto buffered = value.buffer();
           if (!buffered.ok()) return base::err(std::move(buffered).error());
           Content k = content_of_key(key);
@@ -146,6 +168,7 @@ class RecordVisitor final : public Visitor {
     });
     if (!missing.ok()) return missing;
     if constexpr (kFlatten) {
+      if (rest_in_place_) return ok();
       Content rest(std::move(unclaimed));
       Status st = ok();
       detail::for_each(T::fields, [&](auto, const auto& f) {
@@ -188,10 +211,19 @@ class RecordVisitor final : public Visitor {
     }
   }
 
+  // How many entries of the map no own field claimed (rest_in_place only).
+  size_t unclaimed() const { return unclaimed_; }
+
  private:
   T& out_;
   bool positional_;
+  bool rest_in_place_;
+  size_t unclaimed_ = 0;
 };
+
+template <class U>
+requires Union<U>
+void write_entries(const U& u, Sink& s);
 
 // Writes the record's entries (not the braces), flattened members inline.
 template <Record T>
@@ -244,9 +276,20 @@ struct Traits<T> {
 template <Record T>
 Result<T> Traits<T>::read(Source& s) {
   T out{};
-  RecordVisitor<T> v(out, !s.lenient() || detail::positional_from_python<T>());
-  auto st = s.read_any(v);
-  if (!st.ok()) return base::err(std::move(st).error());
+  constexpr bool kFlatten = detail::has_flatten<T>();
+  const bool rest_in_place = kFlatten && !s.lenient();
+  RecordVisitor<T> v(out, !s.lenient() || detail::positional_from_python<T>(), rest_in_place);
+  QUORUM_CHECK(s.read_any(v));
+  if constexpr (kFlatten) {
+    if (rest_in_place) {
+      RestSource rest(s, &detail::claims_key<T>, v.unclaimed());
+      Status st = ok();
+      detail::for_each(T::fields, [&](auto, const auto& f) {
+        if (st.ok() && f.flattened()) st = detail::read_member(f, out, rest);
+      });
+      QUORUM_CHECK(std::move(st));
+    }
+  }
   return out;
 }
 
@@ -341,6 +384,51 @@ class TaggedVisitor final : public Visitor {
   bool any_identifier_;
 };
 
+// Whether an untagged union's alternative is worth trying on a value, by a
+// cheap look (Source::probe): a record is passed over when the value is a
+// map that lacks one of its required own fields, or whose entry under the
+// union's discriminator does not read as the record's field of that name.
+// Passing over is only a shortcut: the record would fail to read.
+template <class Alt>
+bool worth_trying(Source& s, std::string_view discriminator) {
+  if constexpr (Record<Alt>) {
+    bool worth = true;
+    bool looking = true;
+    for_each(Alt::fields, [&](auto, const auto& f) {
+      using F = std::remove_cvref_t<decltype(f)>;
+      if (!worth || !looking || f.flattened()) return;
+      const bool decides = !discriminator.empty() && f.name == discriminator;
+      if (!decides && !f.required()) return;
+      const Probe found = s.probe(f.name, [&](Source& value) {
+        if (!decides) return true;
+        if constexpr (F::optional) {
+          if (value.is_none()) return true;
+        }
+        return F::read_value(value).ok();
+      });
+      switch (found) {
+        case Probe::kUnknown:
+        case Probe::kNotMap:
+          looking = false;
+          break;
+        case Probe::kAbsent:
+          worth = !f.required();
+          break;
+        case Probe::kRejected:
+          worth = false;
+          break;
+        case Probe::kAccepted:
+          break;
+      }
+    });
+    return worth;
+  } else {
+    (void)s;
+    (void)discriminator;
+    return true;
+  }
+}
+
 // Whether a tagged union takes its tag as bytes or a position number from a
 // Python object too (`tag_identifiers_from_python = true`).
 template <class T>
@@ -363,19 +451,23 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
 
   static Result<T> read(Source& s);
 
-  // Tries each alternative in order. A failed try costs no text (errors
-  // are kinds); only a pending interpreter exception ends the tries early.
+  // Tries each alternative worth trying, in order, on one view of the
+  // value (read with buffered content's rules, any number of times). A
+  // failed try costs no text (errors are kinds); only a pending interpreter
+  // exception ends the tries early.
   template <size_t I = 0>
-  static Status try_untagged(const Content& c, V& out) {
+  static Status try_untagged(Source& view, V& out) {
     if constexpr (I < std::variant_size_v<V>) {
-      ContentSource source(c);
-      auto r = Traits<std::variant_alternative_t<I, V>>::read(source);
-      if (r.ok()) {
-        out.template emplace<I>(std::move(r).value());
-        return ok();
+      using Alt = std::variant_alternative_t<I, V>;
+      if (detail::worth_trying<Alt>(view, form.discriminator)) {
+        auto r = Traits<Alt>::read(view);
+        if (r.ok()) {
+          out.template emplace<I>(std::move(r).value());
+          return ok();
+        }
+        if (r.error().message.fatal()) return base::err(std::move(r).error());
       }
-      if (r.error().message.fatal()) return base::err(std::move(r).error());
-      return try_untagged<I + 1>(c, out);
+      return try_untagged<I + 1>(view, out);
     } else {
       return fail(Message::no_untagged_match(form.type_name));
     }
@@ -421,16 +513,37 @@ Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
       return detail::read_alternative(index.value(), out.value, *payload);
     });
     if (!st.ok()) return base::err(std::move(st).error());
-  } else if (const Content* in_place = s.content()) {
-    // Already buffered (a nested value of an outer untagged union): read
-    // it in place, so nesting does not copy each subtree once per level.
-    QUORUM_CHECK(try_untagged(*in_place, out.value));
   } else {
-    auto buffered = s.buffer();
-    if (!buffered.ok()) return base::err(std::move(buffered).error());
-    QUORUM_CHECK(try_untagged(buffered.value(), out.value));
+    // In place where the source can show the value with buffered content's
+    // rules (buffered content itself, or a Python object of plain types), so
+    // that nested unions do not copy each subtree once per level.
+    auto direct = s.read_untagged(form.type_name, form.wide_ints_match_nothing,
+                                  [&](Source& view) { return try_untagged(view, out.value); });
+    if (!direct) {
+      QUORUM_TRY(Content buffered, s.buffer());
+      ContentSource view(buffered);
+      direct = try_untagged(view, out.value);
+    }
+    QUORUM_CHECK(std::move(*direct));
   }
   return out;
+}
+
+// Writes a union held flattened by a record: the tag entry of a tagged
+// union, then the entries of the alternative it holds.
+template <class U>
+requires Union<U>
+void write_entries(const U& u, Sink& s) {
+  constexpr auto& form = U::union_form;
+  std::visit(
+      [&](const auto& alt) {
+        if constexpr (form.kind == UnionKind::kTagged) {
+          s.key(form.tag);
+          s.string(form.names[u.value.index()]);
+        }
+        write_entries(alt, s);
+      },
+      u.value);
 }
 
 template <class T>

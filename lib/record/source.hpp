@@ -26,6 +26,15 @@ namespace record {
 
 class Source;
 
+// What a cheap look at a value finds under a key (Source::probe).
+enum class Probe : uint8_t {
+  kUnknown,   // the source cannot tell without reading the value through
+  kNotMap,    // the value is no map
+  kAbsent,    // a map without an entry keyed by the text
+  kRejected,  // the entry is there, but `accept` refused its value
+  kAccepted,  // the entry is there and `accept` took its value
+};
+
 // How many items a reader reserves at once for a sequence or map whose size
 // the source states: a lying or lazy source cannot make it reserve more.
 inline constexpr size_t kMaxReserve = size_t{1} << 12;
@@ -141,7 +150,33 @@ class Source {
     (void)read;
     return std::nullopt;
   }
-  // True for Python objects read in place; false for buffered content.
+  // An untagged union's value, read without buffering it. A source that can
+  // show the whole value with buffered content's rules, reading exactly as
+  // its buffered copy would and any number of times over, calls `read` with
+  // that view and returns its result (`read` tries the alternatives in turn
+  // on the one view). A value that buffered content could never hold (an
+  // integer beyond 64 bits) is left to buffering, which fails on it, unless
+  // `wide_unmatched`: then it matches no alternative, and the source returns
+  // the union's no-match failure for `type_name` without calling `read`.
+  // Otherwise it returns nullopt and the caller buffers as usual.
+  virtual std::optional<Status> read_untagged(std::string_view type_name, bool wide_unmatched,
+                                              base::FunctionRef<Status(Source& view)> read) {
+    (void)type_name;
+    (void)wide_unmatched;
+    (void)read;
+    return std::nullopt;
+  }
+  // A cheap look, for an untagged union choosing which alternatives to try:
+  // whether the value is a map with an entry keyed by the text `name`, and
+  // if so whether `accept` takes that entry's value. Only sources that read
+  // with buffered content's rules answer, and the look runs no user code.
+  virtual Probe probe(std::string_view name, base::FunctionRef<bool(Source& value)> accept) {
+    (void)name;
+    (void)accept;
+    return Probe::kUnknown;
+  }
+  // True for Python objects read in place; false for buffered content and
+  // views with its rules, which read the same every time they are read.
   virtual bool lenient() const = 0;
   // The value itself when it is already buffered, so that a reader which
   // needs buffered content can use it in place instead of copying it again;

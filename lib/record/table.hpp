@@ -179,20 +179,39 @@ struct UnionForm {
   std::string_view type_name;
   std::string_view tag;  // kTagged only
   std::array<std::string_view, N> names;
+  // kUntagged only: a field that tells the alternatives apart. An
+  // alternative record with a field of this name is tried only when the
+  // value's entry under it reads as that field.
+  std::string_view discriminator = {};
+  // kUntagged only: a value holding an integer beyond 64 bits, which no
+  // alternative can hold, fails with the union's own no-match text rather
+  // than with the text of buffering it.
+  bool wide_ints_match_nothing = false;
+
+  constexpr UnionForm discriminated_by(std::string_view field) const {
+    UnionForm form = *this;
+    form.discriminator = field;
+    return form;
+  }
+  constexpr UnionForm wide_ints_unmatched() const {
+    UnionForm form = *this;
+    form.wide_ints_match_nothing = true;
+    return form;
+  }
 };
 
 template <class... Names>
 constexpr UnionForm<sizeof...(Names)> tagged(std::string_view tag, std::string_view type_name,
                                              Names... names) {
-  return {UnionKind::kTagged, type_name, tag, {std::string_view(names)...}};
+  return {UnionKind::kTagged, type_name, tag, {std::string_view(names)...}, {}, false};
 }
 template <class... Names>
 constexpr UnionForm<sizeof...(Names)> external(std::string_view type_name, Names... names) {
-  return {UnionKind::kExternal, type_name, {}, {std::string_view(names)...}};
+  return {UnionKind::kExternal, type_name, {}, {std::string_view(names)...}, {}, false};
 }
 template <size_t N>
 constexpr UnionForm<N> untagged(std::string_view type_name) {
-  return {UnionKind::kUntagged, type_name, {}, {}};
+  return {UnionKind::kUntagged, type_name, {}, {}, {}, false};
 }
 
 template <class T>

@@ -113,10 +113,7 @@ PyObject* compile_input_expression(const Slots& slots) {
   auto input = from_py<InputValue>(slots[1]);
   if (!input.ok()) return raise_read_error(input.error());
   Params params(input.value());
-  auto tree = functions::expression::expression::compile_one<InputValueExpression>(
-      std::move(slot).value(), params);
-  if (!tree.ok()) return raise_value_error(tree.error().display());
-  auto value = std::move(tree).value().compile(params);
+  auto value = InputValueExpression::compile_slot(std::move(slot).value(), params);
   if (!value.ok()) return raise_value_error(value.error().display());
   return to_py(value.value());
 }

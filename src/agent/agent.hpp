@@ -1,11 +1,13 @@
 // agent::agent: the agent envelope, the layer of agent definitions that does
 // not depend on the upstream kind.
 //
-// Supplied forms (read from buffered content; unknown keys ignored at every
-// level, an input `id`, `fallbacks` or `count` among them):
+// Supplied forms (read with buffered content's rules; unknown keys ignored
+// at every level, an input `id`, `fallbacks` or `count` among them; an
+// integer beyond 64 bits anywhere in a definition matches no form):
 //  - InlineAgentBase: one kind's definition, untagged, tried in the order
 //    openrouter, claude_agent_sdk, codex_sdk, mock. Each kind requires its
-//    own `upstream` text, so at most one can read a given map.
+//    own `upstream` text, so at most one can read a given map, and only the
+//    kind the value under `upstream` names is tried.
 //  - RemoteAgentBase: the stored form, `description` (a text) beside a
 //    flattened InlineAgentBase.
 //  - AgentBase: RemoteAgentBase first, then a bare InlineAgentBase. A
@@ -36,39 +38,17 @@ namespace agent::agent {
 template <class T>
 using Converted = base::Result<T, std::string>;
 
-// Writes a union held flattened by an enclosing record: the tag entry of a
-// tagged union, then the entries of the alternative it holds. Found by
-// argument-dependent lookup from record::write_entries, which covers
-// flattened records only.
-template <record::Union U>
-void write_entries(const U& u, record::Sink& s) {
-  constexpr auto& form = U::union_form;
-  std::visit(
-      [&](const auto& alt) {
-        using Alt = std::remove_cvref_t<decltype(alt)>;
-        if constexpr (form.kind == record::UnionKind::kTagged) {
-          s.key(form.tag);
-          s.string(form.names[u.value.index()]);
-        }
-        if constexpr (record::Union<Alt>) {
-          write_entries(alt, s);
-        } else {
-          record::write_entries(alt, s);
-        }
-      },
-      u.value);
-}
-
 // ORDER AgentKind: the variants of InlineAgentBase and InlineAgent.
 struct InlineAgent {
   std::variant<openrouter::agent::Agent, claude_agent_sdk::agent::Agent, codex_sdk::agent::Agent,
                mock::agent::Agent>
       value;
-  static constexpr auto union_form = record::untagged<4>("InlineAgent");
+  static constexpr auto union_form =
+      record::untagged<4>("InlineAgent").discriminated_by("upstream");
 
-  const std::string& id() const;
+  const std::string &id() const;
 
-  friend bool operator==(const InlineAgent&, const InlineAgent&) = default;
+  friend bool operator==(const InlineAgent &, const InlineAgent &) = default;
 };
 
 struct InlineAgentBase {
@@ -76,26 +56,17 @@ struct InlineAgentBase {
   std::variant<openrouter::agent::AgentBase, claude_agent_sdk::agent::AgentBase,
                codex_sdk::agent::AgentBase, mock::agent::AgentBase>
       value;
-  static constexpr auto union_form = record::untagged<4>("InlineAgentBase");
+  static constexpr auto union_form =
+      record::untagged<4>("InlineAgentBase").discriminated_by("upstream").wide_ints_unmatched();
 
   // The kind's prepare, validate (its message ends the conversion), id, and
   // the kind's validated agent.
   Converted<InlineAgent> convert() &&;
 
-  friend bool operator==(const InlineAgentBase&, const InlineAgentBase&) = default;
+  friend bool operator==(const InlineAgentBase &, const InlineAgentBase &) = default;
 };
 
 }  // namespace agent::agent
-
-// InlineAgentBase and AgentBase read as the untagged unions they are, with
-// the same results and texts, but only try the alternative that can read
-// (src/agent/union_reading.hpp): each kind accepts only its own `upstream`
-// text, so the value under `upstream` names the one kind worth reading.
-template <>
-struct record::Traits<agent::agent::InlineAgentBase> {
-  static Result<agent::agent::InlineAgentBase> read(Source& s);
-  static void write(const agent::agent::InlineAgentBase& v, Sink& s);
-};
 
 namespace agent::agent {
 
@@ -108,7 +79,7 @@ struct RemoteAgentBase {
       record::fields(record::field<&RemoteAgentBase::description>("description"),
                      record::field<&RemoteAgentBase::agent>("agent").flatten());
 
-  friend bool operator==(const RemoteAgentBase&, const RemoteAgentBase&) = default;
+  friend bool operator==(const RemoteAgentBase &, const RemoteAgentBase &) = default;
 };
 
 struct RemoteAgent {
@@ -120,36 +91,32 @@ struct RemoteAgent {
       record::fields(record::field<&RemoteAgent::description>("description"),
                      record::field<&RemoteAgent::agent>("agent").flatten());
 
-  friend bool operator==(const RemoteAgent&, const RemoteAgent&) = default;
+  friend bool operator==(const RemoteAgent &, const RemoteAgent &) = default;
 };
 
 struct Agent {
   std::variant<RemoteAgent, InlineAgent> value;
   static constexpr auto union_form = record::untagged<2>("Agent");
 
-  friend bool operator==(const Agent&, const Agent&) = default;
+  friend bool operator==(const Agent &, const Agent &) = default;
 };
 
 struct AgentBase {
   std::variant<RemoteAgentBase, InlineAgentBase> value;
-  static constexpr auto union_form = record::untagged<2>("AgentBase");
+  static constexpr auto union_form = record::untagged<2>("AgentBase").wide_ints_unmatched();
 
   // Converts the definition; the stored form keeps its description. The
   // kind's message is returned unchanged on failure.
   Converted<Agent> convert() &&;
 
-  friend bool operator==(const AgentBase&, const AgentBase&) = default;
+  friend bool operator==(const AgentBase &, const AgentBase &) = default;
 };
 
 }  // namespace agent::agent
 
-template <>
-struct record::Traits<agent::agent::AgentBase> {
-  static Result<agent::agent::AgentBase> read(Source& s);
-  static void write(const agent::agent::AgentBase& v, Sink& s);
-};
-
 // Read and written through the one instantiation in agent.cpp.
+extern template struct record::Traits<agent::agent::InlineAgentBase>;
+extern template struct record::Traits<agent::agent::AgentBase>;
 extern template struct record::Traits<agent::agent::InlineAgent>;
 extern template struct record::Traits<agent::agent::RemoteAgentBase>;
 extern template struct record::Traits<agent::agent::RemoteAgent>;

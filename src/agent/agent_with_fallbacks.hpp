@@ -126,7 +126,8 @@ struct RemoteAgentBaseWithFallbacks {
 
 struct InlineAgentBaseWithFallbacksOrRemote {
   std::variant<InlineAgentBaseWithFallbacks, remote::RemotePath> value;
-  static constexpr auto union_form = record::untagged<2>("InlineAgentBaseWithFallbacksOrRemote");
+  static constexpr auto union_form =
+      record::untagged<2>("InlineAgentBaseWithFallbacksOrRemote").wide_ints_unmatched();
 
   friend bool operator==(const InlineAgentBaseWithFallbacksOrRemote &,
                          const InlineAgentBaseWithFallbacksOrRemote &) = default;

@@ -9,7 +9,6 @@
 
 #include "lib/base/fault.hpp"
 #include "src/agent/first_repeated.hpp"
-#include "src/agent/union_reading.hpp"
 #include "src/content_id.hpp"
 
 namespace swarm::swarm {
@@ -252,20 +251,7 @@ Converted<Swarm> SwarmBase::convert(const RemoteAgents* remote_agents) && {
 
 }  // namespace swarm::swarm
 
-namespace record {
-
-Result<swarm::swarm::SwarmBase> Traits<swarm::swarm::SwarmBase>::read(Source& s) {
-  using namespace swarm::swarm;
-  return agent::union_reading::read_described_or_bare<SwarmBase, RemoteSwarmBase, InlineSwarmBase>(
-      s);
-}
-
-void Traits<swarm::swarm::SwarmBase>::write(const swarm::swarm::SwarmBase& v, Sink& s) {
-  std::visit([&](const auto& form) { record::write(form, s); }, v.value);
-}
-
-}  // namespace record
-
+template struct record::Traits<swarm::swarm::SwarmBase>;
 template struct record::Traits<swarm::swarm::InlineSwarm>;
 template struct record::Traits<swarm::swarm::RemoteSwarm>;
 template struct record::Traits<swarm::swarm::Swarm>;

@@ -1,7 +1,8 @@
 // swarm::swarm: swarm definitions, a weighted multiset of agents named by a
 // swarm identifier.
 //
-// Supplied forms (read from buffered content; unknown keys ignored):
+// Supplied forms (read with buffered content's rules; unknown keys ignored;
+// an integer beyond 64 bits anywhere in a definition matches no form):
 //  - InlineSwarmBase: {"agents": list of members (required), "weights":
 //    weights::Weights (null or missing: absent)}, or the list [agents,
 //    weights]. Also the inline swarm of a function profile.
@@ -106,7 +107,7 @@ struct RemoteSwarmBase {
 
 struct SwarmBase {
   std::variant<RemoteSwarmBase, InlineSwarmBase> value;
-  static constexpr auto union_form = record::untagged<2>("SwarmBase");
+  static constexpr auto union_form = record::untagged<2>("SwarmBase").wide_ints_unmatched();
 
   // Reads the described form, then the bare one, from the whole value.
   static record::Result<SwarmBase> deserialize(record::Source& source);
@@ -124,15 +125,8 @@ std::string swarm_id(const std::vector<std::pair<std::string_view, uint64_t>>& m
 
 }  // namespace swarm::swarm
 
-// Reads as the untagged union it is, trying the described form only when a
-// text `description` is there (src/agent/union_reading.hpp).
-template <>
-struct record::Traits<swarm::swarm::SwarmBase> {
-  static Result<swarm::swarm::SwarmBase> read(Source& s);
-  static void write(const swarm::swarm::SwarmBase& v, Sink& s);
-};
-
 // Read and written through the one instantiation in swarm.cpp.
+extern template struct record::Traits<swarm::swarm::SwarmBase>;
 extern template struct record::Traits<swarm::swarm::InlineSwarm>;
 extern template struct record::Traits<swarm::swarm::RemoteSwarm>;
 extern template struct record::Traits<swarm::swarm::Swarm>;

@@ -317,6 +317,10 @@ UNREADABLE = [
     "openrouter",
     None,
     5,
+    # No kind holds an integer beyond 64 bits, wherever it stands.
+    {**OPENROUTER, "top_k": 2**64},
+    {**MOCK, "extra": [-2**70]},
+    {"description": "d", **CODEX, "fallbacks": [2**64]},
 ]
 
 

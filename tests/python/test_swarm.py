@@ -222,6 +222,7 @@ UNREADABLE = [
     {"agents": [{"remote": "mock"}]},
     {"agents": [A], "weights": ["1"]},
     {"agents": [A], "weights": [{"invert": True}]},
+    {"agents": [{**A, "count": 2**64}]},
     [[A]],
     [[A], None, None],
     "swarm",

@@ -187,6 +187,103 @@ TEST(Record, ExternalAndUntagged) {
     EXPECT_EQ(round_trip<NumberOrList>(c.input), c.expected) << c.input;
 }
 
+// Untagged records told apart by `kind`, held flattened beside `index`; the
+// reads of `size` are counted to show which alternatives were tried.
+enum class CatKind { kCat };
+enum class DogKind { kDog };
+
+}  // namespace
+
+template <>
+struct record::EnumNames<CatKind> {
+  static constexpr std::array<std::string_view, 1> names = {"cat"};
+};
+template <>
+struct record::EnumNames<DogKind> {
+  static constexpr std::array<std::string_view, 1> names = {"dog"};
+};
+
+namespace {
+
+int size_reads = 0;
+struct CountedSize {
+  static record::Result<uint64_t> read(record::Source& s) {
+    ++size_reads;
+    return record::read<uint64_t>(s);
+  }
+  static void write(uint64_t v, record::Sink& s) { record::write(v, s); }
+};
+
+struct Cat {
+  CatKind kind = CatKind::kCat;
+  uint64_t size = 0;
+  std::optional<uint64_t> index;
+  static constexpr std::string_view record_name = "Cat";
+  static constexpr auto fields = record::fields(record::field<&Cat::kind>("kind"),
+                                                record::field<&Cat::size, CountedSize>("size"),
+                                                record::field<&Cat::index>("index"));
+};
+struct Dog {
+  DogKind kind = DogKind::kDog;
+  std::string name;
+  static constexpr std::string_view record_name = "Dog";
+  static constexpr auto fields =
+      record::fields(record::field<&Dog::kind>("kind"), record::field<&Dog::name>("name"));
+};
+struct Pet {
+  std::variant<Cat, Dog> value;
+  static constexpr auto union_form = record::untagged<2>("Pet").discriminated_by("kind");
+};
+struct Named {
+  std::string name;
+  static constexpr std::string_view record_name = "Named";
+  static constexpr auto fields = record::fields(record::field<&Named::name>("name"));
+};
+struct PetOrNamed {
+  std::variant<Pet, Named> value;
+  static constexpr auto union_form = record::untagged<2>("PetOrNamed");
+};
+struct Slot {
+  uint64_t index = 0;
+  PetOrNamed pet;
+  static constexpr std::string_view record_name = "Slot";
+  static constexpr auto fields = record::fields(record::field<&Slot::index>("index"),
+                                                record::field<&Slot::pet>("pet").flatten());
+};
+
+TEST(Record, UntaggedInPlaceWithFlattenedRest) {
+  struct Row {
+    std::string_view input;
+    std::string_view expected;
+    int size_reads;
+  };
+  const Row rows[] = {
+      {R"({"index":1,"kind":"cat","size":3})", R"({"index":1,"kind":"cat","size":3})", 1},
+      // The holder's own `index` is not among the rest the cat reads.
+      {R"({"kind":"cat","index":1,"size":3})", R"({"index":1,"kind":"cat","size":3})", 1},
+      // Only the alternative `kind` names is tried; a failed try falls
+      // through to the next alternative of the outer union.
+      {R"({"index":1,"kind":"dog","size":3,"name":"d"})", R"({"index":1,"kind":"dog","name":"d"})",
+       0},
+      {R"({"index":1,"kind":"cow","name":"d"})", R"({"index":1,"name":"d"})", 0},
+      {R"({"index":1,"size":3,"name":"d"})", R"({"index":1,"name":"d"})", 0},
+      {R"({"index":1,"kind":"cat","size":-3,"name":"n"})", R"({"index":1,"name":"n"})", 1},
+      {R"({"index":1,"kind":"cat","size":"x"})",
+       "error: data did not match any variant of untagged enum PetOrNamed", 1},
+      {R"({"kind":"cat","size":3})", "error: missing field `index`", 0},
+  };
+  for (const auto& row : rows) {
+    size_reads = 0;
+    EXPECT_EQ(round_trip<Slot>(row.input), row.expected) << row.input;
+    EXPECT_EQ(size_reads, row.size_reads) << row.input;
+  }
+  // The positional form gives no cheap look: each alternative is tried.
+  size_reads = 0;
+  EXPECT_EQ(round_trip<Pet>(R"(["dog","d"])"), R"({"kind":"dog","name":"d"})");
+  EXPECT_EQ(size_reads, 0);  // the cat failed at its `kind`
+  EXPECT_EQ(round_trip<Pet>(R"(["cat",2,null])"), R"({"kind":"cat","size":2})");
+}
+
 TEST(Record, WritesToValueAndMaps) {
   record::Map<std::vector<int64_t>> m;
   m.set("b", {1});

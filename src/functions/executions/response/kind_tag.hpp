@@ -7,6 +7,12 @@
 // 0 <= i < 2".
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "lib/record/record.hpp"
 
 namespace functions::executions::response::kind_tag {
@@ -16,13 +22,12 @@ struct KindTag {
   static constexpr size_t kCount = record::EnumNames<E>::names.size();
 
   static record::Result<E> read(record::Source& s) {
-    const record::Content* c = s.content();
-    if (c && c->kind() == record::Content::Kind::kU64) return at(c->as_u64());
-    if (c && c->kind() == record::Content::Kind::kI64 && c->as_i64() >= 0) {
-      return at(static_cast<uint64_t>(c->as_i64()));
-    }
-    if (c && c->kind() == record::Content::Kind::kBytes) {
-      const record::Content text(c->as_bytes().data);
+    if (s.lenient()) return record::Traits<E>::read(s);
+    BareForms bare;
+    QUORUM_CHECK(s.read_any(bare));
+    if (bare.position) return at(*bare.position);
+    if (bare.text) {
+      const record::Content text(std::move(*bare.text));
       record::ContentSource as_text(text);
       return record::Traits<E>::read(as_text);
     }
@@ -35,6 +40,35 @@ struct KindTag {
         record::Expected(record::Expected::Form::kVariantIndex, {}, kCount)));
   }
   static void write(E v, record::Sink& s) { record::Traits<E>::write(v, s); }
+
+ private:
+  // Notes the bare forms that only buffered content's rules allow; every
+  // other value is left to the enumeration's own reader.
+  class BareForms final : public record::Visitor {
+   public:
+    record::Expected expecting() const override { return "any value"; }
+    record::Status visit_none() override { return record::ok(); }
+    record::Status visit_bool(bool) override { return record::ok(); }
+    record::Status visit_i64(int64_t v) override {
+      if (v >= 0) position = static_cast<uint64_t>(v);
+      return record::ok();
+    }
+    record::Status visit_u64(uint64_t v) override {
+      position = v;
+      return record::ok();
+    }
+    record::Status visit_f64(double) override { return record::ok(); }
+    record::Status visit_str(std::string_view) override { return record::ok(); }
+    record::Status visit_bytes(std::string_view v) override {
+      text = std::string(v);
+      return record::ok();
+    }
+    record::Status visit_seq(record::SeqAccess&) override { return record::ok(); }
+    record::Status visit_map(record::MapAccess&) override { return record::ok(); }
+
+    std::optional<uint64_t> position;
+    std::optional<std::string> text;
+  };
 };
 
 }  // namespace functions::executions::response::kind_tag

@@ -4,9 +4,8 @@
 // chunk held flattened (its keys stand among the entry's; "error" among them
 // is the execution's).
 //
-// Read by set_aside::EntryVisitor, so that the nested execution is read from
-// the entry's buffered content in place. Written: own keys first (absent
-// optional numbers left out), then the execution chunk's keys.
+// Written: own keys first (absent optional numbers left out), then the
+// execution chunk's keys.
 //
 // A plain value; copies are deep.
 #pragma once
@@ -18,7 +17,6 @@
 
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
-#include "src/functions/executions/response/set_aside.hpp"
 #include "src/functions/executions/response/streaming/function_execution_chunk.hpp"
 
 namespace functions::executions::response::streaming::function_execution_task_chunk {
@@ -53,10 +51,3 @@ struct FunctionExecutionTaskChunk {
 };
 
 }  // namespace functions::executions::response::streaming::function_execution_task_chunk
-
-template <>
-struct record::Traits<functions::executions::response::streaming::function_execution_task_chunk::
-                          FunctionExecutionTaskChunk>
-    : functions::executions::response::set_aside::EntryTraits<
-          functions::executions::response::streaming::function_execution_task_chunk::
-              FunctionExecutionTaskChunk> {};

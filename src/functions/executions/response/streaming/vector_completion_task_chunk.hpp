@@ -4,9 +4,8 @@
 // error (a vector completion has no "error" key, so the key is always the
 // entry's).
 //
-// Read by set_aside::EntryVisitor (a failed try of the other task kind then
-// costs no copy of the entry). Written: own keys, the vector completion
-// chunk's keys, then "error" when present.
+// Written: own keys, the vector completion chunk's keys, then "error" when
+// present.
 //
 // A plain value; copies are deep.
 #pragma once
@@ -20,7 +19,6 @@
 #include "lib/record/record.hpp"
 #include "src/agent/completions/response/merge.hpp"
 #include "src/error/response_error.hpp"
-#include "src/functions/executions/response/set_aside.hpp"
 #include "src/vector/completions/response/streaming/vector_completion_chunk.hpp"
 
 namespace functions::executions::response::streaming::vector_completion_task_chunk {
@@ -57,10 +55,3 @@ struct VectorCompletionTaskChunk {
 };
 
 }  // namespace functions::executions::response::streaming::vector_completion_task_chunk
-
-template <>
-struct record::Traits<functions::executions::response::streaming::vector_completion_task_chunk::
-                          VectorCompletionTaskChunk>
-    : functions::executions::response::set_aside::EntryTraits<
-          functions::executions::response::streaming::vector_completion_task_chunk::
-              VectorCompletionTaskChunk> {};

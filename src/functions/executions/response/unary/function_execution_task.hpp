@@ -2,8 +2,7 @@
 // another function: index, task_index, task_path, the three optional numbers
 // (left out when absent), then the final execution held flattened.
 //
-// Read by set_aside::EntryVisitor, as the chunk's entry is. A plain value;
-// copies are deep.
+// A plain value; copies are deep.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "lib/record/record.hpp"
-#include "src/functions/executions/response/set_aside.hpp"
 #include "src/functions/executions/response/unary/function_execution.hpp"
 
 namespace functions::executions::response::unary::function_execution_task {
@@ -40,10 +38,3 @@ struct FunctionExecutionTask {
 };
 
 }  // namespace functions::executions::response::unary::function_execution_task
-
-template <>
-struct record::Traits<
-    functions::executions::response::unary::function_execution_task::FunctionExecutionTask>
-    : functions::executions::response::set_aside::EntryTraits<
-          functions::executions::response::unary::function_execution_task::FunctionExecutionTask> {
-};

@@ -3,8 +3,7 @@
 // completion held flattened, then the task's own error, always written (null
 // when absent).
 //
-// Read by set_aside::EntryVisitor, as the chunk's entry is. A plain value;
-// copies are deep.
+// A plain value; copies are deep.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +13,6 @@
 
 #include "lib/record/record.hpp"
 #include "src/error/response_error.hpp"
-#include "src/functions/executions/response/set_aside.hpp"
 #include "src/vector/completions/response/unary/vector_completion.hpp"
 
 namespace functions::executions::response::unary::vector_completion_task {
@@ -38,9 +36,3 @@ struct VectorCompletionTask {
 };
 
 }  // namespace functions::executions::response::unary::vector_completion_task
-
-template <>
-struct record::Traits<
-    functions::executions::response::unary::vector_completion_task::VectorCompletionTask>
-    : functions::executions::response::set_aside::EntryTraits<
-          functions::executions::response::unary::vector_completion_task::VectorCompletionTask> {};
