@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lib/jmespath/builder.hpp"
 #include "lib/jmespath/search.hpp"
 #include "lib/starlark/convert.hpp"
 #include "python_module/errors.hpp"
@@ -17,7 +18,6 @@ namespace pymod::testing {
 using functions::expression::expression::WithExpression;
 using functions::expression::input_value::InputValue;
 using functions::expression::input_value::InputValueExpression;
-using functions::expression::jmespath_document::JmespathTree;
 using functions::expression::params::Params;
 using functions::expression::params::TaskOutput;
 using functions::expression::params::TaskOutputOwned;
@@ -80,7 +80,7 @@ PyObject* jmespath_search(const Slots& slots) {
   auto expression = from_py<std::string>(slots[0]);
   if (!expression.ok()) return raise_read_error(expression.error());
   // The document goes straight from Python into engine values.
-  record::ContainerStack<JmespathTree> document;
+  jmespath::Builder document;
   ReadBudget budget;
   auto read = read_generic(slots[1], 0, budget, document);
   if (!read.ok()) return raise_read_error(read.error());
