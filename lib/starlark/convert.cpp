@@ -165,9 +165,13 @@ class SizeWalk {
 
 }  // namespace
 
-Expansion expansion(Value v, uint64_t limit) {
+Expansion expansion(Value v, uint64_t limit, uint64_t* size) {
   SizeWalk walk(limit);
-  if (walk.size(v, 0) != SizeWalk::kTooLarge) return Expansion::kWithin;
+  const uint64_t measured = walk.size(v, 0);
+  if (measured != SizeWalk::kTooLarge) {
+    if (size) *size = measured;
+    return Expansion::kWithin;
+  }
   return walk.found_cycle ? Expansion::kHoldsItself : Expansion::kTooLarge;
 }
 

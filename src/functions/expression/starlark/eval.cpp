@@ -10,6 +10,7 @@
 #include "src/functions/expression/context_cache.hpp"
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/starlark/to_starlark.hpp"
+#include "src/functions/expression/work_charges.hpp"
 
 namespace functions::expression::starlark {
 namespace {
@@ -42,10 +43,14 @@ bool list_items(::starlark::Value v, const ::starlark::Value*& items, uint32_t& 
 }
 
 error::Result<base::Unit> check_result_size(::starlark::Value v) {
-  if (::starlark::expansion(v, ::starlark::kMaxHeapBytes) != ::starlark::Expansion::kWithin) {
+  uint64_t size = 0;
+  if (::starlark::expansion(v, ::starlark::kMaxHeapBytes, &size) !=
+      ::starlark::Expansion::kWithin) {
     return base::err(
         error::ExpressionError::starlark_conversion(::starlark::too_large_to_convert_text()));
   }
+  // The size counts 16 bytes a value: the tree the conversion builds.
+  work_charges::charge_values(size / 16, size);
   return base::Unit{};
 }
 
@@ -54,11 +59,13 @@ error::Result<Ran> run(std::string_view program, const params::Params& params) {
   static constexpr std::array<std::string_view, 8> kNames = {
       "input", "output", "map", "tasks_min", "tasks_max", "depth", "name", "spec"};
   Ran ran{nullptr, ::starlark::Value::none()};
+  work_charges::charge_evaluation();
   if (params.cache) {
     auto prepared = params.cache->starlark_program(program, kNames);
     if (!prepared.ok()) return base::err(failure(prepared.error()));
     ran.evaluation = std::make_unique<::starlark::Evaluation>(std::move(prepared).value());
   } else {
+    work_charges::charge_parse(program.size());
     ran.evaluation = std::make_unique<::starlark::Evaluation>(program);
   }
   ::starlark::Evaluation& ev = *ran.evaluation;
@@ -74,6 +81,9 @@ error::Result<Ran> run(std::string_view program, const params::Params& params) {
       optional_str(ev, params.name),
       optional_str(ev, params.spec)};
   for (size_t i = 0; i < kNames.size(); ++i) ev.set_global(kNames[i], values[i]);
+  // Building the globals: the heap they take (whole blocks, 16 KiB at least)
+  // at half a unit per byte, about what setting up an evaluation costs.
+  work_charges::charge_values(0, ev.heap().used() / 2);
   auto result = ev.run();
   if (!result.ok()) return base::err(failure(result.error()));
   ran.value = result.value();
