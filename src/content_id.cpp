@@ -30,4 +30,28 @@ std::string base62(Digest n) {
 
 std::string of_bytes(std::string_view bytes) { return base62(digest(bytes)); }
 
+std::string of_written(base::FunctionRef<void(std::string& out)> write) {
+  // One text at a time per thread; a writer that asks for another
+  // identifier meanwhile gets a buffer of its own. A buffer grown beyond
+  // what ordinary identifiers need is given back after use.
+  constexpr size_t kKept = size_t{1} << 20;
+  thread_local std::string buffer;
+  thread_local bool in_use = false;
+  if (in_use) {
+    std::string own;
+    write(own);
+    return of_bytes(own);
+  }
+  in_use = true;
+  struct Release {
+    ~Release() {
+      in_use = false;
+      buffer.clear();
+      if (buffer.capacity() > kKept) std::string().swap(buffer);
+    }
+  } release;
+  write(buffer);
+  return of_bytes(buffer);
+}
+
 }  // namespace content_id
