@@ -244,6 +244,8 @@ record::Status GenericReader<B>::read_dict_rest(PyObject* o, Py_ssize_t pos, PyO
     size_t base;
     ~Release() { held.resize(base); }
   } release{held_, base};
+  // Room for a few nested dicts' entries at once, rather than growing from one.
+  if (held_.capacity() == 0) held_.reserve(32);
   do {
     held_.push_back(PyRef::borrow(k));
     held_.push_back(PyRef::borrow(v));

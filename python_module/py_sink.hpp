@@ -10,6 +10,7 @@
 #include "lib/record/record.hpp"
 #include "lib/record/sink.hpp"
 #include "lib/record/tree_builder.hpp"
+#include "python_module/py_key_cache.hpp"
 #include "python_module/py_ref.hpp"
 #include "python_module/static_names.hpp"
 
@@ -17,10 +18,18 @@ namespace pymod {
 
 // Builds Python objects; a null reference stands for a failed step, and the
 // first failure is remembered so that nothing more is attempted after it.
+// Keys and short texts come from the key cache (py_key_cache.hpp). A list is made at the
+// size its writer announces and filled in place; it is cut to the items
+// actually written, or grown by appending past the announced size.
 class PyTree {
  public:
+  struct List {
+    PyRef list;
+    Py_ssize_t size = 0;    // slots made up front
+    Py_ssize_t filled = 0;  // slots holding an item
+  };
   using Value = PyRef;
-  using Seq = PyRef;
+  using Seq = List;
   using Map = PyRef;
   using Key = PyRef;
   static constexpr bool kWritesAbsentOptionals = false;
@@ -30,17 +39,31 @@ class PyTree {
   Value i64(int64_t v) { return made(PyLong_FromLongLong(v)); }
   Value u64(uint64_t v) { return made(PyLong_FromUnsignedLongLong(v)); }
   Value f64(double v) { return made(PyFloat_FromDouble(v)); }
-  Value string(std::string_view v) {
-    return made(PyUnicode_DecodeUTF8(v.data(), static_cast<Py_ssize_t>(v.size()), "strict"));
+  Value string(std::string_view v) { return made(cached_text(v)); }
+  Seq new_seq(size_t size_hint) {
+    const auto size = static_cast<Py_ssize_t>(size_hint);
+    return List{made(PyList_New(size)), size, 0};
   }
-  Seq new_seq(size_t) { return made(PyList_New(0)); }
   void push(Seq& s, Value&& v) {
-    if (!failed_ && PyList_Append(s.get(), v.get()) < 0) failed_ = true;
+    if (failed_) return;
+    if (s.filled < s.size) {
+      // Steals the item; the slot was empty, so nothing is released.
+      if (PyList_SetItem(s.list.get(), s.filled++, v.release()) < 0) failed_ = true;
+    } else if (PyList_Append(s.list.get(), v.get()) < 0) {
+      failed_ = true;
+    }
   }
-  Value end_seq(Seq&& s) { return std::move(s); }
+  Value end_seq(Seq&& s) {
+    if (!failed_ && s.filled < s.size &&
+        PyList_SetSlice(s.list.get(), s.filled, s.size, nullptr) < 0) {
+      failed_ = true;
+    }
+    return std::move(s.list);
+  }
   Map new_map(size_t) { return made(PyDict_New()); }
-  Key key(std::string_view k) { return string(k); }
-  // Static texts: the one interned str of each, its hash already known.
+  Key key(std::string_view k) { return made(cached_key(k)); }
+  // Static texts: the one interned str of each, found by where the text is
+  // stored, without hashing it.
   Key static_key(std::string_view k) { return static_text(k); }
   Value static_string(std::string_view v) { return static_text(v); }
   void insert(Map& m, Key&& k, Value&& v, bool) {
@@ -72,9 +95,29 @@ class PySink final : public record::TreeSink<PyTree> {
   PyObject* finish();
 };
 
+// Holds off the cyclic collector while a result is built. Nothing being
+// built can be garbage before it is returned, so a collection in the middle
+// only walks the new objects, and moves them to older generations, which
+// brings the next full collection of the whole heap sooner. Building runs
+// no Python code and never lets go of the interpreter lock, so nothing else
+// sees the pause; the collector catches up at its next allocation after it.
+class CollectorPause {
+ public:
+  CollectorPause() : was_enabled_(PyGC_Disable() == 1) {}
+  ~CollectorPause() {
+    if (was_enabled_) PyGC_Enable();
+  }
+  CollectorPause(const CollectorPause&) = delete;
+  CollectorPause& operator=(const CollectorPause&) = delete;
+
+ private:
+  bool was_enabled_;
+};
+
 // Writes a record as new Python objects; nullptr with an exception set on failure.
 template <class T>
 PyObject* to_py(const T& value) {
+  CollectorPause pause;
   PySink sink;
   record::Traits<T>::write(value, sink);
   return sink.finish();

@@ -1,5 +1,6 @@
 #include "python_module/py_source.hpp"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,6 +71,9 @@ std::string_view utf8_view(PyObject* str, Status& st) {
   return std::string_view(data, static_cast<size_t>(size));
 }
 
+// PyUnicode_Check with the exact type recognised without a call.
+bool is_str(PyObject* o) { return Py_TYPE(o) == &PyUnicode_Type || PyUnicode_Check(o); }
+
 // How a Python object is seen by read_any.
 enum class Shape {
   kNone,
@@ -89,6 +93,14 @@ enum class Shape {
 // Returns kOther with an exception set when a check itself fails.
 Shape shape_of(PyObject* o, bool& failed) {
   failed = false;
+  // Exact built-in types by their type pointer first: the checks below are
+  // calls under the limited API.
+  const PyTypeObject* type = Py_TYPE(o);
+  if (type == &PyUnicode_Type) return Shape::kStr;
+  if (type == &PyDict_Type) return Shape::kDict;
+  if (type == &PyLong_Type) return Shape::kInt;
+  if (type == &PyList_Type || type == &PyTuple_Type) return Shape::kSeq;
+  if (type == &PyFloat_Type) return Shape::kFloat;
   if (o == Py_None) return Shape::kNone;
   if (PyBool_Check(o)) return Shape::kBool;
   if (PyLong_Check(o)) return Shape::kInt;
@@ -193,8 +205,34 @@ class PySeqAccess final : public record::SeqAccess {
 };
 
 // A map's entries, each pair held strongly so that user code run while
-// reading a value cannot free what is being read.
-using Entries = std::vector<std::pair<PyRef, PyRef>>;
+// reading a value cannot free what is being read. The entries of a small
+// map (most records) stay in place, without an allocation.
+class Entries {
+ public:
+  using Entry = std::pair<PyRef, PyRef>;
+  static constexpr size_t kInPlace = 16;
+
+  void reserve(size_t n) {
+    if (n > kInPlace) more_.reserve(n - kInPlace);
+  }
+  void emplace_back(PyRef key, PyRef value) {
+    if (size_ < kInPlace) {
+      in_place_[size_] = Entry(std::move(key), std::move(value));
+    } else {
+      more_.emplace_back(std::move(key), std::move(value));
+    }
+    ++size_;
+  }
+  size_t size() const { return size_; }
+  const Entry& operator[](size_t i) const {
+    return i < kInPlace ? in_place_[i] : more_[i - kInPlace];
+  }
+
+ private:
+  std::array<Entry, kInPlace> in_place_;
+  std::vector<Entry> more_;
+  size_t size_ = 0;
+};
 
 class PyPairsAccess final : public record::MapAccess {
  public:
@@ -204,7 +242,7 @@ class PyPairsAccess final : public record::MapAccess {
   Result<bool> next(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
     if (i_ >= entries_.size()) return false;
     const auto& [k, v] = entries_[i_++];
-    if (!PyUnicode_Check(k.get())) return fail("dict keys must have type str");
+    if (!is_str(k.get())) return fail("dict keys must have type str");
     Status st = ok();
     std::string_view text = utf8_view(k.get(), st);
     QUORUM_CHECK(std::move(st));
@@ -373,7 +411,7 @@ Status PySource::read_any(record::Visitor& v) {
 }
 
 Status PySource::read_seq(record::Visitor& v) {
-  if (PyUnicode_Check(obj_)) {
+  if (Py_TYPE(obj_) != &PyList_Type && PyUnicode_Check(obj_)) {
     if (depth_ > kMaxNesting) return too_deep();
     // The text's true length, not a subclass's __len__.
     Py_ssize_t n = PyUnicode_GetLength(obj_);
@@ -385,7 +423,7 @@ Status PySource::read_seq(record::Visitor& v) {
 }
 
 Status PySource::read_identifier(record::Visitor& v) {
-  if (!PyUnicode_Check(obj_)) return fail("dict keys must have type str");
+  if (!is_str(obj_)) return fail("dict keys must have type str");
   Status st = ok();
   std::string_view s = utf8_view(obj_, st);
   if (!st.ok()) return st;
@@ -400,7 +438,9 @@ Result<bool> PySource::read_bool() {
 }
 
 Result<__int128> PySource::read_integer(std::string_view expected) {
-  PyRef index = PyRef::steal(PyNumber_Index(obj_));
+  // An exact int is its own index.
+  PyRef index =
+      Py_TYPE(obj_) == &PyLong_Type ? PyRef::borrow(obj_) : PyRef::steal(PyNumber_Index(obj_));
   if (!index) return base::err(python_failure().error());
   int overflow = 0;
   long long i = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
@@ -439,7 +479,7 @@ Result<double> PySource::read_f64() {
 }
 
 Result<std::string> PySource::read_string() {
-  if (!PyUnicode_Check(obj_)) {
+  if (!is_str(obj_)) {
     return fail(Message::invalid_type(describe(obj_), "a string"));
   }
   Status st = ok();

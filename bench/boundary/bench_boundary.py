@@ -16,23 +16,20 @@ import pathlib
 import random
 import string
 import sys
-import time
 
-import orjson
-import rjmespath
-import xxhash
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from harness import Case, Table, at_most, missing, optional_import  # noqa: E402
 
-import quorum_core
-import quorum_core_testing
+import quorum_core  # noqa: E402
+import quorum_core_testing  # noqa: E402
+
+orjson = optional_import("orjson")
+rjmespath = optional_import("rjmespath")
+xxhash = optional_import("xxhash")
 
 
-def best_of(rounds, fn):
-    best = float("inf")
-    for _ in range(rounds):
-        start = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - start)
-    return best
+def dumps(value):
+    return orjson.dumps(value) if orjson else json.dumps(value).encode()
 
 
 def run_each(fn, items):
@@ -85,7 +82,7 @@ def nested_document(rng, target_bytes):
     doc, size = [], 0
     while size < target_bytes:
         item = value(0)
-        size += len(orjson.dumps(item))
+        size += len(dumps(item))
         doc.append(item)
     return {"items": doc}
 
@@ -118,69 +115,79 @@ def chat_message(rng):
 # --- cases --------------------------------------------------------------------
 
 
-def cases(shared, rng):
-    docs, searches = jmespath_suite(shared)
-    nested = nested_document(rng, 1 << 20)
-    messages = [chat_message(rng) for _ in range(10_000)]
-    wide = {"key_%05d" % i: i for i in range(10_000)}
-    prompts = [[chat_message(rng) for _ in range(rng.randrange(1, 41))] for _ in range(100)]
-    # Only the searches both engines answer.
+def bench_cases(opts):
+    """The boundary cases; `opts` has quick (smaller corpora) and shared."""
+    rng = random.Random(20261216)
+    scale = 10 if opts.quick else 1
+    docs, searches = jmespath_suite(opts.shared)
+    nested = nested_document(rng, (1 << 20) // scale)
+    messages = [chat_message(rng) for _ in range(10_000 // scale)]
+    wide = {"key_%05d" % i: i for i in range(10_000 // scale)}
+    prompts = [[chat_message(rng) for _ in range(rng.randrange(1, 41))] for _ in range(100 // scale)]
+    search = quorum_core_testing.jmespath_search
+    # Only the searches both engines answer (all of ours without the peer).
     answered = []
     for expression, given in searches:
         try:
-            rjmespath.search(expression, orjson.dumps(given).decode())
-            quorum_core_testing.jmespath_search(expression, given)
+            search(expression, given)
+            if rjmespath:
+                rjmespath.search(expression, dumps(given).decode())
         except Exception:
             continue
         answered.append((expression, given))
 
     compact = quorum_core_testing.compact_json
-    yield ("compact_json: jmespath suite docs", run_each(compact, docs), run_each(orjson.dumps, docs), 2.0)
-    yield ("compact_json: 1 MB nested document", lambda: compact(nested), lambda: orjson.dumps(nested), 2.0)
-    yield ("compact_json: 10,000 chat messages", lambda: compact(messages), lambda: orjson.dumps(messages), 2.0)
-    yield ("compact_json: flat dict, 10,000 keys", lambda: compact(wide), lambda: orjson.dumps(wide), 2.0)
-    yield (
-        "prompt_id: 100 prompts of 1-40 messages",
-        run_each(quorum_core.prompt_id, prompts),
-        run_each(lambda p: xxhash.xxh3_128_digest(orjson.dumps(p)), prompts),
-        3.0,
-    )
+    no_orjson = missing(orjson=orjson)
+
+    def vs_orjson(name, ours, peer):
+        return Case(name, ours, peer if orjson else None, at_most(2.0), no_orjson)
+
+    yield vs_orjson("compact_json: jmespath suite docs", run_each(compact, docs), run_each(dumps, docs))
+    yield vs_orjson("compact_json: %s nested document" % ("100 KB" if opts.quick else "1 MB"),
+                    lambda: compact(nested), lambda: dumps(nested))
+    yield vs_orjson("compact_json: %d chat messages" % len(messages),
+                    lambda: compact(messages), lambda: dumps(messages))
+    yield vs_orjson("compact_json: flat dict, %d keys" % len(wide),
+                    lambda: compact(wide), lambda: dumps(wide))
+
+    peer_id = None
+    if orjson and xxhash:
+        def peer_id():
+            for prompt in prompts:
+                xxhash.xxh3_128_digest(orjson.dumps(prompt))
+    yield Case("prompt_id: %d prompts of 1-40 messages" % len(prompts),
+               run_each(quorum_core.prompt_id, prompts), peer_id, at_most(3.0),
+               missing(orjson=orjson, xxhash=xxhash))
 
     def ours_search():
         for expression, given in answered:
-            quorum_core_testing.jmespath_search(expression, given)
+            search(expression, given)
 
-    def peer_search():
-        for expression, given in answered:
-            rjmespath.search(expression, orjson.dumps(given).decode())
-
-    yield ("jmespath: compliance suite (%d searches)" % len(answered), ours_search, peer_search, 0.5)
+    peer_search = None
+    if orjson and rjmespath:
+        def peer_search():
+            for expression, given in answered:
+                rjmespath.search(expression, orjson.dumps(given).decode())
+    yield Case("jmespath: compliance suite (%d searches)" % len(answered), ours_search,
+               peer_search, at_most(0.5), missing(orjson=orjson, rjmespath=rjmespath))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--quick", action="store_true")
     parser.add_argument(
         "--shared",
         type=pathlib.Path,
         default=pathlib.Path(__file__).resolve().parents[2] / ".." / "shared",
     )
     args = parser.parse_args()
-    rng = random.Random(20261216)
     print("module: %s" % quorum_core.__file__)
-    print("%-42s %12s %12s %8s %6s %4s" % ("case", "ours (ms)", "peer (ms)", "ratio", "goal", "met"))
-    all_met = True
-    for name, ours, peer, goal in cases(args.shared, rng):
-        ours_t = best_of(args.rounds, ours)
-        peer_t = best_of(args.rounds, peer)
-        ratio = ours_t / peer_t
-        met = ratio <= goal
-        all_met &= met
-        print(
-            "%-42s %12.3f %12.3f %8.2f %6s %4s"
-            % (name, ours_t * 1e3, peer_t * 1e3, ratio, "<=%.1f" % goal, "yes" if met else "no")
-        )
-    return 0 if all_met else 1
+    table = Table()
+    for case in bench_cases(args):
+        table.run(case, args.rounds, 0.05)
+    table.summary()
+    return 0 if table.met == table.judged else 1
 
 
 if __name__ == "__main__":

@@ -7,11 +7,16 @@ chunk at each step. Prints best-of-rounds times and the ratio.
 """
 import argparse
 import gc
+import os
+import sys
 import time
 
-import orjson
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import Case, at_most, missing, optional_import  # noqa: E402
 
-import quorum_core
+import quorum_core  # noqa: E402
+
+orjson = optional_import("orjson")
 
 GOAL = 1.5
 
@@ -90,6 +95,16 @@ def best(fn, arg, rounds):
         times.append(time.perf_counter() - start)
         del result
     return min(times)
+
+
+def bench_cases(opts):
+    n = 200 if opts.quick else 1000
+    chunks = stream(n)
+    # Kept alive through both sides, as in main().
+    accumulated = accumulations(chunks)
+    yield Case(f"agent_completion_chunk_merged: {n} chunks",
+               lambda: run_ours(chunks), (lambda: run_peer(accumulated)) if orjson else None,
+               at_most(GOAL), missing(orjson=orjson))
 
 
 def main():

@@ -12,14 +12,18 @@ over the peer's. validate_swarm is timed on a 16-member swarm whose members
 carry two fallbacks each and weights as entries.
 """
 
+import os
 import statistics
 import sys
 import timeit
 
-import orjson
-import xxhash
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import REPORT, Case, at_most, missing, optional_import  # noqa: E402
 
-import quorum_core
+import quorum_core  # noqa: E402
+
+orjson = optional_import("orjson")
+xxhash = optional_import("xxhash")
 
 OPENROUTER = {
     "upstream": "openrouter",
@@ -53,6 +57,32 @@ FALLBACKS = [
 ]
 
 
+def make_swarm():
+    """16 members, each with two fallbacks, weights as entries."""
+    members = []
+    for i in range(16):
+        primary = dict(OPENROUTER, model=f"model-{i}")
+        members.append({**primary, "count": 1 + i % 3, "fallbacks": FALLBACKS})
+    return {"agents": members, "weights": [{"weight": (i + 1) / 16} for i in range(16)]}
+
+
+def bench_cases(opts):
+    """validate_agent against the orjson + xxh3_128 floor; validate_swarm reported."""
+    agent = OPENROUTER
+    canonical = quorum_core.validate_agent(agent)
+    canonical.pop("id")
+    peer = None
+    if orjson and xxhash:
+        def peer():
+            xxhash.xxh3_128(orjson.dumps(canonical)).intdigest()
+    yield Case("validate_agent: openrouter, %d keys" % len(agent),
+               lambda: quorum_core.validate_agent(agent), peer, at_most(3.0),
+               missing(orjson=orjson, xxhash=xxhash))
+    swarm = make_swarm()
+    yield Case("validate_swarm: 16 members, 2 fallbacks each",
+               lambda: quorum_core.validate_swarm(swarm), None, REPORT)
+
+
 def best_per_call(fn, number):
     runs = timeit.repeat(fn, number=number, repeat=7)
     return min(runs) / number, statistics.median(runs) / number
@@ -78,11 +108,7 @@ def main():
           f"  median {peer_median * 1e6:7.2f} us")
     print(f"ratio (best / best): {ours_best / peer_best:.2f}x")
 
-    members = []
-    for i in range(16):
-        primary = dict(OPENROUTER, model=f"model-{i}")
-        members.append({**primary, "count": 1 + i % 3, "fallbacks": FALLBACKS})
-    swarm = {"agents": members, "weights": [{"weight": (i + 1) / 16} for i in range(16)]}
+    swarm = make_swarm()
     swarm_best, swarm_median = best_per_call(lambda: quorum_core.validate_swarm(swarm), 500)
     print(f"validate_swarm (16 members, 2 fallbacks each): best {swarm_best * 1e6:7.1f} us"
           f"  median {swarm_median * 1e6:7.1f} us")

@@ -20,6 +20,7 @@ import quorum_core
 # The timing and the peer's round trip are the agent completion case's.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "completions"))
 import streaming_merge as agent_bench  # noqa: E402
+from harness import Case, at_most, missing  # noqa: E402  (on the path through agent_bench)
 
 GOAL = 2.0
 WORDS = ["The", " answer", " is", " most", " likely", " the", " second", " option", "."]
@@ -89,6 +90,17 @@ def accumulations(chunks):
         out.append(acc)
         acc = quorum_core.function_execution_chunk_merged(acc, c)
     return out
+
+
+def bench_cases(opts):
+    n = 200 if opts.quick else 1000
+    chunks = stream(n)
+    # Kept alive through both sides, as in main().
+    accumulated = accumulations(chunks)
+    orjson = agent_bench.orjson
+    yield Case(f"function_execution_chunk_merged: {n} chunks", lambda: merge_all(chunks),
+               (lambda: agent_bench.run_peer(accumulated)) if orjson else None,
+               at_most(GOAL), missing(orjson=orjson))
 
 
 def main():

@@ -4,19 +4,66 @@ same remote function reads both and checks a schema of no properties).
 
 Usage: PYTHONPATH=<build>/python_module python3 bench/functions/bench_compile.py
 """
+import json
 import os
+import pathlib
+import re
+import subprocess
 import sys
+import tempfile
 import timeit
 
 import quorum_core
 
-sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from compile_case import make_function, make_input  # noqa: E402
+from harness import Case, under  # noqa: E402
 
 
 def per_call(fn, number):
     best = min(timeit.repeat(fn, number=number, repeat=7))
     return best / number * 1e6
+
+
+def library_shares(function, inp):
+    """Where one compilation's time goes inside the library, as compile_bench
+    (built beside the module, in <build>/bench/functions) measures it:
+    (label, seconds) rows, none when it is not built."""
+    build = pathlib.Path(quorum_core.__file__).resolve().parents[1]
+    exe = build / "bench" / "functions" / "compile_bench"
+    if not exe.exists():
+        return []
+    with tempfile.NamedTemporaryFile("w", suffix=".json") as case:
+        json.dump({"function": function, "input": inp}, case)
+        case.flush()
+        out = subprocess.run([str(exe), case.name], capture_output=True, text=True,
+                             timeout=300).stdout
+    rows = []
+    for line in out.splitlines():
+        m = re.match(r"(\s*)(.*?)\s+([\d.]+) us", line)
+        if m:
+            rows.append(("in the library: " + m.group(1) + m.group(2), float(m.group(3)) / 1e6))
+    return rows
+
+
+def bench_cases(opts):
+    function, inp = make_function(), make_input()
+    number = 20 if opts.quick else 200
+
+    def shares(total):
+        read = per_call(lambda: quorum_core.validate_function_input(function, inp), number) / 1e6
+        library = library_shares(function, inp)
+        rows = [("reading both arguments", read)] + library
+        compiling = [seconds for label, seconds in library if label.endswith(": compile_tasks")]
+        if compiling:
+            rows.append(("writing to Python (the rest of the call)",
+                         max(0.0, total - read - compiling[0])))
+        return rows
+
+    yield Case("compile_function_tasks: 20 tasks, 10 KB input",
+               lambda: quorum_core.compile_function_tasks(function, inp), None, under(200e-6),
+               shares=shares)
 
 
 def main():

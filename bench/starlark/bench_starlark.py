@@ -11,11 +11,16 @@ The peer (never a dependency of the module): starlark-pyo3.
 """
 
 import argparse
+import os
+import sys
 import time
 
-import starlark as peer
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import Case, at_most, missing, optional_import  # noqa: E402
 
-import quorum_core_testing
+import quorum_core_testing  # noqa: E402
+
+peer = optional_import("starlark")
 
 ARITHMETIC = """
 def f(n):
@@ -88,6 +93,16 @@ def best_of(rounds, fn, inner):
             fn()
         best = min(best, (time.perf_counter() - start) / inner)
     return best
+
+
+def bench_cases(opts):
+    no_peer = missing(**{"starlark-pyo3": peer})
+    for name, program, data, goal in CASES:
+        a = ours(program, data)
+        b = theirs(program, data) if peer else None
+        if b and a() != b():
+            raise SystemExit(f"{name}: results differ: {a()!r} vs {b()!r}")
+        yield Case(f"starlark: {name}", a, b, at_most(goal), no_peer)
 
 
 def main():

@@ -40,6 +40,8 @@ class WorkMeter {
   bool items(uint64_t n) { return units(n * rates_.item); }
 
   uint64_t steps() const { return steps_; }
+  // Whether n more steps would stay within the limit.
+  bool fits(uint64_t n) const { return steps_ + n <= limit_; }
 
  private:
   bool units(uint64_t n) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <new>
 
 namespace jmespath {
 namespace detail {
@@ -46,29 +47,120 @@ void add_child_metrics(detail::Heap& h, const Value& child) {
 
 bool is_heap(Type t) { return t == Type::kString || t == Type::kArray || t == Type::kObject; }
 
+// Heap nodes are made and dropped by the thousand in one document read or
+// search, and all fit one small block: each thread keeps up to kKeptBlocks
+// freed blocks to reuse before it asks the allocator again. Under
+// AddressSanitizer every block goes straight back, so that a use after
+// release is still caught.
+constexpr size_t kNodeBlock =
+    std::max({sizeof(detail::StringHeap), sizeof(detail::ArrayHeap), sizeof(detail::ObjectHeap)});
+constexpr uint32_t kKeptBlocks = 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+// Trivially destructible, so that it stays readable while the thread's other
+// thread-locals (which may still drop values) are destroyed; `closed` once
+// the thread's blocks were returned.
+struct KeptBlocks {
+  FreeBlock* head;
+  uint32_t count;
+  bool closed;
+};
+constinit thread_local KeptBlocks kept{nullptr, 0, false};
+
+// Returns the thread's kept blocks when the thread ends.
+struct KeptBlocksOwner {
+  ~KeptBlocksOwner() {
+    kept.closed = true;
+    while (kept.head != nullptr) {
+      FreeBlock* block = kept.head;
+      kept.head = block->next;
+      ::operator delete(block);
+    }
+    kept.count = 0;
+  }
+};
+thread_local KeptBlocksOwner kept_owner;
+
+void* take_block() {
+  FreeBlock* block = kept.head;
+  if (block == nullptr) return ::operator new(kNodeBlock);
+  kept.head = block->next;
+  --kept.count;
+  return block;
+}
+
+void give_block(void* p) noexcept {
+  if (!kKeepBlocks || kept.closed || kept.count == kKeptBlocks) {
+    ::operator delete(p);
+    return;
+  }
+  // The first block kept registers the owner that returns them.
+  if (kept.count == 0) static_cast<void>(&kept_owner);
+  kept.head = new (p) FreeBlock{kept.head};
+  ++kept.count;
+}
+
+template <class Node>
+Node* make_node() {
+  return new (take_block()) Node;
+}
+
+template <class Node>
+void drop_node(detail::Heap* h) noexcept {
+  auto* node = static_cast<Node*>(h);
+  node->~Node();
+  give_block(node);
+}
+
+// Objects this small (most of those documents hold) are sorted in place by
+// insertion: stable, no buffer, and linear when the keys come sorted.
+constexpr size_t kInsertionSortMax = 16;
+
+void stable_sort_by_key(Members& m) {
+  if (m.size() > kInsertionSortMax) {
+    std::stable_sort(m.begin(), m.end(),
+                     [](const Member& a, const Member& b) { return a.key < b.key; });
+    return;
+  }
+  for (size_t i = 1; i < m.size(); ++i) {
+    if (!(m[i].key < m[i - 1].key)) continue;
+    Member moving = std::move(m[i]);
+    size_t j = i;
+    do {
+      m[j] = std::move(m[j - 1]);
+      --j;
+    } while (j > 0 && moving.key < m[j - 1].key);
+    m[j] = std::move(moving);
+  }
+}
+
 const Array kEmptyArray;
 const Members kEmptyMembers;
 const std::string kEmptyString;
 
 }  // namespace
 
-void Value::retain() const noexcept {
-  if (is_heap(type_)) ++heap()->refs;
-}
+void Value::retain() const noexcept { ++heap()->refs; }
 
 void Value::release() noexcept {
-  if (!is_heap(type_)) return;
   detail::Heap* h = heap();
   if (--h->refs != 0) return;
   switch (type_) {
     case Type::kString:
-      delete static_cast<detail::StringHeap*>(h);
+      drop_node<detail::StringHeap>(h);
       break;
     case Type::kArray:
-      delete static_cast<detail::ArrayHeap*>(h);
+      drop_node<detail::ArrayHeap>(h);
       break;
     case Type::kObject:
-      delete static_cast<detail::ObjectHeap*>(h);
+      drop_node<detail::ObjectHeap>(h);
       break;
     default:
       break;
@@ -111,7 +203,7 @@ Value Value::expref(uint32_t node) {
 }
 
 Value Value::string(std::string s) {
-  auto* h = new detail::StringHeap;
+  auto* h = make_node<detail::StringHeap>();
   h->bytes = s.size();
   h->s = std::move(s);
   Value v;
@@ -121,7 +213,7 @@ Value Value::string(std::string s) {
 }
 
 Value Value::array(Array items) {
-  auto* h = new detail::ArrayHeap;
+  auto* h = make_node<detail::ArrayHeap>();
   h->depth = 1;
   for (const Value& item : items) add_child_metrics(*h, item);
   h->items = std::move(items);
@@ -132,8 +224,7 @@ Value Value::array(Array items) {
 }
 
 Value Value::object(Members members) {
-  std::stable_sort(members.begin(), members.end(),
-                   [](const Member& a, const Member& b) { return a.key < b.key; });
+  stable_sort_by_key(members);
   // Of a run of equal keys keep the last: walk backwards, keep first seen.
   size_t out = members.size();
   for (size_t i = members.size(); i-- > 0;) {
@@ -146,7 +237,7 @@ Value Value::object(Members members) {
 }
 
 Value Value::object_sorted(Members members) {
-  auto* h = new detail::ObjectHeap;
+  auto* h = make_node<detail::ObjectHeap>();
   h->depth = 1;
   for (const Member& m : members) {
     add_child_metrics(*h, m.value);

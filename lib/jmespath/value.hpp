@@ -29,7 +29,7 @@
 
 namespace jmespath {
 
-// ORDER Type: type_name() and the value metrics follow this order.
+// ORDER Type: type_name(), the value metrics and on_heap() follow this order.
 enum class Type : uint8_t { kNull, kBool, kI64, kU64, kF64, kString, kArray, kObject, kExpref };
 
 // Limits on values the engine builds (not on values handed to it, except depth).
@@ -49,7 +49,9 @@ struct Heap;
 class Value {
  public:
   Value() noexcept : type_(Type::kNull), u_(0) {}
-  Value(const Value& other) noexcept : type_(other.type_), u_(other.u_) { retain(); }
+  Value(const Value& other) noexcept : type_(other.type_), u_(other.u_) {
+    if (on_heap()) retain();
+  }
   Value(Value&& other) noexcept : type_(other.type_), u_(other.u_) {
     other.type_ = Type::kNull;
     other.u_ = 0;
@@ -64,7 +66,10 @@ class Value {
     swap(moved);
     return *this;
   }
-  ~Value() { release(); }
+  // Scalars, most of the values copied and dropped, stay inline here.
+  ~Value() {
+    if (on_heap()) release();
+  }
 
   static Value null() { return Value(); }
   static Value boolean(bool b);
@@ -128,6 +133,9 @@ class Value {
   }
 
  private:
+  // Strings, arrays and objects (ORDER Type: the three are adjacent).
+  bool on_heap() const { return type_ >= Type::kString && type_ <= Type::kObject; }
+  // Requires: on_heap().
   void retain() const noexcept;
   void release() noexcept;
   detail::Heap* heap() const { return reinterpret_cast<detail::Heap*>(p_); }

@@ -306,6 +306,10 @@ struct FuncDef {
   }
 
   // Resolver.
+  // Whether the parameters are positional ones without annotations only, so
+  // that a call with exactly that many positional arguments binds them in
+  // order and nothing else.
+  bool plain_params = false;
   uint32_t num_locals = 0;
   Seq<uint32_t> cells;    // locals that are captured by inner functions
   Seq<Binding> freevars;  // how the enclosing frame provides each free cell

@@ -18,6 +18,15 @@ namespace starlark {
 Value call_builtin(Thread& t, const BuiltinRow& row, Value self, const Args& args) {
   const Signature& sig = row.sig;
   Value slots[6];
+  // Positional arguments alone that the signature takes: nothing can be
+  // missing, repeated or unknown.
+  if (args.names.empty() && args.positional.size() <= sig.keyword_only &&
+      args.positional.size() >= sig.required) {
+    const size_t n = args.positional.size();
+    for (size_t i = 0; i < n; ++i) slots[i] = args.positional[i];
+    for (size_t i = n; i < sig.count; ++i) slots[i] = Value::unbound();
+    return row.fn(t, self, slots, args);
+  }
   for (int i = 0; i < sig.count; ++i) slots[i] = Value::unbound();
   size_t n = args.positional.size();
   size_t max_positional = sig.keyword_only;

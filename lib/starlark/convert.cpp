@@ -163,9 +163,46 @@ class SizeWalk {
   std::unordered_map<const void*, uint64_t> known_;
 };
 
+// The same measure as a plain tree walk, for the common small result: false
+// when it gives up (past `visits` lists, dicts and tuples, at the nesting
+// limit, or past `limit`). A walk that ends otherwise met no cycle (one
+// would never end) and no shared value measured at another depth, so its
+// total is SizeWalk's.
+bool quick_size(Value v, int depth, uint64_t limit, uint64_t& total, uint32_t& visits) {
+  total += SizeWalk::kValueBytes;
+  if (v.is_string()) {
+    total += v.str().size();
+    return total <= limit;
+  }
+  if (!v.is_list() && !v.is_dict() && !v.is_tuple()) return total <= limit;
+  if (depth >= kMaxValueDepth || visits == 0) return false;
+  --visits;
+  if (v.is_dict()) {
+    const DictObj* dict = v.as_dict();
+    for (uint32_t i = 0; i < dict->used; ++i) {
+      const DictEntry& e = dict->entries[i];
+      if (e.key.is_unbound()) continue;
+      if (!quick_size(e.key, depth + 1, limit, total, visits) ||
+          !quick_size(e.value, depth + 1, limit, total, visits)) {
+        return false;
+      }
+    }
+    return total <= limit;
+  }
+  uint32_t n;
+  const Value* items = sequence_items(v, n);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!quick_size(items[i], depth + 1, limit, total, visits)) return false;
+  }
+  return total <= limit;
+}
+
 }  // namespace
 
 Expansion expansion(Value v, uint64_t limit) {
+  uint64_t total = 0;
+  uint32_t visits = 4096;
+  if (quick_size(v, 0, limit, total, visits)) return Expansion::kWithin;
   SizeWalk walk(limit);
   if (walk.size(v, 0) != SizeWalk::kTooLarge) return Expansion::kWithin;
   return walk.found_cycle ? Expansion::kHoldsItself : Expansion::kTooLarge;

@@ -65,4 +65,19 @@ Value copy_mutable(Thread& t, Value v) {
   return out;
 }
 
+void freeze(Value v) {
+  if (v.is_list()) {
+    ListObj* list = v.as_list();
+    list->frozen = true;
+    for (uint32_t i = 0; i < list->size; ++i) freeze(list->items[i]);
+  } else if (v.is_tuple()) {
+    const TupleObj* tuple = v.as_tuple();
+    for (uint32_t i = 0; i < tuple->size; ++i) freeze(tuple->items()[i]);
+  } else if (v.is_dict()) {
+    DictObj* dict = v.as_dict();
+    dict->frozen = true;
+    for (uint32_t i = 0; i < dict->used; ++i) freeze(dict->entries[i].value);
+  }
+}
+
 }  // namespace starlark

@@ -10,7 +10,7 @@
 namespace starlark {
 
 template <class T>
-T* ChunkStack<T>::push(size_t n) {
+T* ChunkStack<T>::push_chunk(size_t n) {
   if (chunks_.empty()) {
     size_t size = std::max<size_t>(256, n);
     chunks_.push_back(Chunk{std::make_unique<T[]>(size), size, 0});
@@ -61,7 +61,7 @@ const BuiltinRow* dot_method(const DotExpr* d, Value x) {
 // int64 and needs no floor adjustment: the common case, done inline. False
 // leaves the operation to binary_op, which gives the same result (or error)
 // in general.
-bool small_int_op(BinOp op, Value x, Value y, Value& out) {
+[[gnu::always_inline]] inline bool small_int_op(BinOp op, Value x, Value y, Value& out) {
   if (!x.is_small_int() || !y.is_small_int()) return false;
   const int64_t a = x.as_small_int(), b = y.as_small_int();
   int64_t r;
@@ -108,6 +108,9 @@ bool small_int_op(BinOp op, Value x, Value y, Value& out) {
   return true;
 }
 
+// Conditions are mostly bools.
+[[gnu::always_inline]] inline bool is_true(Value v) { return v.is_bool() ? v.as_bool() : truth(v); }
+
 }  // namespace
 
 Evaluator::Evaluator(Thread& thread, const Program& program, const Source& source,
@@ -120,6 +123,16 @@ Evaluator::Evaluator(Thread& thread, const Program& program, const Source& sourc
       string_constants_(program.num_string_constants, Value::unbound()),
       big_constants_(program.num_big_constants, Value::unbound()) {
   t_.evaluator = this;
+}
+
+// A local variable, the common target, is stored inline.
+[[gnu::always_inline]] inline bool Evaluator::assign(const Expr* target, Value v, Frame& f) {
+  if (target->kind == ExprKind::kIdent &&
+      static_cast<const Ident*>(target)->binding.scope == Scope::kLocal) {
+    f.locals[static_cast<const Ident*>(target)->binding.index] = v;
+    return true;
+  }
+  return assign_target(target, v, f);
 }
 
 Value Evaluator::run() {
@@ -164,31 +177,150 @@ Value Evaluator::big_constant(const IntLit* n) {
   return v;
 }
 
-Value Evaluator::eval(const Expr* e, Frame& f) {
-  if (!t_.step()) {
-    t_.locate(e->span);
-    return Value::error();
-  }
-  Value v;
-  // Names and small int literals, the most common nodes, recurse no
-  // further: they hold no level of native depth.
+// The two leaves that most nodes have as children are read here, inline at
+// every use; the rest, with the leaves' rarer forms, goes to eval_nested().
+[[gnu::always_inline]] inline Value Evaluator::eval(const Expr* e, Frame& f) {
   if (e->kind == ExprKind::kIdent) {
-    v = load(static_cast<const Ident*>(e), f);
-  } else if (e->kind == ExprKind::kInt && !static_cast<const IntLit*>(e)->big) {
-    return Value::small_int(static_cast<const IntLit*>(e)->value);
-  } else {
-    if (!t_.enter()) {
+    const Ident* id = static_cast<const Ident*>(e);
+    if (id->binding.scope == Scope::kLocal) {
+      if (!t_.step()) return step_failed(e);
+      Value v = f.locals[id->binding.index];
+      if (!v.is_unbound()) return v;
+      v = load(id, f);
       t_.locate(e->span);
-      return Value::error();
+      return v;
     }
-    v = eval_node(e, f);
-    t_.leave();
+  } else if (e->kind == ExprKind::kInt && !static_cast<const IntLit*>(e)->big) {
+    if (!t_.step()) return step_failed(e);
+    return Value::small_int(static_cast<const IntLit*>(e)->value);
+  } else if (e->kind == ExprKind::kBinary) {
+    return eval_binary(static_cast<const BinaryExpr*>(e), f);
+  } else if (e->kind == ExprKind::kCall) {
+    return eval_call(static_cast<const CallExpr*>(e), f);
   }
+  return eval_nested(e, f);
+}
+
+Value Evaluator::step_failed(const Expr* e) {
+  t_.locate(e->span);
+  return Value::error();
+}
+
+[[gnu::always_inline]] inline Value Evaluator::left(const Expr* e, Value v) {
+  t_.leave();
   if (v.is_error()) t_.locate(e->span);
   return v;
 }
 
-Value Evaluator::eval_node(const Expr* e, Frame& f) {
+// Binary operations and calls, the most common inner nodes, have functions
+// of their own (smaller frames than eval_node's), which eval() calls
+// directly.
+Value Evaluator::eval_nested(const Expr* e, Frame& f) {
+  if (!t_.step()) return step_failed(e);
+  if (e->kind == ExprKind::kIdent) {
+    // Names and small int literals recurse no further: they hold no level of
+    // native depth.
+    const Ident* id = static_cast<const Ident*>(e);
+    Value v;
+    if (id->binding.scope == Scope::kGlobal) {
+      v = module_.globals[id->binding.index];
+      if (!v.is_unbound()) return v;
+    }
+    v = load(id, f);
+    if (v.is_error()) t_.locate(e->span);
+    return v;
+  }
+  if (e->kind == ExprKind::kInt && !static_cast<const IntLit*>(e)->big) {
+    return Value::small_int(static_cast<const IntLit*>(e)->value);
+  }
+  if (!t_.enter()) return step_failed(e);
+  return left(e, eval_node(e, f));
+}
+
+// Small int arithmetic and comparisons over local variables and literals
+// (loop counters, indices) are first computed without side effects. When
+// that succeeds within the step and depth limits, the steps of every node are
+// charged at once, which is all that evaluating node by node would have done;
+// anything else (another node kind, an unbound or non-int operand, an
+// overflow, a limit about to be reached) takes the general path from the
+// start.
+Value Evaluator::eval_binary(const BinaryExpr* b, Frame& f) {
+  Value x, y, r;
+  uint32_t steps = 1;
+  int hx = 0, hy = 0;
+  if (peek<1>(b->x, f, x, steps, hx) && peek<1>(b->y, f, y, steps, hy) &&
+      small_int_op(b->op, x, y, r) && t_.has_room(steps, 1 + std::max(hx, hy))) {
+    t_.charge_within(steps);
+    return r;
+  }
+  return eval_binary_general(b, f);
+}
+
+Value Evaluator::eval_binary_general(const BinaryExpr* b, Frame& f) {
+  if (!t_.step() || !t_.enter()) return step_failed(b);
+  return left(b, binary(b, f));
+}
+
+// The value of a local variable, a small int literal or, `kLevels` deep,
+// small int arithmetic over them; `steps` grows by the nodes read and
+// `height` is the binary nesting. False where eval would do anything else.
+template <int kLevels>
+[[gnu::always_inline]] inline bool Evaluator::peek(const Expr* e, const Frame& f, Value& v,
+                                                   uint32_t& steps, int& height) {
+  switch (e->kind) {
+    case ExprKind::kIdent: {
+      const Binding& b = static_cast<const Ident*>(e)->binding;
+      if (b.scope != Scope::kLocal) return false;
+      v = f.locals[b.index];
+      ++steps;
+      return !v.is_unbound();
+    }
+    case ExprKind::kInt: {
+      const IntLit* n = static_cast<const IntLit*>(e);
+      v = Value::small_int(n->value);
+      ++steps;
+      return !n->big;
+    }
+    case ExprKind::kBinary:
+      if constexpr (kLevels > 0) {
+        const BinaryExpr* b = static_cast<const BinaryExpr*>(e);
+        Value x, y;
+        int hx = 0, hy = 0;
+        if (!peek<kLevels - 1>(b->x, f, x, steps, hx) ||
+            !peek<kLevels - 1>(b->y, f, y, steps, hy) || !small_int_op(b->op, x, y, v)) {
+          return false;
+        }
+        ++steps;
+        height = 1 + std::max(hx, hy);
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+[[gnu::always_inline]] inline Value Evaluator::binary(const BinaryExpr* b, Frame& f) {
+  Value x = eval(b->x, f);
+  if (x.is_error()) return x;
+  static_assert(BinOp::kOr < BinOp::kAnd && BinOp::kAnd < BinOp::kEq);
+  if (b->op <= BinOp::kAnd) {
+    if (b->op == BinOp::kOr) return is_true(x) ? x : eval(b->y, f);
+    return is_true(x) ? eval(b->y, f) : x;
+  }
+  Value y = eval(b->y, f);
+  if (y.is_error()) return y;
+  Value r;
+  if (small_int_op(b->op, x, y, r)) return r;
+  return binary_op(t_, b->op, x, y);
+}
+
+Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
+  if (!t_.step() || !t_.enter()) return step_failed(c);
+  return left(c, call_node(c, f));
+}
+
+[[gnu::always_inline]] inline Value Evaluator::eval_node(const Expr* e, Frame& f) {
   switch (e->kind) {
     case ExprKind::kIdent:
       return load(static_cast<const Ident*>(e), f);
@@ -249,26 +381,16 @@ Value Evaluator::eval_node(const Expr* e, Frame& f) {
       if (x.is_error()) return x;
       return unary_op(t_, u->op, x);
     }
-    case ExprKind::kBinary: {
-      const BinaryExpr* b = static_cast<const BinaryExpr*>(e);
-      Value x = eval(b->x, f);
-      if (x.is_error()) return x;
-      if (b->op == BinOp::kOr) return truth(x) ? x : eval(b->y, f);
-      if (b->op == BinOp::kAnd) return truth(x) ? eval(b->y, f) : x;
-      Value y = eval(b->y, f);
-      if (y.is_error()) return y;
-      Value r;
-      if (small_int_op(b->op, x, y, r)) return r;
-      return binary_op(t_, b->op, x, y);
-    }
+    case ExprKind::kBinary:
+      return binary(static_cast<const BinaryExpr*>(e), f);
     case ExprKind::kCond: {
       const CondExpr* c = static_cast<const CondExpr*>(e);
       Value cond = eval(c->cond, f);
       if (cond.is_error()) return cond;
-      return eval(truth(cond) ? c->then_expr : c->else_expr, f);
+      return eval(is_true(cond) ? c->then_expr : c->else_expr, f);
     }
     case ExprKind::kCall:
-      return eval_call(static_cast<const CallExpr*>(e), f);
+      return call_node(static_cast<const CallExpr*>(e), f);
     case ExprKind::kDot:
       return eval_dot(static_cast<const DotExpr*>(e), f);
     case ExprKind::kIndex: {
@@ -315,7 +437,7 @@ Value Evaluator::eval_dot(const DotExpr* d, Frame& f) {
   return Value::object(Tag::kBoundMethod, b);
 }
 
-Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
+[[gnu::always_inline]] inline Value Evaluator::call_node(const CallExpr* c, Frame& f) {
   Value fn;
   Value self;
   const BuiltinRow* method = nullptr;
@@ -334,6 +456,16 @@ Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
   } else {
     fn = eval(c->fn, f);
     if (fn.is_error()) return fn;
+    if (fn.tag() == Tag::kFunction && c->args.size == c->num_positional) {
+      FunctionObj* callee = fn.as_function();
+      if (callee->def->plain_params && callee->def->num_positional == c->num_positional) {
+        return call_plain(callee, c, f);
+      }
+    }
+  }
+  if (c->args.size == c->num_positional && c->num_positional <= kFewArgs &&
+      (method != nullptr || fn.tag() == Tag::kBuiltin)) {
+    return call_builtin_few(method != nullptr ? *method : *fn.as_builtin(), self, c, f);
   }
 
   auto vmark = values_.mark();
@@ -439,6 +571,20 @@ Value Evaluator::eval_call(const CallExpr* c, Frame& f) {
   }
   current_call_ = saved;
   release();
+  return r;
+}
+
+Value Evaluator::call_builtin_few(const BuiltinRow& row, Value self, const CallExpr* c, Frame& f) {
+  Value few[kFewArgs];
+  const uint32_t n = c->args.size;
+  for (uint32_t i = 0; i < n; ++i) {
+    few[i] = eval(c->args[i].value, f);
+    if (few[i].is_error()) return few[i];
+  }
+  Span saved = current_call_;
+  current_call_ = c->span;
+  Value r = call_builtin(t_, row, self, Args{std::span<const Value>(few, n), {}, {}});
+  current_call_ = saved;
   return r;
 }
 
@@ -576,25 +722,59 @@ bool Evaluator::bind_params(FunctionObj* fn, const Args& args, Value* locals) {
   return true;
 }
 
+namespace {
+
+Value call_depth_failed(Thread& t) {
+  return t.fail("call depth limit exceeded: more than " + std::to_string(kMaxCallDepth) +
+                " nested calls");
+}
+
+}  // namespace
+
 Value Evaluator::call_function(FunctionObj* fn, const Args& args, Span call_site) {
   const FuncDef* def = fn->def;
-  if (t_.calls().size() >= static_cast<size_t>(kMaxCallDepth)) {
-    return t_.fail("call depth limit exceeded: more than " + std::to_string(kMaxCallDepth) +
-                   " nested calls");
-  }
+  if (t_.calls().size() >= static_cast<size_t>(kMaxCallDepth)) return call_depth_failed(t_);
   auto mark = values_.mark();
   Value* locals = values_.push(def->num_locals);
   std::fill(locals, locals + def->num_locals, Value::unbound());
-  if (!bind_params(fn, args, locals)) {
-    values_.release(mark);
-    return Value::error();
+  Value result =
+      bind_params(fn, args, locals) ? run_function(fn, locals, call_site) : Value::error();
+  values_.release(mark);
+  return result;
+}
+
+Value Evaluator::call_plain(FunctionObj* fn, const CallExpr* c, Frame& f) {
+  const FuncDef* def = fn->def;
+  auto mark = values_.mark();
+  Value* locals = values_.push(def->num_locals);
+  const uint32_t n = c->args.size;
+  for (uint32_t i = 0; i < n; ++i) {
+    Value v = eval(c->args[i].value, f);
+    if (v.is_error()) {
+      values_.release(mark);
+      return v;
+    }
+    locals[i] = v;
   }
+  Value result;
+  if (t_.calls().size() >= static_cast<size_t>(kMaxCallDepth)) {
+    result = call_depth_failed(t_);
+  } else {
+    std::fill(locals + n, locals + def->num_locals, Value::unbound());
+    Span saved = current_call_;
+    current_call_ = c->span;
+    result = run_function(fn, locals, c->span);
+    current_call_ = saved;
+  }
+  values_.release(mark);
+  return result;
+}
+
+Value Evaluator::run_function(FunctionObj* fn, Value* locals, Span call_site) {
+  const FuncDef* def = fn->def;
   for (uint32_t c : def->cells) {
     CellObj* cell = t_.heap().make_array<CellObj>(1);
-    if (cell == nullptr) {
-      values_.release(mark);
-      return t_.fail_memory();
-    }
+    if (cell == nullptr) return t_.fail_memory();
     cell->value = locals[c];
     locals[c] = Value::object(Tag::kCell, cell);
   }
@@ -622,7 +802,6 @@ Value Evaluator::call_function(FunctionObj* fn, const Args& args, Span call_site
     }
   }
   t_.calls().pop_back();
-  values_.release(mark);
   return result;
 }
 
@@ -678,7 +857,7 @@ bool Evaluator::store(const Ident* id, Value v, Frame& f) {
   }
 }
 
-bool Evaluator::assign(const Expr* target, Value v, Frame& f) {
+bool Evaluator::assign_target(const Expr* target, Value v, Frame& f) {
   switch (target->kind) {
     case ExprKind::kIdent:
       return store(static_cast<const Ident*>(target), v, f);
@@ -862,7 +1041,7 @@ bool Evaluator::comp_clause(const Comprehension* c, uint32_t k, Frame& f, Value 
   if (!cl.is_for) {
     Value cond = eval(cl.expr, f);
     if (cond.is_error()) return false;
-    return !truth(cond) || comp_clause(c, k + 1, f, result);
+    return !is_true(cond) || comp_clause(c, k + 1, f, result);
   }
   Value it = eval(cl.expr, f);
   if (it.is_error()) return false;
@@ -878,7 +1057,8 @@ bool Evaluator::comp_clause(const Comprehension* c, uint32_t k, Frame& f, Value 
   return true;
 }
 
-Evaluator::Flow Evaluator::exec_block(const Seq<Stmt*>& stmts, Frame& f) {
+[[gnu::always_inline]] inline Evaluator::Flow Evaluator::exec_block(const Seq<Stmt*>& stmts,
+                                                                    Frame& f) {
   for (const Stmt* s : stmts) {
     Flow fl = exec(s, f);
     if (fl != Flow::kNormal) return fl;
@@ -935,7 +1115,7 @@ Evaluator::Flow Evaluator::exec(const Stmt* s, Frame& f) {
         flow = Flow::kError;
         break;
       }
-      flow = exec_block(truth(cond) ? i->then_body : i->else_body, f);
+      flow = exec_block(is_true(cond) ? i->then_body : i->else_body, f);
       break;
     }
     case StmtKind::kFor: {

@@ -206,9 +206,11 @@ class Resolver {
 
   void walk_function(FuncDef* def, Block* b) {
     // Defaults and annotations belong to the enclosing block.
+    def->plain_params = def->num_kwonly == 0 && !def->has_varargs && !def->has_kwargs;
     for (Param& p : def->params) {
       if (p.default_value) walk_expr(p.default_value, b);
       if (p.type_expr) p.type = compile(p.type_expr);
+      if (p.type_expr) def->plain_params = false;
     }
     if (def->return_type_expr) def->return_type = compile(def->return_type_expr);
     funcs_.push_back(std::make_unique<FuncState>());

@@ -54,10 +54,21 @@ class Thread {
     failed_ = false;
     error_ = Error{};
   }
+  // Whether the program tried to change a frozen list or dict (copy.hpp);
+  // kept when the error itself is replaced.
+  bool mutated_frozen() const { return mutated_frozen_; }
+  void note_frozen_mutation() { mutated_frozen_ = true; }
 
   // Charges `n` steps; false (with the error recorded) past the budget.
   bool step(uint64_t n = 1) { return charged(meter_.step(n)); }
   uint64_t steps() const { return meter_.steps(); }
+  // Whether `steps` more steps and `levels` more levels of native depth stay
+  // within both limits. A fast path that checked this charges its steps at
+  // once with charge_within(), as charging them one by one would have.
+  bool has_room(uint64_t steps, int levels) const {
+    return meter_.fits(steps) && depth_ + levels <= kMaxEvalDepth;
+  }
+  void charge_within(uint64_t steps) { static_cast<void>(meter_.step(steps)); }
 
   // Charges bulk work at the meter's rates: bytes read or compared, bytes a
   // substring search passes over, items visited.
@@ -95,6 +106,7 @@ class Thread {
 
   Heap& heap_;
   bool failed_ = false;
+  bool mutated_frozen_ = false;
   Error error_;
   base::WorkMeter meter_{kMaxSteps, kWorkRates};
   int depth_ = 0;

@@ -676,6 +676,7 @@ void dict_clear(DictObj* d) {
 
 bool check_mutable_list(Thread& t, const ListObj* l) {
   if (l->frozen) {
+    t.note_frozen_mutation();
     t.fail("Cannot mutate a frozen list");
     return false;
   }
@@ -688,6 +689,7 @@ bool check_mutable_list(Thread& t, const ListObj* l) {
 
 bool check_mutable_dict(Thread& t, const DictObj* d) {
   if (d->frozen) {
+    t.note_frozen_mutation();
     t.fail("Cannot mutate a frozen dict");
     return false;
   }

@@ -1,6 +1,6 @@
 // The function_execution, function_profile_computation and
 // laboratory_execution families.
-#include "python_module/functions/response_family.hpp"
+#include "python_module/functions/operations.hpp"
 #include "src/functions/executions/response/unary/task.hpp"
 #include "src/functions/profiles/computations/response/unary/function_profile_computation.hpp"
 #include "src/laboratories/executions/response/unary/laboratory_execution.hpp"
@@ -23,52 +23,44 @@ using Laboratory =
 
 }  // namespace
 
-PyObject* function_execution_chunk_merged(const Slots& s) {
-  return response_family::chunk_merged<ExecutionChunk>(s);
-}
+PyObject* function_execution_chunk_merged(const Slots& s) { return merged<ExecutionChunk>(s); }
 PyObject* function_execution_chunk_normalized(const Slots& s) {
-  return response_family::round_trip<ExecutionChunk>(s);
+  return normalized<ExecutionChunk>(s);
 }
 PyObject* function_execution_chunk_to_unary(const Slots& s) {
-  return response_family::chunk_to_unary<ExecutionChunk, Execution>(s);
+  return to_unary<ExecutionChunk, Execution>(s);
 }
-PyObject* normalize_function_execution_for_tests(const Slots& s) {
-  return response_family::normalize_for_tests<Execution>(s);
-}
-PyObject* generate_function_execution_chunk(const Slots& s) {
-  return response_family::generate_chunk<ExecutionChunk>(s);
-}
+PyObject* normalize_function_execution_for_tests(const Slots& s) { return for_tests<Execution>(s); }
+PyObject* generate_function_execution_chunk(const Slots& s) { return generated<ExecutionChunk>(s); }
 
 PyObject* function_profile_computation_chunk_merged(const Slots& s) {
-  return response_family::chunk_merged<ProfileChunk>(s);
+  return merged<ProfileChunk>(s);
 }
 PyObject* function_profile_computation_chunk_normalized(const Slots& s) {
-  return response_family::round_trip<ProfileChunk>(s);
+  return normalized<ProfileChunk>(s);
 }
 PyObject* function_profile_computation_chunk_to_unary(const Slots& s) {
-  return response_family::chunk_to_unary<ProfileChunk, Profile>(s);
+  return to_unary<ProfileChunk, Profile>(s);
 }
 // The family has no test form: the final record is written back as read.
 PyObject* normalize_function_profile_computation_for_tests(const Slots& s) {
-  return response_family::round_trip<Profile>(s);
+  return normalized<Profile>(s);
 }
 PyObject* generate_function_profile_computation_chunk(const Slots& s) {
-  return response_family::generate_chunk<ProfileChunk>(s);
+  return generated<ProfileChunk>(s);
 }
-PyObject* laboratory_execution_chunk_merged(const Slots& s) {
-  return response_family::chunk_merged<LaboratoryChunk>(s);
-}
+PyObject* laboratory_execution_chunk_merged(const Slots& s) { return merged<LaboratoryChunk>(s); }
 PyObject* laboratory_execution_chunk_normalized(const Slots& s) {
-  return response_family::round_trip<LaboratoryChunk>(s);
+  return normalized<LaboratoryChunk>(s);
 }
 PyObject* laboratory_execution_chunk_to_unary(const Slots& s) {
-  return response_family::chunk_to_unary<LaboratoryChunk, Laboratory>(s);
+  return to_unary<LaboratoryChunk, Laboratory>(s);
 }
 PyObject* normalize_laboratory_execution_for_tests(const Slots& s) {
-  return response_family::normalize_for_tests<Laboratory>(s);
+  return for_tests<Laboratory>(s);
 }
 PyObject* generate_laboratory_execution_chunk(const Slots& s) {
-  return response_family::generate_chunk<LaboratoryChunk>(s);
+  return generated<LaboratoryChunk>(s);
 }
 
 }  // namespace pymod

@@ -1,5 +1,5 @@
 // The function_invention and function_invention_recursive families.
-#include "python_module/functions/response_family.hpp"
+#include "python_module/functions/operations.hpp"
 #include "src/functions/inventions/recursive/response/unary/function_invention_recursive.hpp"
 #include "src/functions/inventions/response/unary/function_invention.hpp"
 
@@ -17,36 +17,30 @@ using Recursive = functions::inventions::recursive::response::unary::function_in
 
 }  // namespace
 
-PyObject* function_invention_chunk_merged(const Slots& s) {
-  return response_family::chunk_merged<InventionChunk>(s);
-}
+PyObject* function_invention_chunk_merged(const Slots& s) { return merged<InventionChunk>(s); }
 PyObject* function_invention_chunk_normalized(const Slots& s) {
-  return response_family::round_trip<InventionChunk>(s);
+  return normalized<InventionChunk>(s);
 }
 PyObject* function_invention_chunk_to_unary(const Slots& s) {
-  return response_family::chunk_to_unary<InventionChunk, Invention>(s);
+  return to_unary<InventionChunk, Invention>(s);
 }
-PyObject* normalize_function_invention_for_tests(const Slots& s) {
-  return response_family::normalize_for_tests<Invention>(s);
-}
-PyObject* generate_function_invention_chunk(const Slots& s) {
-  return response_family::generate_chunk<InventionChunk>(s);
-}
+PyObject* normalize_function_invention_for_tests(const Slots& s) { return for_tests<Invention>(s); }
+PyObject* generate_function_invention_chunk(const Slots& s) { return generated<InventionChunk>(s); }
 
 PyObject* function_invention_recursive_chunk_merged(const Slots& s) {
-  return response_family::chunk_merged<RecursiveChunk>(s);
+  return merged<RecursiveChunk>(s);
 }
 PyObject* function_invention_recursive_chunk_normalized(const Slots& s) {
-  return response_family::round_trip<RecursiveChunk>(s);
+  return normalized<RecursiveChunk>(s);
 }
 PyObject* function_invention_recursive_chunk_to_unary(const Slots& s) {
-  return response_family::chunk_to_unary<RecursiveChunk, Recursive>(s);
+  return to_unary<RecursiveChunk, Recursive>(s);
 }
 PyObject* normalize_function_invention_recursive_for_tests(const Slots& s) {
-  return response_family::normalize_for_tests<Recursive>(s);
+  return for_tests<Recursive>(s);
 }
 PyObject* generate_function_invention_recursive_chunk(const Slots& s) {
-  return response_family::generate_chunk<RecursiveChunk>(s);
+  return generated<RecursiveChunk>(s);
 }
 
 }  // namespace pymod

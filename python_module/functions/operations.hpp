@@ -6,8 +6,11 @@
 //
 // Each reads its arguments in order (a failure stops the call before the
 // next argument is read), runs the record's own operation and writes the
-// result with the record's writer. What a record must provide:
-//  - merged<C>:           void C::push(const C&)
+// result with the record's writer; the caller's objects are never changed.
+// Reading, merging and drawing failures become ValueError with their text.
+// What a record must provide:
+//  - merged<C>:           C::push(const C&), returning nothing or a result
+//                         whose failure (a sum that overflowed) is reported
 //  - normalized<C>:       nothing (read and written back)
 //  - to_unary<C, R>:      static R R::from(C&&)
 //  - for_tests<R>:        void R::normalize_for_tests(), when R has one;
@@ -19,8 +22,10 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
+#include "lib/decimal/decimal.hpp"
 #include "lib/rand/seed.hpp"
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/random.hpp"
@@ -49,7 +54,12 @@ PyObject* merged(const Slots& slots) {
   if (!a) return nullptr;
   auto b = read_arg<C>(slots[1]);
   if (!b) return nullptr;
-  a->push(*b);
+  if constexpr (std::is_void_v<decltype(a->push(*b))>) {
+    a->push(*b);
+  } else {
+    auto pushed = a->push(*b);
+    if (!pushed.ok()) return raise_value_error(error_text(pushed.error()));
+  }
   return to_py(*a);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lib/jmespath/builder.hpp"
 #include "lib/jmespath/search.hpp"
 #include "lib/starlark/convert.hpp"
 #include "python_module/errors.hpp"
@@ -17,7 +18,6 @@ namespace pymod::testing {
 using functions::expression::expression::WithExpression;
 using functions::expression::input_value::InputValue;
 using functions::expression::input_value::InputValueExpression;
-using functions::expression::jmespath_document::JmespathTree;
 using functions::expression::params::Params;
 using functions::expression::params::TaskOutput;
 using functions::expression::params::TaskOutputOwned;
@@ -80,7 +80,7 @@ PyObject* jmespath_search(const Slots& slots) {
   auto expression = from_py<std::string>(slots[0]);
   if (!expression.ok()) return raise_read_error(expression.error());
   // The document goes straight from Python into engine values.
-  record::ContainerStack<JmespathTree> document;
+  jmespath::Builder document;
   ReadBudget budget;
   auto read = read_generic(slots[1], 0, budget, document);
   if (!read.ok()) return raise_read_error(read.error());
@@ -113,10 +113,7 @@ PyObject* compile_input_expression(const Slots& slots) {
   auto input = from_py<InputValue>(slots[1]);
   if (!input.ok()) return raise_read_error(input.error());
   Params params(input.value());
-  auto tree = functions::expression::expression::compile_one<InputValueExpression>(
-      std::move(slot).value(), params);
-  if (!tree.ok()) return raise_value_error(tree.error().display());
-  auto value = std::move(tree).value().compile(params);
+  auto value = InputValueExpression::compile_slot(std::move(slot).value(), params);
   if (!value.ok()) return raise_value_error(value.error().display());
   return to_py(value.value());
 }

@@ -15,13 +15,8 @@ using agent::completions::message::MessageExpression;
 using agent::completions::message::rich_content::RichContent;
 using agent::completions::message::rich_content::RichContentExpression;
 
-// An input slot in two steps: the slot yields exactly one value-expression
-// tree (a JMESPath result may still hold expression objects), which is then
-// compiled into a plain value.
 Compiled<InputValue> compile_input(InputSlot slot, const Params& params) {
-  auto tree = ex::compile_one(std::move(slot), params);
-  if (!tree.ok()) return base::err(std::move(tree).error());
-  return std::move(tree).value().compile(params);
+  return InputValueExpression::compile_slot(std::move(slot), params);
 }
 
 // A list slot of item slots: the list yields exactly one list of items; each

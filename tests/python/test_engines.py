@@ -1,5 +1,6 @@
 """The JMESPath and Starlark engines through the test-only module, with the
 registry packages as reference oracles."""
+import collections.abc
 import json
 import os
 import time
@@ -41,6 +42,28 @@ def test_jmespath_system_number_model_and_custom_functions():
     assert testing.jmespath_search("values(@)", {"b": 1, "a": 2}) == [2, 1]
     assert testing.jmespath_search("keys(@)", {"b": 1, "a": 2}) == ["a", "b"]
     assert testing.jmespath_search("to_string(@)", {"b": 1, "a": 2}) == '{"a":2,"b":1}'
+
+
+class Searching(collections.abc.Mapping):
+    """Each value is a search of its own, made while the outer document is read."""
+
+    def __getitem__(self, key):
+        return testing.jmespath_search("[b, a]", {"b": {"y": [key, {"d": 1, "c": 2}]}, "a": key})
+
+    def __iter__(self):
+        return iter(["k2", "k1"])
+
+    def __len__(self):
+        return 2
+
+
+def test_jmespath_search_inside_a_document_read():
+    # The inner search builds its document while the outer one is half built.
+    doc = {"z": [1, {"q": 2}], "m": Searching(), "a": {"c": 3, "b": [4, {"f": 5, "e": 6}]}}
+    inner = {k: [{"y": [k, {"c": 2, "d": 1}]}, k] for k in ("k1", "k2")}
+    expected = {"a": {"b": [4, {"e": 6, "f": 5}], "c": 3}, "m": inner, "z": [1, {"q": 2}]}
+    assert testing.jmespath_search("@", doc) == expected
+    assert testing.jmespath_search("@", [doc, doc]) == [expected, expected]
 
 
 @pytest.mark.parametrize("expression,message", [

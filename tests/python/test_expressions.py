@@ -22,6 +22,11 @@ INPUT = {"list": [1, 2], "b": 1}
     ({"k": {"$jmespath": "input.list"}, "z": [True, 1.5]}, {"k": [1, 2], "z": [True, 1.5]}),
     ({"p": {"$jmespath": "`{\"type\": \"text\", \"text\": \"hi\"}`"}},
      {"p": {"type": "text", "text": "hi"}}),
+    # Search results by kind: integers keep their sign, one beyond 64 signed
+    # bits is a number; nulls inside an array are passed over.
+    ({"$jmespath": "[`-3`, `18446744073709551615`, `1.5`, `true`, 'x']"},
+     [-3, 1.8446744073709552e19, 1.5, True, "x"]),
+    ([{"$jmespath": "[`1`, null, `2`]"}], [1, 2]),
 ])
 def test_compile_input_expression(slot, expected):
     assert testing.compile_input_expression(slot, INPUT) == expected
@@ -34,6 +39,8 @@ def test_compile_input_expression(slot, expected):
     ({"x": {"$special": "input_items_optional_context_split"}}, "unsupported special expression"),
     ({"x": {"$special": "output"}}, "unsupported special expression"),
     ({"x": {"$starlark": "{'a': None}"}}, "starlark conversion error: Input"),
+    ({"x": {"$jmespath": "`[1, {\"a\": null}]`"}},
+     "data did not match any variant of untagged enum OneOrMany"),
     ({"x": {"$jmespath": "nope(input)"}},
      "Runtime error: Call to undefined function nope (line 0, column 0)\nnope(input)\n^\n"),
 ])

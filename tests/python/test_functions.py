@@ -350,6 +350,30 @@ def test_each_evaluation_sees_the_input_unchanged():
     assert out[2]["input"] == [3, 2]
 
 
+# Programs share one conversion of the input; each way of changing it works
+# (or fails) as on an input of the program's own, and the next program still
+# sees the input unchanged.
+@pytest.mark.parametrize("program,expected", [
+    ("input['items'] += ['z']\nlen(input['items'])", 4),
+    ("input.update(n=5)\ninput['n']", 5),
+    ("input.pop('n')", 2),
+    ("input['items'].remove('a')\ninput['items']", ["b", "c"]),
+    ("input['d']['k'] = 1\ninput['d']", {"k": 1}),
+    ("[input['items'].append(x) for x in input['items']]",
+     "Cannot mutate a list while iterating over it"),
+    ("[input.pop(k) for k in input]", "Cannot mutate a dict while iterating over it"),
+])
+def test_programs_change_their_own_input(program, expected):
+    inp = {**INPUT, "d": {}}
+    after = scalar_task(input=star("[len(input['items']), input['n'], input['d']]"))
+    if isinstance(expected, str):
+        with pytest.raises(ValueError, match=expected):
+            compile_tasks(scalar_task(input=star(program)), after, input=inp)
+        return
+    out = compile_tasks(scalar_task(input=star(program)), after, input=inp)
+    assert [t["input"] for t in out] == [expected, [3, 2, {}]]
+
+
 def test_what_a_compilation_holds_is_bounded():
     # Each instance copies a 2 KB input: 65,536 of them would hold 128 MiB.
     big = {"text": "x" * 2048}

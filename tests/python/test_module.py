@@ -233,3 +233,22 @@ def test_memory_exhausted_on_a_new_thread_raises_memory_error():
                           capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["MemoryError", "[1]"]
+
+
+def test_results_keep_the_collector_state_and_every_key():
+    # Keys and texts empty, non-ASCII, longer than the cached ones, and more
+    # of them than the caches hold, written twice so that the second finds
+    # them cached; the collector is left as the caller had it.
+    keys = ["", "é", "k" * 33, "k" * 32] + [f"key{i}" for i in range(3000)]
+    message = {k: [i, k] for i, k in enumerate(keys)}
+    given = {"id": "c", "created": 1, "messages": [], "object": "agent.completion.chunk",
+             "upstream": "mock", "error": {"code": 500, "message": message}}
+    for enabled in (True, False):
+        (gc.enable if enabled else gc.disable)()
+        try:
+            for _ in range(2):
+                written = quorum_core.agent_completion_chunk_normalized(given)["error"]["message"]
+                assert written == message and list(written) == keys
+            assert gc.isenabled() is enabled
+        finally:
+            gc.enable()

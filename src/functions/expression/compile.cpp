@@ -1,6 +1,5 @@
 #include "src/functions/expression/compile.hpp"
 
-#include "lib/jmespath/convert.hpp"
 #include "lib/jmespath/expression.hpp"
 #include "src/functions/expression/context_cache.hpp"
 #include "src/functions/expression/input_value.hpp"
@@ -24,7 +23,7 @@ error::Result<uint64_t> FromSpecial<uint64_t>::from_special(special::Special s,
   return base::err(ExpressionError::unsupported_special());
 }
 
-error::Result<json::Value> search_jmespath(std::string_view text, const Params& params) {
+error::Result<jmespath::Value> search_jmespath(std::string_view text, const Params& params) {
   // The shared runtime is built before the text is looked at, even when the
   // text does not parse.
   const jmespath::Runtime& runtime = jmespath::shared_runtime();
@@ -33,13 +32,13 @@ error::Result<json::Value> search_jmespath(std::string_view text, const Params& 
     if (!parsed.ok()) return base::err(ExpressionError::jmespath(parsed.error().to_string()));
     auto found = parsed.value()->search(params.cache->document(params));
     if (!found.ok()) return base::err(ExpressionError::jmespath(found.error().to_string()));
-    return jmespath::to_json(found.value());
+    return std::move(found).value();
   }
   auto parsed = jmespath::Expression::parse(text, runtime);
   if (!parsed.ok()) return base::err(ExpressionError::jmespath(parsed.error().to_string()));
   auto found = parsed.value().search(jmespath_document::document(params));
   if (!found.ok()) return base::err(ExpressionError::jmespath(found.error().to_string()));
-  return jmespath::to_json(found.value());
+  return std::move(found).value();
 }
 
 }  // namespace functions::expression::expression

@@ -2,13 +2,14 @@
 // compiling slots.
 //
 // An expression yields OneOrMany<T> by its kind: a "$jmespath" text is parsed
-// afresh and searched over the context's document, and the result read by the
-// one-or-many rule (read_one_or_many); a "$starlark" program is run by the
+// (once per context cache) and searched over the context's document, and the
+// result read straight from the engine's value by the one-or-many rule
+// (read_one_or_many); a "$starlark" program is run by the
 // Starlark bridge for T; a "$special" name is answered by FromSpecial<T>.
 // compile_one then insists on exactly one value.
 //
-// A result type T needs: a record reader (for JMESPath results, read from
-// buffered content with its strict rules), a Starlark conversion
+// A result type T needs: a record reader (for JMESPath results, read with
+// buffered content's strict rules), a Starlark conversion
 // (starlark::FromStarlark<T>), and optionally FromSpecial<T>.
 #pragma once
 
@@ -16,10 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "lib/json/value.hpp"
+#include "lib/jmespath/value.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
+#include "src/functions/expression/jmespath_source.hpp"
 #include "src/functions/expression/params.hpp"
 #include "src/functions/expression/starlark/eval.hpp"
 
@@ -53,7 +55,7 @@ struct FromSpecial<params::TaskOutputOwned> {
 };
 
 // Parses `text` with the shared runtime and searches the context document.
-error::Result<json::Value> search_jmespath(std::string_view text, const Params& params);
+error::Result<jmespath::Value> search_jmespath(std::string_view text, const Params& params);
 
 // The text of every failed one-or-many reading.
 inline constexpr std::string_view kOneOrManyMismatch =
@@ -63,18 +65,21 @@ inline constexpr std::string_view kOneOrManyMismatch =
 // value; otherwise an array whose items are null or accepted by T gives its
 // non-null items (one item counting as one value).
 template <class T>
-error::Result<OneOrMany<T>> read_one_or_many(const json::Value& result) {
-  if (result.is_null()) return OneOrMany<T>::many({});
-  record::Content whole = record::content_from_json(result);
-  if (auto r = record::from_content<T>(whole); r.ok()) {
+error::Result<OneOrMany<T>> read_one_or_many(const jmespath::Value& result) {
+  using jmespath_source::JmespathSource;
+  using jmespath_source::reads_as_none;
+  if (reads_as_none(result)) return OneOrMany<T>::many({});
+  JmespathSource whole(result);
+  if (auto r = record::Traits<T>::read(whole); r.ok()) {
     return OneOrMany<T>::one(std::move(r).value());
   }
-  if (whole.kind() == record::Content::Kind::kSeq) {
+  if (result.is_array()) {
     std::vector<T> items;
     bool all_read = true;
-    for (const record::Content& item : whole.as_seq()) {
-      if (item.kind() == record::Content::Kind::kNone) continue;
-      auto r = record::from_content<T>(item);
+    for (const jmespath::Value& item : result.as_array()) {
+      if (reads_as_none(item)) continue;
+      JmespathSource source(item);
+      auto r = record::Traits<T>::read(source);
       if (!r.ok()) {
         all_read = false;
         break;

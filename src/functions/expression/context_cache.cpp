@@ -1,5 +1,6 @@
 #include "src/functions/expression/context_cache.hpp"
 
+#include "lib/starlark/copy.hpp"
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/jmespath_document.hpp"
 #include "src/functions/expression/starlark/to_starlark.hpp"
@@ -45,7 +46,10 @@ std::optional<::starlark::Value> ContextCache::starlark_input(
     starlark_tried_ = true;
     starlark_holder_ = std::make_unique<::starlark::Evaluation>("");
     ::starlark::Value v = starlark::to_starlark(*starlark_holder_, input);
-    if (!v.is_error() && !starlark_holder_->thread().failed()) starlark_input_ = v;
+    if (!v.is_error() && !starlark_holder_->thread().failed()) {
+      ::starlark::freeze(v);
+      starlark_input_ = v;
+    }
   }
   return starlark_input_;
 }

@@ -10,10 +10,9 @@
 //
 // The JMESPath document is kept for one input and no task output: only its
 // "map" member is rebuilt when the index changes, the input's engine value
-// (reference-counted) being shared. Starlark programs get a copy of the
-// input converted once (copy_mutable): fresh lists and dicts, so a program
-// that changes its input changes nothing the next program sees; strings are
-// shared.
+// (reference-counted) being shared. Starlark programs share the input
+// converted once and frozen; one that tries to change it is run again on a
+// copy of its own (starlark/eval.cpp), so no program sees another's changes.
 //
 // Requires: the cache lives no longer than the input it was used with, and
 // is used with one input only.
@@ -57,8 +56,8 @@ class ContextCache {
   base::Result<std::shared_ptr<const ::starlark::PreparedProgram>, ::starlark::Failure>
   starlark_program(std::string_view text, std::span<const std::string_view> names);
 
-  // The input converted for Starlark on the cache's own heap; nullopt when
-  // the conversion fails (the caller converts per evaluation instead and
+  // The input converted for Starlark on the cache's own heap, frozen;
+  // nullopt when the conversion fails (the caller converts per evaluation instead and
   // meets the same failure there).
   std::optional<::starlark::Value> starlark_input(const input_value::InputValue& input);
 

@@ -8,7 +8,39 @@
 namespace functions::expression::input_value {
 namespace {
 
+// A program's value as the plain value its literal tree compiles into: a
+// Starlark value holds no expressions, so it is converted straight into an
+// InputValue, with the texts of the conversion into InputValueExpression.
+struct ProgramValue {
+  InputValue value;
+};
+
+}  // namespace
+}  // namespace functions::expression::input_value
+
+namespace functions::expression::starlark {
+template <>
+struct FromStarlark<input_value::ProgramValue> {
+  static error::Result<input_value::ProgramValue> convert(::starlark::Value v);
+};
+}  // namespace functions::expression::starlark
+
+namespace functions::expression::input_value {
+namespace {
+
 using error::ExpressionError;
+
+bool is_program(const InputValueExpression::Slot& slot) {
+  return slot.is_expression() &&
+         std::get<0>(slot.value).kind() == expression::Expression::kStarlark;
+}
+
+// Runs the program of a slot that is_program.
+error::Result<expression::OneOrMany<ProgramValue>> run_program(
+    const InputValueExpression::Slot& slot, const params::Params& params) {
+  return starlark::with_eval_result<ProgramValue>(
+      std::get<expression::Expression::kStarlark>(std::get<0>(slot.value).value), params);
+}
 using RichContentPart = agent::completions::message::rich_content::RichContentPart;
 
 // Expressions inside results are evaluated in turn; a result that keeps
@@ -64,6 +96,14 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int
       auto& entries = std::get<InputValueExpression::Object>(e.value).entries;
       out.entries.reserve(entries.size());
       for (auto& [key, slot] : entries) {
+        // Outside results, a program's value needs no compiling (nor
+        // charging): it is the entry's value.
+        if (!in_result && is_program(slot)) {
+          auto value = expression::one_value<ProgramValue>(run_program(slot, params));
+          if (!value.ok()) return base::err(std::move(value).error());
+          out.entries.emplace_back(std::move(key), std::move(value).value().value);
+          continue;
+        }
         const bool evaluated = slot.is_expression();
         if (evaluated && in_result) {
           if (auto st = walk.charge(kResultEvaluationCost); !st.ok()) {
@@ -88,6 +128,16 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int
           auto compiled = compile_node(std::move(std::get<1>(slot.value)), walk, nesting);
           if (!compiled.ok()) return compiled;
           out.push_back(std::move(compiled).value());
+          continue;
+        }
+        if (!in_result && is_program(slot)) {
+          auto values = run_program(slot, params);
+          if (!values.ok()) return base::err(std::move(values).error());
+          if (values.value().is_one()) {
+            out.push_back(std::move(values.value().one().value));
+          } else {
+            for (ProgramValue& v : values.value().many()) out.push_back(std::move(v.value));
+          }
           continue;
         }
         if (in_result) {
@@ -170,6 +220,18 @@ InputValueExpression InputValueExpression::literal(const InputValue& v) {
 error::Result<InputValue> InputValueExpression::compile(const params::Params& params) && {
   Walk walk{params};
   return compile_node(std::move(*this), walk, 0);
+}
+
+error::Result<InputValue> InputValueExpression::compile_slot(Slot slot,
+                                                             const params::Params& params) {
+  if (is_program(slot)) {
+    auto value = expression::one_value<ProgramValue>(run_program(slot, params));
+    if (!value.ok()) return base::err(std::move(value).error());
+    return std::move(value).value().value;
+  }
+  auto tree = expression::compile_one(std::move(slot), params);
+  if (!tree.ok()) return base::err(std::move(tree).error());
+  return std::move(tree).value().compile(params);
 }
 
 rng::BuildResult<InputValueExpression> InputValueExpression::random(rng::Unstructured& u) {
@@ -287,26 +349,30 @@ using input_value::InputValueExpression;
 using RichContentPart = agent::completions::message::rich_content::RichContentPart;
 
 // The shared walk of both conversions: `Node` is InputValue or
-// InputValueExpression, `prefix` starts every failure text.
+// InputValueExpression, `prefix` starts every failure text. Each value is
+// converted into its place in the tree, so nodes are never moved.
 template <class Node>
 struct InputFromStarlark {
   std::string_view prefix;
 
-  error::Result<Node> fail(std::string_view what) const {
+  error::Result<base::Unit> fail(std::string_view what) const {
     return base::err(error::ExpressionError::starlark_conversion(std::string(prefix) + ": " +
                                                                  std::string(what)));
   }
 
-  static auto wrap(Node n) {
+  // A new item of an array or object: the node itself or a literal slot.
+  static auto item() {
     if constexpr (std::is_same_v<Node, InputValue>) {
-      return n;
+      return Node{false};
     } else {
-      return InputValueExpression::Slot::literal(std::move(n));
+      return InputValueExpression::Slot::literal(Node{false});
     }
   }
+  static Node& node_of(Node& n) { return n; }
+  static Node& node_of(InputValueExpression::Slot& slot) { return std::get<1>(slot.value); }
 
   // A dict shaped like a content part is read as one; its failure is dropped.
-  static std::optional<Node> as_part(::starlark::Value v) {
+  static bool as_part(::starlark::Value v, Node& out) {
     bool is_part = false;
     ::starlark::dict_for_each(v.as_dict(), [&](const auto& e) {
       if (e.key.is_string() && e.key.str() == "type" && e.value.is_string()) {
@@ -315,53 +381,62 @@ struct InputFromStarlark {
         }
       }
     });
-    if (!is_part) return std::nullopt;
+    if (!is_part) return false;
     auto part = from_starlark<RichContentPart>(v);
-    if (!part.ok()) return std::nullopt;
-    return Node{std::move(part).value()};
+    if (!part.ok()) return false;
+    out.value.template emplace<RichContentPart>(std::move(part).value());
+    return true;
   }
 
-  error::Result<Node> convert(::starlark::Value v, int depth) const {
+  error::Result<base::Unit> convert(::starlark::Value v, int depth, Node& out) const {
     if (depth > kMaxConversionDepth) return fail("value nested too deeply");
     if (v.is_none()) return fail("expected value");
-    if (v.is_bool()) return Node{v.as_bool()};
-    if (v.is_small_int()) return Node{v.as_small_int()};
-    if (v.is_big_int()) return Node{::starlark::int_to_double(v)};
-    if (v.is_float()) return Node{v.as_float()};
-    if (v.is_string()) return Node{std::string(v.str())};
-    const ::starlark::Value* items = nullptr;
-    uint32_t size = 0;
-    if (list_items(v, items, size)) {
-      typename Node::Array out;
-      out.reserve(size);
+    if (v.is_bool()) {
+      out.value.template emplace<bool>(v.as_bool());
+    } else if (v.is_small_int()) {
+      out.value.template emplace<int64_t>(v.as_small_int());
+    } else if (v.is_big_int()) {
+      out.value.template emplace<double>(::starlark::int_to_double(v));
+    } else if (v.is_float()) {
+      out.value.template emplace<double>(v.as_float());
+    } else if (v.is_string()) {
+      out.value.template emplace<std::string>(v.str());
+    } else if (v.is_list()) {
+      const ::starlark::Value* items = nullptr;
+      uint32_t size = 0;
+      list_items(v, items, size);
+      auto& array = out.value.template emplace<typename Node::Array>();
+      array.reserve(size);
       for (uint32_t i = 0; i < size; ++i) {
-        auto item = convert(items[i], depth + 1);
-        if (!item.ok()) return item;
-        out.push_back(wrap(std::move(item).value()));
+        QUORUM_CHECK(convert(items[i], depth + 1, node_of(array.emplace_back(item()))));
       }
-      return Node{std::move(out)};
-    }
-    if (v.is_dict()) {
-      if (auto part = as_part(v)) return std::move(*part);
-      typename Node::Object out;
-      std::optional<error::Result<Node>> failure;
+    } else if (v.is_dict()) {
+      if (as_part(v, out)) return base::Unit{};
+      auto& object = out.value.template emplace<typename Node::Object>();
+      object.entries.reserve(v.as_dict()->count);
+      std::optional<error::Result<base::Unit>> failure;
       ::starlark::dict_for_each(v.as_dict(), [&](const auto& e) {
         if (failure) return;
         if (!e.key.is_string()) {
           failure = fail("expected string key");
           return;
         }
-        auto item = convert(e.value, depth + 1);
-        if (!item.ok()) {
-          failure = std::move(item);
-          return;
+        auto& entry = object.entries.emplace_back(std::string(e.key.str()), item());
+        if (auto st = convert(e.value, depth + 1, node_of(entry.second)); !st.ok()) {
+          failure = std::move(st);
         }
-        out.entries.emplace_back(std::string(e.key.str()), wrap(std::move(item).value()));
       });
       if (failure) return std::move(*failure);
-      return Node{std::move(out)};
+    } else {
+      return fail("unsupported type: " + std::string(::starlark::type_name(v)));
     }
-    return fail("unsupported type: " + std::string(::starlark::type_name(v)));
+    return base::Unit{};
+  }
+
+  error::Result<Node> convert(::starlark::Value v) const {
+    Node out{false};
+    QUORUM_CHECK(convert(v, 0, out));
+    return out;
   }
 
   static constexpr int kMaxConversionDepth = 512;
@@ -370,12 +445,19 @@ struct InputFromStarlark {
 }  // namespace
 
 error::Result<InputValue> FromStarlark<InputValue>::convert(::starlark::Value v) {
-  return InputFromStarlark<InputValue>{"Input"}.convert(v, 0);
+  return InputFromStarlark<InputValue>{"Input"}.convert(v);
 }
 
 error::Result<InputValueExpression> FromStarlark<InputValueExpression>::convert(
     ::starlark::Value v) {
-  return InputFromStarlark<InputValueExpression>{"InputValueExpression"}.convert(v, 0);
+  return InputFromStarlark<InputValueExpression>{"InputValueExpression"}.convert(v);
+}
+
+error::Result<input_value::ProgramValue> FromStarlark<input_value::ProgramValue>::convert(
+    ::starlark::Value v) {
+  auto value = InputFromStarlark<InputValue>{"InputValueExpression"}.convert(v);
+  if (!value.ok()) return base::err(std::move(value).error());
+  return input_value::ProgramValue{std::move(value).value()};
 }
 
 }  // namespace functions::expression::starlark

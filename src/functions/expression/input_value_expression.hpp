@@ -35,6 +35,9 @@ struct InputValueExpression {
   static InputValueExpression literal(const InputValue& v);
   // Compiles the tree; the first failure ends it.
   error::Result<InputValue> compile(const params::Params& params) &&;
+  // Compiles a slot: its one value-expression tree (an expression's result
+  // may still hold expressions), compiled in turn.
+  static error::Result<InputValue> compile_slot(Slot slot, const params::Params& params);
   static rng::BuildResult<InputValueExpression> random(rng::Unstructured& u);
 };
 

@@ -43,9 +43,7 @@ struct JmespathTree {
     return m;
   }
   Key key(std::string_view k) { return Key(k); }
-  void insert(Map& m, Key&& k, Value&& v, bool) {
-    m.push_back(jmespath::Member{std::move(k), std::move(v)});
-  }
+  void insert(Map& m, Key&& k, Value&& v, bool) { m.emplace_back(std::move(k), std::move(v)); }
   Value end_map(Map&& m, bool) { return Value::object(std::move(m)); }
 };
 

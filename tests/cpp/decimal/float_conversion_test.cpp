@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 
 #include "lib/decimal/decimal.hpp"
@@ -65,6 +67,106 @@ TEST(FromF64, Table) {
       {std::nan(""), kRefused},
   };
   for (const auto& c : cases) EXPECT_EQ(f64_text(c.x), c.expected) << "x = " << c.x;
+}
+
+// The conversion step by step, one factor of two at a time: the form the
+// conversion is defined in. The library takes runs of steps at once; both
+// must give the same representation for every float.
+// (-1)^negative * c * 2^exponent, keeping fewer digits than `precision`.
+std::optional<Decimal> stepwise(bool negative, unsigned __int128 c, int exponent,
+                                unsigned __int128 precision) {
+  using u128 = unsigned __int128;
+  constexpr u128 kLimit = u128{1} << 96;
+  int d = exponent;
+  if (exponent < 0) {
+    for (int i = 0; i < -exponent; ++i) {
+      if ((c & 1) == 0) {
+        c >>= 1;
+        ++d;
+      } else if (c * 5 < kLimit) {
+        c *= 5;
+      } else {
+        c >>= 1;
+        ++d;
+      }
+    }
+  } else {
+    for (int i = 0; i < exponent; ++i) {
+      if (c < kLimit / 2) {
+        c <<= 1;
+        --d;
+      } else {
+        if (2 * d > exponent - i) return std::nullopt;
+        c /= 5;
+      }
+    }
+  }
+  while (d > 0) {
+    c *= 10;
+    --d;
+    if (c >= kLimit) return std::nullopt;
+  }
+  while (d < -28) {
+    const unsigned digit = static_cast<unsigned>(c % 10);
+    c /= 10;
+    ++d;
+    if (c == 0) return Decimal();
+    if (digit >= 5) ++c;
+  }
+  while (d < 0 && c >= precision) {
+    const unsigned digit = static_cast<unsigned>(c % 10);
+    c /= 10;
+    if (digit >= 5) ++c;
+    ++d;
+  }
+  while (d < 0 && c != 0 && c % 10 == 0) {
+    c /= 10;
+    ++d;
+  }
+  return Decimal::from_parts(negative && c != 0, c, static_cast<uint32_t>(-d));
+}
+
+std::optional<Decimal> stepwise_from_f64(double x) {
+  if (!std::isfinite(x)) return std::nullopt;
+  if (x == 0) return Decimal();
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t biased = (bits >> 52) & 0x7FF;
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  return stepwise((bits >> 63) != 0, biased == 0 ? fraction : fraction | (uint64_t{1} << 52),
+                  biased == 0 ? -1074 : static_cast<int>(biased) - 1075, uint64_t{1} << 52);
+}
+
+std::optional<Decimal> stepwise_from_f32(uint32_t bits) {
+  const float x = std::bit_cast<float>(bits);
+  if (!std::isfinite(x)) return std::nullopt;
+  if (x == 0) return Decimal();
+  const uint32_t biased = (bits >> 23) & 0xFF;
+  const uint32_t fraction = bits & ((uint32_t{1} << 23) - 1);
+  return stepwise((bits >> 31) != 0, biased == 0 ? fraction : fraction | (uint32_t{1} << 23),
+                  biased == 0 ? -149 : static_cast<int>(biased) - 150, uint32_t{1} << 24);
+}
+
+TEST(FromFloat, SameAsStepwiseConversion) {
+  // Random bit patterns cover every exponent; values near the usual
+  // magnitudes of costs and log-probabilities cover the common paths.
+  std::mt19937_64 gen(20261216);
+  std::uniform_real_distribution<double> usual(-30.0, 30.0);
+  for (int i = 0; i < 400000; ++i) {
+    const double x = i % 2 ? std::bit_cast<double>(gen()) : usual(gen) * std::pow(10.0, -(i % 12));
+    const auto expected = stepwise_from_f64(x);
+    const auto got = Decimal::from_f64(x);
+    ASSERT_EQ(got.ok(), expected.has_value()) << std::hexfloat << x;
+    if (expected) {
+      ASSERT_TRUE(got->same_representation(*expected)) << std::hexfloat << x;
+    }
+    const auto bits = static_cast<uint32_t>(gen());
+    const auto expected32 = stepwise_from_f32(bits);
+    const auto got32 = Decimal::from_f32(std::bit_cast<float>(bits));
+    ASSERT_EQ(got32.ok(), expected32.has_value()) << bits;
+    if (expected32) {
+      ASSERT_TRUE(got32->same_representation(*expected32)) << bits;
+    }
+  }
 }
 
 TEST(FromF64, ExactCoefficientAndScale) {

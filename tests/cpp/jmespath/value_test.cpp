@@ -140,5 +140,27 @@ TEST(ConvertTest, OutOfEngineNumbers) {
   EXPECT_TRUE(to_json(Value::expref(0)).is_null());
 }
 
+// Small objects are sorted by insertion, larger ones by a merge sort: both
+// keep keys in byte order and, of a repeated key, the value written last.
+TEST(ValueTest, ObjectsSortKeysAndKeepTheLastOfARepeatedKey) {
+  for (int n : {1, 2, 9, 16, 17, 40}) {
+    Members members;
+    for (int i = n; i-- > 0;) {
+      members.push_back(Member{"k" + std::to_string(100 + i % 7), Value::u64(uint64_t(i))});
+    }
+    const Value object = Value::object(std::move(members));
+    const Members& sorted = object.as_object();
+    ASSERT_EQ(sorted.size(), size_t(std::min(n, 7))) << n;
+    for (size_t j = 0; j < sorted.size(); ++j) {
+      if (j > 0) {
+        EXPECT_LT(sorted[j - 1].key, sorted[j].key) << n;
+      }
+      // Values were written from n-1 down to 0: the last for key k1xx is its smallest i.
+      const int key = std::stoi(sorted[j].key.substr(1)) - 100;
+      EXPECT_EQ(sorted[j].value.as_u64(), uint64_t(key)) << n << " " << sorted[j].key;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace jmespath

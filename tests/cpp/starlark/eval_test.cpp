@@ -352,5 +352,59 @@ TEST(ErrorRendering, DeepRecursionEndsAtTheCallDepthLimit) {
   EXPECT_NE(got.find("more frames)"), std::string::npos) << got;  // long tracebacks are elided
 }
 
+// Calls by exactly the declared positional arguments, built-ins called with
+// a few positional arguments and small int arithmetic over locals and
+// literals take shortcuts in the evaluator; each falls back to the general
+// path wherever that would do something else.
+TEST(EvaluatorShortcuts, GiveWhatTheGeneralPathGives) {
+  check_values({
+      // Arguments that are calls themselves use the value stack above the
+      // callee's locals.
+      {"def f(a, b):\n  return a - b\nf(f(10, 3), f(2, 1))", "6"},
+      {"def outer(x):\n  def inner():\n    return x\n  return inner\nouter(5)()", "5"},
+      {"def f(a, b=2):\n  return a * b\n[f(3), f(3, 4), f(b=1, a=7)]", "[6, 12, 7]"},
+      {"def f(a, b, c, d, e):\n  return a + e\nf(1, 2, 3, 4, 5)", "6"},
+      {"[max(1, 5, 3), max(1, 2, 3, 4, 5), 'a'.upper(), sorted([2, 1], reverse=True)]",
+       "[5, 5, \"A\", [2, 1]]"},
+      // Overflow, floored division of negatives and other types leave the
+      // small int shortcut.
+      {"def f(a):\n  return a * a + 1\nf(3037000500)", "9223372037000250001"},
+      {"def f(a, b):\n  return [a % b, a // b, a - b < 0]\nf(-7, 2)", "[1, -4, True]"},
+      {"def f(a, b):\n  return a + b\nf('x', 'y')", "\"xy\""},
+      {"def f(a, b):\n  return a and b or 9\n[f(0, 2), f(1, 2), f(1, 0)]", "[9, 2, 9]"},
+  });
+  check_errors({
+      {"def f(a, b):\n  return a % b\nf(7, 0)", "EVAL", "modulo by zero\n --> expression:2:10"},
+      {"def f(a):\n  return a\ndef g():\n  f(y)\n  y = 1\ng()", "EVAL",
+       "Local variable `y` referenced before assignment\n --> expression:4:5"},
+      {"def g():\n  return h + 1\ng()\nh = 1", "EVAL",
+       "Global variable `h` referenced before assignment\n --> expression:2:10"},
+      {"def f(a):\n  return a\nf(1, 2)", "EVAL",
+       "Too many positional arguments for call to `f`: expected at most 1, got 2"},
+      {"def f(a, b):\n  return a\nf(1)", "EVAL", "Missing parameter `b` for call to `f`"},
+      {"'a'.upper(1)", "EVAL", "Too many positional arguments for call to `upper`: expected none"},
+      {"'abc'.replace('a')", "EVAL", "Missing parameter `new` for call to `replace`"},
+  });
+}
+
+// The steps charged are those of evaluating node by node.
+TEST(EvaluatorShortcuts, ChargeEveryNodeStep) {
+  const struct {
+    const char* program;
+    uint64_t steps;
+  } cases[] = {
+      {"def f():\n  t = 0\n  for i in range(10):\n    t = t + i * 3 % 7 - (i // 5)\n"
+       "  return t\nf()",
+       132},
+      {"def d(n):\n  if n == 0:\n    return 0\n  return 1 + d(n - 1)\nd(10)", 131},
+      {"def f(a, b):\n  return a - b\nf(f(10, 3), f(2, 1))", 24},
+  };
+  for (const auto& c : cases) {
+    Evaluation ev(c.program);
+    ASSERT_TRUE(ev.run().ok()) << c.program;
+    EXPECT_EQ(ev.thread().steps(), c.steps) << c.program;
+  }
+}
+
 }  // namespace
 }  // namespace starlark

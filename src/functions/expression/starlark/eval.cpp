@@ -31,6 +31,27 @@ error::ExpressionError failure(const ::starlark::Failure& f) {
              : error::ExpressionError::starlark_eval(f.text);
 }
 
+// ORDER CONTEXT_NAMES: the globals are set in this order.
+constexpr std::array<std::string_view, 8> kNames = {"input",     "output", "map",  "tasks_min",
+                                                    "tasks_max", "depth",  "name", "spec"};
+
+// Sets the context's globals, `input` its value, and runs the program.
+base::Result<::starlark::Value, ::starlark::Failure> run_with(::starlark::Evaluation& ev,
+                                                              ::starlark::Value input,
+                                                              const params::Params& params) {
+  const ::starlark::Value values[] = {
+      input,
+      params.output ? task_output_to_starlark(ev, params.output->get()) : ::starlark::Value::none(),
+      optional_int(ev, params.map),
+      optional_int(ev, params.tasks_min),
+      optional_int(ev, params.tasks_max),
+      optional_int(ev, params.depth),
+      optional_str(ev, params.name),
+      optional_str(ev, params.spec)};
+  for (size_t i = 0; i < kNames.size(); ++i) ev.set_global(kNames[i], values[i]);
+  return ev.run();
+}
+
 }  // namespace
 
 bool list_items(::starlark::Value v, const ::starlark::Value*& items, uint32_t& size) {
@@ -50,31 +71,29 @@ error::Result<base::Unit> check_result_size(::starlark::Value v) {
 }
 
 error::Result<Ran> run(std::string_view program, const params::Params& params) {
-  // ORDER CONTEXT_NAMES: the globals are set in this order.
-  static constexpr std::array<std::string_view, 8> kNames = {
-      "input", "output", "map", "tasks_min", "tasks_max", "depth", "name", "spec"};
-  Ran ran{nullptr, ::starlark::Value::none()};
-  if (params.cache) {
-    auto prepared = params.cache->starlark_program(program, kNames);
-    if (!prepared.ok()) return base::err(failure(prepared.error()));
-    ran.evaluation = std::make_unique<::starlark::Evaluation>(std::move(prepared).value());
-  } else {
-    ran.evaluation = std::make_unique<::starlark::Evaluation>(program);
-  }
-  ::starlark::Evaluation& ev = *ran.evaluation;
+  std::shared_ptr<const ::starlark::PreparedProgram> prepared;
   std::optional<::starlark::Value> shared;
-  if (params.cache) shared = params.cache->starlark_input(*params.input);
-  const ::starlark::Value values[] = {
-      shared ? ::starlark::copy_mutable(ev.thread(), *shared) : to_starlark(ev, *params.input),
-      params.output ? task_output_to_starlark(ev, params.output->get()) : ::starlark::Value::none(),
-      optional_int(ev, params.map),
-      optional_int(ev, params.tasks_min),
-      optional_int(ev, params.tasks_max),
-      optional_int(ev, params.depth),
-      optional_str(ev, params.name),
-      optional_str(ev, params.spec)};
-  for (size_t i = 0; i < kNames.size(); ++i) ev.set_global(kNames[i], values[i]);
-  auto result = ev.run();
+  if (params.cache) {
+    auto p = params.cache->starlark_program(program, kNames);
+    if (!p.ok()) return base::err(failure(p.error()));
+    prepared = std::move(p).value();
+    shared = params.cache->starlark_input(*params.input);
+  }
+  auto evaluation = [&] {
+    return prepared ? std::make_unique<::starlark::Evaluation>(prepared)
+                    : std::make_unique<::starlark::Evaluation>(program);
+  };
+  Ran ran{evaluation(), ::starlark::Value::none()};
+  auto result = run_with(*ran.evaluation,
+                         shared ? *shared : to_starlark(*ran.evaluation, *params.input), params);
+  // The shared input is frozen. A run has no effect beyond its value, so a
+  // program that tries to change its input is run again on a copy of its
+  // own, and ends as if it had had that copy from the start.
+  if (!result.ok() && shared && ran.evaluation->thread().mutated_frozen()) {
+    ran.evaluation = evaluation();
+    result = run_with(*ran.evaluation, ::starlark::copy_mutable(ran.evaluation->thread(), *shared),
+                      params);
+  }
   if (!result.ok()) return base::err(failure(result.error()));
   ran.value = result.value();
   return ran;

@@ -1,0 +1,99 @@
+#include "python_module/py_key_cache.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "python_module/py_ref.hpp"
+
+namespace pymod {
+
+namespace {
+
+constexpr int kSlotBits = 10;
+
+struct Slot {
+  PyRef str;
+  size_t size = 0;
+  char text[kMaxKeyBytes];
+};
+
+// Never destroyed: the references they hold would otherwise be dropped
+// after the interpreter has gone.
+Slot* key_table() {
+  static Slot* const slots = new Slot[size_t{1} << kSlotBits];
+  return slots;
+}
+Slot* text_table() {
+  static Slot* const slots = new Slot[size_t{1} << kSlotBits];
+  return slots;
+}
+
+uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+uint32_t load4(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The first and last (up to) eight bytes, as two words; with the length
+// they tell the keys of the records apart, and cost no call.
+// Requires: 1 <= key.size() <= kMaxKeyBytes.
+std::pair<uint64_t, uint64_t> ends(std::string_view key) {
+  const char* p = key.data();
+  const size_t n = key.size();
+  if (n >= 8) return {load8(p), load8(p + n - 8)};
+  if (n >= 4) return {load4(p), load4(p + n - 4)};
+  const auto byte = [&](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(p[i])); };
+  return {byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0};
+}
+
+size_t slot_of(std::string_view key) {
+  const auto [head, tail] = ends(key);
+  uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ key.size();
+  h *= 0x165667B19E3779F9ull;
+  return static_cast<size_t>(h >> (64 - kSlotBits));
+}
+
+// Requires: both hold n bytes, 1 <= n <= kMaxKeyBytes.
+bool same_bytes(const char* a, const char* b, size_t n) {
+  if (n < 8) return std::equal(a, a + n, b);
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    if (load8(a + i) != load8(b + i)) return false;
+  }
+  return load8(a + n - 8) == load8(b + n - 8);
+}
+
+PyObject* decode(std::string_view key) {
+  return PyUnicode_DecodeUTF8(key.data(), static_cast<Py_ssize_t>(key.size()), "strict");
+}
+
+// The str of `text` from `table`, made (and interned when `intern`) on a miss.
+PyObject* cached(Slot* table, std::string_view text, bool intern) {
+  if (text.empty() || text.size() > kMaxKeyBytes) return decode(text);
+  Slot& slot = table[slot_of(text)];
+  if (slot.str && slot.size == text.size() && same_bytes(slot.text, text.data(), text.size())) {
+    return Py_NewRef(slot.str.get());
+  }
+  PyObject* str = decode(text);
+  if (!str) return nullptr;
+  if (intern) PyUnicode_InternInPlace(&str);
+  slot.str = PyRef::borrow(str);
+  slot.size = text.size();
+  std::memcpy(slot.text, text.data(), text.size());
+  return str;
+}
+
+}  // namespace
+
+PyObject* cached_key(std::string_view key) { return cached(key_table(), key, true); }
+
+PyObject* cached_text(std::string_view text) { return cached(text_table(), text, false); }
+
+}  // namespace pymod

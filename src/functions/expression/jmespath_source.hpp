@@ -1,0 +1,44 @@
+// Reading records straight from a JMESPath search result.
+//
+// JmespathSource shows an engine value to the record readers with buffered
+// content's strict rules, as the value's JSON form would read: null, an
+// expression reference and a non-finite float are none; a non-negative
+// integer is unsigned, a negative one signed; objects are maps with text
+// keys in the engine's key order. So a result is read into its record
+// without building a JSON tree or buffered content first.
+//
+// Lifetimes: the source is a view; the value outlives it.
+#pragma once
+
+#include "lib/jmespath/value.hpp"
+#include "lib/record/source.hpp"
+
+namespace functions::expression::jmespath_source {
+
+class JmespathSource final : public record::Source {
+ public:
+  // Requires: `v` outlives this source.
+  explicit JmespathSource(const jmespath::Value& v) : v_(v) {}
+
+  record::Status read_any(record::Visitor& v) override;
+  bool is_none() override;
+  record::Result<bool> read_bool() override;
+  record::Result<__int128> read_integer(std::string_view expected) override;
+  record::Result<double> read_f64() override;
+  record::Result<std::string> read_string() override;
+  record::Status read_enum(
+      record::Expected expected,
+      base::FunctionRef<record::Status(const record::Key&, record::Source* payload)> variant)
+      override;
+  record::Result<record::Content> buffer() override;
+  bool lenient() const override { return false; }
+
+ private:
+  const jmespath::Value& v_;
+};
+
+// Whether the value reads as none (null, an expression reference or a
+// non-finite float).
+bool reads_as_none(const jmespath::Value& v);
+
+}  // namespace functions::expression::jmespath_source
