@@ -12,6 +12,7 @@
 #include "lib/record/tree_builder.hpp"
 #include "python_module/py_key_cache.hpp"
 #include "python_module/py_ref.hpp"
+#include "python_module/static_names.hpp"
 
 namespace pymod {
 
@@ -61,6 +62,10 @@ class PyTree {
   }
   Map new_map(size_t) { return made(PyDict_New()); }
   Key key(std::string_view k) { return made(cached_key(k)); }
+  // Static texts: the one interned str of each, found by where the text is
+  // stored, without hashing it.
+  Key static_key(std::string_view k) { return static_text(k); }
+  Value static_string(std::string_view v) { return static_text(v); }
   void insert(Map& m, Key&& k, Value&& v, bool) {
     if (!failed_ && PyDict_SetItem(m.get(), k.get(), v.get()) < 0) failed_ = true;
   }
@@ -69,6 +74,12 @@ class PyTree {
   bool failed() const { return failed_; }
 
  private:
+  PyRef static_text(std::string_view t) {
+    if (failed_) return PyRef();
+    PyObject* o = static_name(t);
+    if (!o) failed_ = true;
+    return PyRef::borrow(o);
+  }
   PyRef made(PyObject* steal) {
     PyRef ref = PyRef::steal(steal);
     if (failed_) return PyRef();

@@ -5,15 +5,23 @@
 namespace pymod {
 
 PyObject* static_name(std::string_view name) {
-  // Names from static tables: a few hundred at most. Guarded by the
-  // interpreter lock; never destroyed, like the str objects it holds.
-  static auto* names = new std::unordered_map<std::string_view, PyObject*>();
-  if (auto it = names->find(name); it != names->end()) return it->second;
-  PyObject* key = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
-  if (!key) return nullptr;
-  PyUnicode_InternInPlace(&key);
-  names->emplace(name, key);
-  return key;
+  // Names from static tables: a few hundred at most, each found by where
+  // it is stored (one text stored in two places is made twice). Guarded by
+  // the interpreter lock; never destroyed, like the str objects it holds.
+  struct Made {
+    size_t size;
+    PyObject* str;
+  };
+  static auto* made = new std::unordered_multimap<const char*, Made>();
+  auto [first, last] = made->equal_range(name.data());
+  for (auto it = first; it != last; ++it) {
+    if (it->second.size == name.size()) return it->second.str;
+  }
+  PyObject* str = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
+  if (!str) return nullptr;
+  PyUnicode_InternInPlace(&str);
+  made->emplace(name.data(), Made{name.size(), str});
+  return str;
 }
 
 }  // namespace pymod

@@ -16,18 +16,51 @@ Digest digest(std::string_view bytes) {
 }
 
 std::string base62(Digest n) {
+  // Three limbs in base 62^10, each short enough for 64-bit arithmetic:
+  // 2^128 < 62^22, so the top limb holds two digits and the others ten.
+  constexpr uint64_t kLimb = 839299365868340224ull;  // 62^10
   unsigned __int128 v = (static_cast<unsigned __int128>(n.high) << 64) | n.low;
-  char digits[kWidth];
-  size_t count = 0;
-  do {
-    digits[count++] = kDigits[static_cast<unsigned>(v % 62)];
-    v /= 62;
-  } while (v != 0);
-  std::string out(kWidth - count, '0');
-  for (size_t i = count; i > 0; --i) out += digits[i - 1];
+  const auto low = static_cast<uint64_t>(v % kLimb);
+  v /= kLimb;
+  const auto middle = static_cast<uint64_t>(v % kLimb);
+  const auto top = static_cast<uint64_t>(v / kLimb);
+  std::string out(kWidth, '0');
+  auto put = [&out](uint64_t limb, size_t end, size_t digits) {
+    for (size_t i = 1; i <= digits; ++i) {
+      out[end - i] = kDigits[limb % 62];
+      limb /= 62;
+    }
+  };
+  put(low, kWidth, 10);
+  put(middle, kWidth - 10, 10);
+  put(top, kWidth - 20, 2);
   return out;
 }
 
 std::string of_bytes(std::string_view bytes) { return base62(digest(bytes)); }
+
+std::string of_written(base::FunctionRef<void(std::string& out)> write) {
+  // One text at a time per thread; a writer that asks for another
+  // identifier meanwhile gets a buffer of its own. A buffer grown beyond
+  // what ordinary identifiers need is given back after use.
+  constexpr size_t kKept = size_t{1} << 20;
+  thread_local std::string buffer;
+  thread_local bool in_use = false;
+  if (in_use) {
+    std::string own;
+    write(own);
+    return of_bytes(own);
+  }
+  in_use = true;
+  struct Release {
+    ~Release() {
+      in_use = false;
+      buffer.clear();
+      if (buffer.capacity() > kKept) std::string().swap(buffer);
+    }
+  } release;
+  write(buffer);
+  return of_bytes(buffer);
+}
 
 }  // namespace content_id

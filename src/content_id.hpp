@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/base/function_ref.hpp"
 #include "lib/record/record.hpp"
 
 namespace content_id {
@@ -35,13 +36,14 @@ std::string base62(Digest n);
 // The identifier of `bytes`: base62(digest(bytes)).
 std::string of_bytes(std::string_view bytes);
 
+// The identifier of the text `write` appends to the string it is given: a
+// buffer of the thread's, reused from one identifier to the next.
+std::string of_written(base::FunctionRef<void(std::string& out)> write);
+
 // The identifier of a record's compact JSON form.
 template <class T>
 std::string of_json(const T& value) {
-  std::string json;
-  json.reserve(128);
-  record::write_json(value, json);
-  return of_bytes(json);
+  return of_written([&](std::string& out) { record::write_json(value, out); });
 }
 
 }  // namespace content_id

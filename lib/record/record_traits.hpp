@@ -247,15 +247,15 @@ void write_entries(const T& v, Sink& s) {
       if constexpr (F::optional) {
         if (!member) {
           if ((f.flags & kWriteNull) || s.writes_absent_optionals()) {
-            s.key(f.name);
+            s.static_key(f.name);
             s.null();
           }
           return;
         }
-        s.key(f.name);
+        s.static_key(f.name);
         F::write_value(*member, s);
       } else {
-        s.key(f.name);
+        s.static_key(f.name);
         F::write_value(member, s);
       }
     }
@@ -330,7 +330,7 @@ struct Traits<E> {
     if (!st.ok()) return base::err(std::move(st).error());
     return out;
   }
-  static void write(E v, Sink& s) { s.string(EnumNames<E>::names[static_cast<size_t>(v)]); }
+  static void write(E v, Sink& s) { s.static_string(EnumNames<E>::names[static_cast<size_t>(v)]); }
 };
 
 // ---------------------------------------------------------------------------
@@ -538,8 +538,8 @@ void write_entries(const U& u, Sink& s) {
   std::visit(
       [&](const auto& alt) {
         if constexpr (form.kind == UnionKind::kTagged) {
-          s.key(form.tag);
-          s.string(form.names[u.value.index()]);
+          s.static_key(form.tag);
+          s.static_string(form.names[u.value.index()]);
         }
         write_entries(alt, s);
       },
@@ -553,13 +553,13 @@ void Traits<T, std::enable_if_t<Union<T>>>::write(const T& v, Sink& s) {
         using Alt = std::remove_cvref_t<decltype(alt)>;
         if constexpr (form.kind == UnionKind::kTagged) {
           s.begin_map(0);
-          s.key(form.tag);
-          s.string(form.names[v.value.index()]);
+          s.static_key(form.tag);
+          s.static_string(form.names[v.value.index()]);
           write_entries<Alt>(alt, s);
           s.end_map();
         } else if constexpr (form.kind == UnionKind::kExternal) {
           s.begin_map(1);
-          s.key(form.names[v.value.index()]);
+          s.static_key(form.names[v.value.index()]);
           Traits<Alt>::write(alt, s);
           s.end_map();
         } else {

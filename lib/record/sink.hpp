@@ -31,6 +31,11 @@ class Sink {
   virtual void begin_map(size_t size_hint) = 0;
   // Within a map, every value is preceded by its key.
   virtual void key(std::string_view k) = 0;
+  // As key() and string(), for a text from a static table (a field name, a
+  // union tag, a variant or enumeration name) that outlives every sink: a
+  // sink may make its form once and reuse it.
+  virtual void static_key(std::string_view k) { key(k); }
+  virtual void static_string(std::string_view v) { string(v); }
   virtual void end_map() = 0;
   // Whether absent optional fields are written as null instead of left out
   // (the Starlark form of records shows them as None).

@@ -52,7 +52,10 @@ struct Key {
     switch (kind) {
       case Kind::kStr:
       case Kind::kBytes:
-        return text == name;
+        // Most keys differ from most names in length or first byte: tell
+        // those apart before comparing whole texts.
+        return text.size() == name.size() &&
+               (text.empty() || (text[0] == name[0] && text.substr(1) == name.substr(1)));
       case Kind::kIndex:
         return index == position;
       case Kind::kOther:

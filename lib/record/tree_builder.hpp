@@ -86,6 +86,23 @@ class ContainerStack {
     if (stack_.empty() || stack_.back().is_seq) QUORUM_FAULT("tree: key outside a map");
     stack_.back().key = tree_.key(k);
   }
+  // Static texts (Sink::static_key): made by the policy's own static_key()
+  // and static_string() where it has them.
+  void static_key(std::string_view k) {
+    if constexpr (requires(Tree & t) { t.static_key(k); }) {
+      if (stack_.empty() || stack_.back().is_seq) QUORUM_FAULT("tree: key outside a map");
+      stack_.back().key = tree_.static_key(k);
+    } else {
+      key(k);
+    }
+  }
+  void static_string(std::string_view v) {
+    if constexpr (requires(Tree & t) { t.static_string(v); }) {
+      value(tree_.static_string(v));
+    } else {
+      string(v);
+    }
+  }
   void end_map() {
     if (stack_.empty() || stack_.back().is_seq) QUORUM_FAULT("tree: unmatched end of map");
     Open& top = stack_.back();
@@ -132,6 +149,8 @@ class TreeSink : public Sink {
   void end_seq() final { stack_.end_seq(); }
   void begin_map(size_t size_hint) final { stack_.begin_map(size_hint, false); }
   void key(std::string_view k) final { stack_.key(k); }
+  void static_key(std::string_view k) final { stack_.static_key(k); }
+  void static_string(std::string_view v) final { stack_.static_string(v); }
   void end_map() final { stack_.end_map(); }
   bool writes_absent_optionals() const final { return Tree::kWritesAbsentOptionals; }
 
