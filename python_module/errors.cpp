@@ -4,11 +4,16 @@
 
 namespace pymod {
 
+bool clear_ordinary_error() {
+  if (PyErr_Occurred() && PyErr_ExceptionMatches(PyExc_Exception)) PyErr_Clear();
+  return !PyErr_Occurred();
+}
+
 std::string to_utf8(PyObject* o) {
   if (!o) return "";
   PyRef s = PyRef::steal(PyObject_Str(o));
   if (!s) {
-    PyErr_Clear();
+    clear_ordinary_error();
     return "<unprintable>";
   }
   Py_ssize_t size = 0;
@@ -23,7 +28,7 @@ std::string to_utf8(PyObject* o) {
 static std::string name_of_type(PyObject* type) {
   PyRef name = PyRef::steal(PyObject_GetAttrString(type, "__name__"));
   if (!name) {
-    PyErr_Clear();
+    clear_ordinary_error();
     return "object";
   }
   return to_utf8(name.get());
@@ -39,7 +44,6 @@ std::string take_exception_text() {
   std::string text = t ? name_of_type(t.get()) : "Exception";
   text += ": ";
   text += to_utf8(v.get());
-  PyErr_Clear();
   return text;
 }
 

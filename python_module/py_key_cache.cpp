@@ -74,8 +74,8 @@ PyObject* decode(std::string_view key) {
   return PyUnicode_DecodeUTF8(key.data(), static_cast<Py_ssize_t>(key.size()), "strict");
 }
 
-// The str of `text` from `table`, made (and interned when `intern`) on a miss.
-PyObject* cached(Slot* table, std::string_view text, bool intern) {
+// The str of `text` from `table`, made on a miss.
+PyObject* cached(Slot* table, std::string_view text) {
   if (text.empty() || text.size() > kMaxKeyBytes) return decode(text);
   Slot& slot = table[slot_of(text)];
   if (slot.str && slot.size == text.size() && same_bytes(slot.text, text.data(), text.size())) {
@@ -83,7 +83,6 @@ PyObject* cached(Slot* table, std::string_view text, bool intern) {
   }
   PyObject* str = decode(text);
   if (!str) return nullptr;
-  if (intern) PyUnicode_InternInPlace(&str);
   slot.str = PyRef::borrow(str);
   slot.size = text.size();
   std::memcpy(slot.text, text.data(), text.size());
@@ -92,8 +91,8 @@ PyObject* cached(Slot* table, std::string_view text, bool intern) {
 
 }  // namespace
 
-PyObject* cached_key(std::string_view key) { return cached(key_table(), key, true); }
+PyObject* cached_key(std::string_view key) { return cached(key_table(), key); }
 
-PyObject* cached_text(std::string_view text) { return cached(text_table(), text, false); }
+PyObject* cached_text(std::string_view text) { return cached(text_table(), text); }
 
 }  // namespace pymod

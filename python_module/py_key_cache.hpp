@@ -4,17 +4,17 @@
 // Writing a record makes the same few keys ("index", "token", ...) for every
 // dict it builds, and many of the same short texts (roles, names, tokens).
 // Decoding each afresh, and hashing each key again on insertion, is a large
-// share of writing. A cached key is interned, so its hash is already known
-// and a dict built with it compares keys by identity; texts are kept apart
-// and not interned, so that data never grows the interpreter's table.
+// share of writing; a cached str keeps its hash. Keys and texts have tables
+// of their own, so that data does not evict the keys. Nothing is interned:
+// the interpreter's tables never hold what the caches keep.
 //
 // Each cache is direct-mapped and fixed in size: a text evicts whatever
 // shared its slot, so hostile sets of texts cost at most one decode each, as
 // without the cache, and never more memory than the table. Only texts of at
 // most kMaxKeyBytes bytes are cached.
 //
-// Invariant: every occupied slot holds a new reference to an interned exact
-// str whose UTF-8 bytes are the slot's text. The objects are immutable and
+// Invariant: every occupied slot holds a new reference to an exact str
+// whose UTF-8 bytes are the slot's text. The objects are immutable and
 // are this module's own, never a caller's.
 //
 // Requires: the interpreter lock is held.

@@ -17,9 +17,9 @@ namespace pymod {
 
 // Builds Python objects; a null reference stands for a failed step, and the
 // first failure is remembered so that nothing more is attempted after it.
-// Keys and short texts come from the key cache (py_key_cache.hpp). A list is made at the
-// size its writer announces and filled in place; it is cut to the items
-// actually written, or grown by appending past the announced size.
+// Keys and short texts come from the caches of py_key_cache.hpp. A list is
+// made at the size its writer announces and filled in place; it is cut to
+// the items actually written, or grown by appending past that size.
 class PyTree {
  public:
   struct List {

@@ -27,7 +27,9 @@ Status python_failure() {
   if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_Exception)) {
     return fail(Message::pending());
   }
-  return fail(take_exception_text());
+  std::string text = take_exception_text();
+  if (PyErr_Occurred()) return fail(Message::pending());
+  return fail(std::move(text));
 }
 
 Status too_deep() {
@@ -132,10 +134,12 @@ Shape shape_of(PyObject* o, bool& failed) {
   return Shape::kOther;
 }
 
+// Leaves an exception set only when user code run to tell the shape raised
+// one that is not an Exception subclass; see invalid_type().
 Unexpected describe(PyObject* o) {
   bool failed = false;
   Shape shape = shape_of(o, failed);
-  if (failed) PyErr_Clear();
+  if (failed) clear_ordinary_error();
   switch (shape) {
     case Shape::kNone:
       return Unexpected::text("unit value");
@@ -169,6 +173,12 @@ Unexpected describe(PyObject* o) {
       break;
   }
   return Unexpected::owned_text("`" + type_name(o) + "` object");
+}
+
+Status invalid_type(PyObject* o, record::Expected expected) {
+  Unexpected unexpected = describe(o);
+  if (PyErr_Occurred()) return fail(Message::pending());
+  return fail(Message::invalid_type(std::move(unexpected), expected));
 }
 
 // Items of a list, tuple or other sequence, fetched one at a time by index
@@ -407,7 +417,7 @@ Status PySource::read_any(record::Visitor& v) {
     case Shape::kOther:
       break;
   }
-  return fail(Message::invalid_type(describe(obj_), v.expecting()));
+  return invalid_type(obj_, v.expecting());
 }
 
 Status PySource::read_seq(record::Visitor& v) {
@@ -480,7 +490,7 @@ Result<double> PySource::read_f64() {
 
 Result<std::string> PySource::read_string() {
   if (!is_str(obj_)) {
-    return fail(Message::invalid_type(describe(obj_), "a string"));
+    return base::err(invalid_type(obj_, "a string").error());
   }
   Status st = ok();
   std::string_view s = utf8_view(obj_, st);

@@ -7,29 +7,55 @@
 // nanoseconds per byte on texts made to defeat its skips), and items visited
 // or copied. Each engine sets the rates (Rates) so that one step of bulk work
 // costs about what one of its own steps does.
+//
+// A meter made while a call budget is current (CallBudget) also spends that
+// budget: its limit is lowered to the steps the budget still affords at the
+// engine's step cost, and its steps are charged to the budget when it ends.
 // Invariants:
 //  1. steps() is the sum of every charge, bulk work rounded down to whole
 //     steps; the remainder carries over to the next charge.
 //  2. Each charge returns false once steps() passes the limit, and every
 //     later charge does too.
+//  3. call_budget_spent() is true only when the limit passed was the call
+//     budget's; the budget is then spent once the meter ends.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+
+#include "lib/base/call_budget.hpp"
 
 namespace base {
 
 class WorkMeter {
  public:
   // A step is kUnitsPerStep units; the rates are units per byte, per
-  // searched byte and per item.
+  // searched byte and per item. A step costs step_cost units of the call
+  // budget (about the nanoseconds it takes).
   static constexpr uint64_t kUnitsPerStep = 64;
   struct Rates {
     uint64_t byte;
     uint64_t searched_byte;
     uint64_t item;
+    uint64_t step_cost;
   };
 
-  WorkMeter(uint64_t limit, Rates rates) : limit_(limit), rates_(rates) {}
+  WorkMeter(uint64_t limit, Rates rates)
+      : limit_(limit), rates_(rates), call_(CallBudget::current()) {
+    if (call_ == nullptr) return;
+    const uint64_t affordable = call_->remaining() / rates_.step_cost;
+    if (affordable < limit_) {
+      limit_ = affordable;
+      limited_by_call_ = true;
+    }
+  }
+  ~WorkMeter() {
+    // Steps beyond the budget only need to spend it; the bound keeps the
+    // product from overflowing.
+    if (call_) call_->charge(std::min(steps_, CallBudget::kLimit) * rates_.step_cost);
+  }
+  WorkMeter(const WorkMeter&) = delete;
+  WorkMeter& operator=(const WorkMeter&) = delete;
 
   bool step(uint64_t n = 1) {
     steps_ += n;
@@ -42,6 +68,7 @@ class WorkMeter {
   uint64_t steps() const { return steps_; }
   // Whether n more steps would stay within the limit.
   bool fits(uint64_t n) const { return steps_ + n <= limit_; }
+  bool call_budget_spent() const { return limited_by_call_ && steps_ > limit_; }
 
  private:
   bool units(uint64_t n) {
@@ -54,6 +81,8 @@ class WorkMeter {
 
   uint64_t limit_;
   Rates rates_;
+  CallBudget* call_;
+  bool limited_by_call_ = false;
   uint64_t steps_ = 0;
   uint64_t units_ = 0;
 };

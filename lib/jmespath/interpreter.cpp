@@ -62,8 +62,12 @@ std::optional<Error> check_value_limits(const Value& v, uint32_t offset) {
   return std::nullopt;
 }
 
-Result<base::Unit> Interpreter::charged(bool within, uint32_t offset) {
+Result<base::Unit> Interpreter::charged(bool within, uint32_t offset) const {
   if (within) return base::Unit{};
+  if (meter_.call_budget_spent()) {
+    return base::err(
+        Error::runtime(ErrorCode::kLimit, base::CallBudget::exceeded_message(), offset));
+  }
   return base::err(Error::runtime(ErrorCode::kLimit, "Evaluation step limit exceeded", offset));
 }
 
@@ -302,15 +306,15 @@ Error CallContext::error(ErrorCode code, std::string reason) const {
 }
 
 Result<base::Unit> CallContext::charge_items(uint64_t n) {
-  return Interpreter::charged(interp_.meter_.items(n), offset_);
+  return interp_.charged(interp_.meter_.items(n), offset_);
 }
 
 Result<base::Unit> CallContext::charge_bytes(uint64_t n) {
-  return Interpreter::charged(interp_.meter_.bytes(n), offset_);
+  return interp_.charged(interp_.meter_.bytes(n), offset_);
 }
 
 Result<base::Unit> CallContext::charge_searched(uint64_t n) {
-  return Interpreter::charged(interp_.meter_.searched(n), offset_);
+  return interp_.charged(interp_.meter_.searched(n), offset_);
 }
 
 Result<Value> CallContext::make_array(Array items) const {

@@ -25,8 +25,9 @@ namespace jmespath {
 inline constexpr uint32_t kMaxEvalDepth = 512;
 inline constexpr uint64_t kMaxSteps = uint64_t{1} << 25;
 // The bulk work worth one step (a node evaluation takes about 10 ns): 16
-// bytes read, compared or written, 4 bytes searched, one item visited.
-inline constexpr base::WorkMeter::Rates kWorkRates{4, 16, 64};
+// bytes read, compared or written, 4 bytes searched, one item visited. A step
+// spends 10 units of the call's budget (base::CallBudget).
+inline constexpr base::WorkMeter::Rates kWorkRates{4, 16, 64, 10};
 
 class Interpreter {
  public:
@@ -46,8 +47,9 @@ class Interpreter {
   base::Result<Value, Error> slice(const Node& node, const Value& current);
   // Wraps a built value, refusing it beyond the value limits.
   base::Result<Value, Error> checked(Value v, uint32_t offset) const;
-  // The step-limit error at `offset` unless `within`.
-  static base::Result<base::Unit, Error> charged(bool within, uint32_t offset);
+  // The step-limit error at `offset` unless `within`; the call budget's
+  // error when that was the limit passed.
+  base::Result<base::Unit, Error> charged(bool within, uint32_t offset) const;
 
   const Ast& ast_;
   const Runtime& runtime_;

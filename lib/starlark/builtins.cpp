@@ -146,50 +146,10 @@ Value fn_chr(Thread& t, Value, const Value* s, const Args&) {
   return t.check(t.heap().string(out, 1));
 }
 
-// Inserts the pairs of an iterable (or a dict's entries) into d.
-bool update_dict(Thread& t, DictObj* d, Value pairs) {
-  if (pairs.is_dict()) {
-    std::vector<DictEntry> entries;
-    dict_for_each(pairs.as_dict(), [&](const DictEntry& e) { entries.push_back(e); });
-    for (const DictEntry& e : entries) {
-      if (!dict_set(t, d, e.key, e.value)) return false;
-    }
-    return true;
-  }
-  std::vector<Value> items;
-  if (!collect(t, pairs, items)) return false;
-  for (size_t i = 0; i < items.size(); ++i) {
-    Value p = items[i];
-    std::vector<Value> kv;
-    if (!is_iterable(p) || !collect(t, p, kv)) {
-      t.clear_error();
-      t.fail("dictionary update sequence element #" + std::to_string(i) + " is not iterable (" +
-             std::string(type_name(p)) + ")");
-      return false;
-    }
-    if (kv.size() != 2) {
-      t.fail("dictionary update sequence element #" + std::to_string(i) + " has length " +
-             std::to_string(kv.size()) + ", want 2");
-      return false;
-    }
-    if (!dict_set(t, d, kv[0], kv[1])) return false;
-  }
-  return true;
-}
-
-bool update_named(Thread& t, DictObj* d, const Args& args) {
-  for (size_t i = 0; i < args.names.size(); ++i) {
-    Value k = t.check(t.heap().string(args.names[i]));
-    if (k.is_error() || !dict_set(t, d, k, args.named[i])) return false;
-  }
-  return true;
-}
-
 Value fn_dict(Thread& t, Value, const Value* s, const Args& args) {
   Value r = t.check(t.heap().empty_dict());
   if (r.is_error()) return r;
-  if (given(s[0]) && !update_dict(t, r.as_dict(), s[0])) return Value::error();
-  if (!update_named(t, r.as_dict(), args)) return Value::error();
+  if (!dict_update(t, r.as_dict(), s[0], args)) return Value::error();
   return r;
 }
 

@@ -199,12 +199,19 @@ bool quick_size(Value v, int depth, uint64_t limit, uint64_t& total, uint32_t& v
 
 }  // namespace
 
-Expansion expansion(Value v, uint64_t limit) {
+Expansion expansion(Value v, uint64_t limit, uint64_t* size) {
   uint64_t total = 0;
   uint32_t visits = 4096;
-  if (quick_size(v, 0, limit, total, visits)) return Expansion::kWithin;
+  if (quick_size(v, 0, limit, total, visits)) {
+    if (size) *size = total;
+    return Expansion::kWithin;
+  }
   SizeWalk walk(limit);
-  if (walk.size(v, 0) != SizeWalk::kTooLarge) return Expansion::kWithin;
+  const uint64_t measured = walk.size(v, 0);
+  if (measured != SizeWalk::kTooLarge) {
+    if (size) *size = measured;
+    return Expansion::kWithin;
+  }
   return walk.found_cycle ? Expansion::kHoldsItself : Expansion::kTooLarge;
 }
 

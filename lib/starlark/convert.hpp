@@ -37,8 +37,9 @@ Value json_to_starlark(Evaluation& ev, const json::Value& v);
 // counted at every place it appears, against `limit` bytes. Values below the
 // nesting limit count as one value (the conversions refuse them on their
 // own).
+// When within, `size` (if given) receives the measured size.
 enum class Expansion { kWithin, kTooLarge, kHoldsItself };
-Expansion expansion(Value v, uint64_t limit);
+Expansion expansion(Value v, uint64_t limit, uint64_t* size = nullptr);
 // The error text of a value that does not expand within kMaxHeapBytes.
 std::string too_large_to_convert_text();
 

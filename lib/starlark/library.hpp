@@ -78,6 +78,11 @@ bool arg_int64(Thread& t, Value v, std::string_view param, int64_t& out);
 bool arg_string(Thread& t, Value v, std::string_view param, std::string_view& out);
 bool arg_bool(Thread& t, Value v, std::string_view param, bool& out);
 
+// dict(pairs, **kwargs) and d.update(pairs, **kwargs): inserts a dict's
+// entries or an iterable's key/value pairs (when `pairs` is given), then the
+// named arguments. False with the error recorded.
+bool dict_update(Thread& t, DictObj* d, Value pairs, const Args& args);
+
 // Method rows of a built-in type, sorted by name; empty for types without.
 std::span<const BuiltinRow> methods_of(Tag tag);
 const BuiltinRow* find_method(Tag tag, std::string_view name);

@@ -25,9 +25,9 @@ namespace starlark {
 inline constexpr uint64_t kMaxSteps = 10'000'000;
 
 // The bulk work worth one step (about the 25 ns a step of the evaluator
-// takes): 64 bytes read or compared, 16 bytes searched, 4 items visited.
-inline constexpr base::WorkMeter::Rates kWorkRates{1, 4, 16};
-
+// takes): 64 bytes read or compared, 16 bytes searched, 4 items visited. A
+// step spends 25 units of the call's budget (base::CallBudget).
+inline constexpr base::WorkMeter::Rates kWorkRates{1, 4, 16, 25};
 
 // Bytes the evaluation's heap may hold: every string, list, tuple, dict, big
 // int, closure and cell the program creates, plus the converted globals.

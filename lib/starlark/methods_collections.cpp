@@ -186,37 +186,7 @@ Value d_setdefault(Thread& t, Value self, const Value* s, const Args&) {
 
 Value d_update(Thread& t, Value self, const Value* s, const Args& args) {
   DictObj* d = self.as_dict();
-  if (!check_mutable_dict(t, d)) return Value::error();
-  if (given(s[0])) {
-    Value pairs = s[0];
-    if (pairs.is_dict()) {
-      std::vector<DictEntry> add;
-      dict_for_each(pairs.as_dict(), [&](const DictEntry& e) { add.push_back(e); });
-      for (const DictEntry& e : add) {
-        if (!dict_set(t, d, e.key, e.value)) return Value::error();
-      }
-    } else {
-      std::vector<Value> items;
-      if (!collect(t, pairs, items)) return Value::error();
-      for (size_t i = 0; i < items.size(); ++i) {
-        std::vector<Value> kv;
-        if (!is_iterable(items[i]) || !collect(t, items[i], kv)) {
-          t.clear_error();
-          return t.fail("dictionary update sequence element #" + std::to_string(i) +
-                        " is not iterable (" + std::string(type_name(items[i])) + ")");
-        }
-        if (kv.size() != 2) {
-          return t.fail("dictionary update sequence element #" + std::to_string(i) +
-                        " has length " + std::to_string(kv.size()) + ", want 2");
-        }
-        if (!dict_set(t, d, kv[0], kv[1])) return Value::error();
-      }
-    }
-  }
-  for (size_t i = 0; i < args.names.size(); ++i) {
-    Value k = t.check(t.heap().string(args.names[i]));
-    if (k.is_error() || !dict_set(t, d, k, args.named[i])) return Value::error();
-  }
+  if (!check_mutable_dict(t, d) || !dict_update(t, d, s[0], args)) return Value::error();
   return Value::none();
 }
 
@@ -251,6 +221,43 @@ constexpr BuiltinRow kDictMethods[] = {
 };
 
 }  // namespace
+
+bool dict_update(Thread& t, DictObj* d, Value pairs, const Args& args) {
+  if (given(pairs)) {
+    if (pairs.is_dict()) {
+      // Copied first: the dict may be d itself.
+      std::vector<DictEntry> add;
+      dict_for_each(pairs.as_dict(), [&](const DictEntry& e) { add.push_back(e); });
+      for (const DictEntry& e : add) {
+        if (!dict_set(t, d, e.key, e.value)) return false;
+      }
+    } else {
+      std::vector<Value> items;
+      if (!collect(t, pairs, items)) return false;
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (!is_iterable(items[i])) {
+          t.fail("dictionary update sequence element #" + std::to_string(i) + " is not iterable (" +
+                 std::string(type_name(items[i])) + ")");
+          return false;
+        }
+        // A failure here is a limit (steps, memory): its error stands.
+        std::vector<Value> kv;
+        if (!collect(t, items[i], kv)) return false;
+        if (kv.size() != 2) {
+          t.fail("dictionary update sequence element #" + std::to_string(i) + " has length " +
+                 std::to_string(kv.size()) + ", want 2");
+          return false;
+        }
+        if (!dict_set(t, d, kv[0], kv[1])) return false;
+      }
+    }
+  }
+  for (size_t i = 0; i < args.names.size(); ++i) {
+    Value k = t.check(t.heap().string(args.names[i]));
+    if (k.is_error() || !dict_set(t, d, k, args.named[i])) return false;
+  }
+  return true;
+}
 
 std::span<const BuiltinRow> list_methods() { return kListMethods; }
 std::span<const BuiltinRow> dict_methods() { return kDictMethods; }

@@ -30,6 +30,10 @@ void Thread::fail_depth() {
 }
 
 void Thread::fail_steps() {
+  if (meter_.call_budget_spent()) {
+    fail(base::CallBudget::exceeded_message());
+    return;
+  }
   fail("step limit exceeded: the evaluation took more than " + std::to_string(kMaxSteps) +
        " steps");
 }

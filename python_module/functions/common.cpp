@@ -25,6 +25,7 @@ bool read_seed(PyObject* seed, std::optional<int64_t>& out) {
       PyErr_NormalizeException(&type, &value, &tb);
       PyRef t = PyRef::steal(type), v = PyRef::steal(value), b = PyRef::steal(tb);
       std::string text = to_utf8(v.get());
+      if (PyErr_Occurred()) return false;  // the text's own KeyboardInterrupt
       PyErr_Format(PyExc_TypeError, "argument 'seed': %s", text.c_str());
     }
     return false;

@@ -39,6 +39,7 @@ PyObject* seed_to_bytes(const Slots& slots) {
     if (v == -1 && PyErr_Occurred()) {
       if (!PyErr_ExceptionMatches(PyExc_TypeError)) return nullptr;
       std::string text = take_exception_text();
+      if (PyErr_Occurred()) return nullptr;
       const std::string prefix = "TypeError: ";
       if (text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
       PyErr_Format(PyExc_TypeError, "argument 'seed': %s", text.c_str());

@@ -1,6 +1,8 @@
 import os
 import sys
 
+import pytest
+
 # The test-only module is built beside the C++ suites, never installed.
 _testing_dir = os.environ.get("QUORUM_TESTING_MODULE_DIR")
 if _testing_dir:
@@ -14,3 +16,14 @@ except ImportError as missing:
         "quorum_core_testing is not importable: build with -DQUORUM_TESTING=ON and set "
         "QUORUM_TESTING_MODULE_DIR to the build's testing_module folder"
     ) from missing
+
+
+# The sanitizer build runs with the sanitizers' runtime preloaded and takes
+# several times longer for everything; timed checks allow for it there.
+SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+
+
+@pytest.fixture
+def time_limit():
+    """The seconds a timed check may take, given its bound on a normal build."""
+    return lambda seconds: seconds * (4 if SANITIZED else 1)

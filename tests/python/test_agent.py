@@ -368,7 +368,7 @@ def test_caller_objects_are_not_changed():
     assert list(out["logit_bias"]) == ["10", "9"]
 
 
-def test_long_lists_stay_linear():
+def test_long_lists_stay_linear(time_limit):
     # The duplicate rule and the canonical forms must not compare every pair.
     import time
 
@@ -379,7 +379,7 @@ def test_long_lists_stay_linear():
     assert len(out["mcp_servers"]) == 50000 and out["provider"]["order"] == order
     with pytest.raises(ValueError, match='duplicate entry: "u7"'):
         validated({**OPENROUTER, "mcp_servers": servers + [{"url": "u7"}]})
-    assert time.monotonic() - start < 10
+    assert time.monotonic() - start < time_limit(10)
 
 
 def test_shared_structures_are_refused_not_expanded():

@@ -125,11 +125,11 @@ def test_starlark_errors(program, prefix):
     ("a = [1] * 1000000\nb = [1] * 1000000\n[a == b for i in range(1000)]", "step limit exceeded"),
     ("x = list(range(1000))\ny = [x] * 1000\n[y] * 100", "value too large to convert"),
 ])
-def test_starlark_work_and_results_are_bounded(program, message):
+def test_starlark_work_and_results_are_bounded(program, message, time_limit):
     start = time.perf_counter()
     with pytest.raises(ValueError, match=message):
         testing.starlark_eval(program)
-    assert time.perf_counter() - start < 2.0
+    assert time.perf_counter() - start < time_limit(2.0)
 
 
 @pytest.mark.parametrize("expression,data", [
@@ -137,13 +137,13 @@ def test_starlark_work_and_results_are_bounded(program, message):
     ("a[?contains(`[" + ",".join(map(str, range(60000))) + "]`, @)]", {"a": list(range(60000))}),
     ("[" + ",".join(["contains(t, n)"] * 1000) + "]", {"t": "a" * (8 << 20), "n": "a" * 1000 + "b"}),
 ])
-def test_jmespath_work_is_bounded(expression, data):
+def test_jmespath_work_is_bounded(expression, data, time_limit):
     start = time.perf_counter()
     try:
         testing.jmespath_search(expression, data)
     except ValueError as e:
         assert "Evaluation step limit exceeded" in str(e)
-    assert time.perf_counter() - start < 2.0
+    assert time.perf_counter() - start < time_limit(2.0)
 
 
 def test_starlark_dialect_messages():

@@ -56,10 +56,10 @@ class Reentrant(collections.abc.Mapping):
 
 
 @pytest.fixture
-def quick():
+def quick(time_limit):
     start = time.perf_counter()
     yield
-    assert time.perf_counter() - start < 1.0
+    assert time.perf_counter() - start < time_limit(1.0)
 
 
 @pytest.mark.parametrize("call", [

@@ -251,7 +251,7 @@ def test_keyword_arguments():
         quorum_core.validate_swarm()
 
 
-def test_long_fallback_lists_stay_linear():
+def test_long_fallback_lists_stay_linear(time_limit):
     import time
 
     fallbacks = [{"upstream": "codex_sdk", "model": f"m{i}", "output_mode": "instruction"} for i in range(20000)]
@@ -261,7 +261,7 @@ def test_long_fallback_lists_stay_linear():
     assert len(out["agents"][0]["id"]) == 22
     with pytest.raises(ValueError, match="duplicate fallback IDs"):
         validate({"agents": [{**A, "fallbacks": fallbacks + fallbacks[5:6]}]})
-    assert time.monotonic() - start < 10
+    assert time.monotonic() - start < time_limit(10)
 
 
 def test_shared_structures_are_refused_not_expanded():

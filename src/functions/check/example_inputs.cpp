@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/functions/check/example_inputs/size.hpp"
+#include "src/functions/expression/work_charges.hpp"
 
 namespace functions::check::example_inputs {
 
@@ -18,12 +19,26 @@ Plan plan(const expression::input_schema::InputSchema& schema) {
   return {distinct, true, std::min({distinct, kMaxExampleInputs, by_bytes})};
 }
 
+namespace {
+
+uint64_t input_bytes(const expression::input_schema::InputSchema& schema) {
+  optional::Counts counts;
+  counts.of(schema);
+  return generator_size(schema, counts).input_bytes;
+}
+
+}  // namespace
+
 Generator::Generator(const expression::input_schema::InputSchema& schema, Rng g, uint64_t count)
-    : multi_(multi::generate(schema, std::move(g))), remaining_(count) {}
+    : multi_(multi::generate(schema, std::move(g))),
+      remaining_(count),
+      input_bytes_(input_bytes(schema)) {}
 
 std::optional<expression::input_value::InputValue> Generator::next() {
   if (remaining_ == 0) return std::nullopt;
   --remaining_;
+  // The bound counts a fixed overhead per value as well as the text.
+  expression::work_charges::charge_values(0, 2 * input_bytes_);
   auto value = multi_.next();
   if (!value) remaining_ = 0;
   return value;

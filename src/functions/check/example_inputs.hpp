@@ -37,7 +37,9 @@ Plan plan(const expression::input_schema::InputSchema& schema);
 
 // The schema's multi::Generator limited to `count` values: each step lowers
 // the remaining count and asks for a value; the sequence ends when the count
-// is used up or the first time the generator gives nothing.
+// is used up or the first time the generator gives nothing. Each value is
+// charged to the call's budget (base::CallBudget) by the size bound of one
+// example input.
 //
 // Requires: plan(schema).fits; the schema outlives the generator.
 class Generator {
@@ -49,6 +51,7 @@ class Generator {
  private:
   multi::Generator multi_;
   uint64_t remaining_;
+  uint64_t input_bytes_;
 };
 
 }  // namespace functions::check::example_inputs

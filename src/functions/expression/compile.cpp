@@ -4,6 +4,7 @@
 #include "src/functions/expression/context_cache.hpp"
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/jmespath_document.hpp"
+#include "src/functions/expression/work_charges.hpp"
 
 namespace functions::expression::expression {
 
@@ -27,18 +28,28 @@ error::Result<jmespath::Value> search_jmespath(std::string_view text, const Para
   // The shared runtime is built before the text is looked at, even when the
   // text does not parse.
   const jmespath::Runtime& runtime = jmespath::shared_runtime();
+  work_charges::charge_evaluation();
+  // The result is read by the caller straight from the engine's values.
+  auto converted = [](jmespath::Value&& found) {
+    work_charges::charge_values(found.nodes(), found.bytes());
+    return std::move(found);
+  };
   if (params.cache) {
     auto parsed = params.cache->jmespath_expression(text);
     if (!parsed.ok()) return base::err(ExpressionError::jmespath(parsed.error().to_string()));
     auto found = parsed.value()->search(params.cache->document(params));
     if (!found.ok()) return base::err(ExpressionError::jmespath(found.error().to_string()));
-    return std::move(found).value();
+    return converted(std::move(found).value());
   }
+  // Parsed and built for this evaluation alone.
+  work_charges::charge_parse(text.size());
   auto parsed = jmespath::Expression::parse(text, runtime);
   if (!parsed.ok()) return base::err(ExpressionError::jmespath(parsed.error().to_string()));
-  auto found = parsed.value().search(jmespath_document::document(params));
+  const jmespath::Value document = jmespath_document::document(params);
+  work_charges::charge_values(document.nodes(), document.bytes());
+  auto found = parsed.value().search(document);
   if (!found.ok()) return base::err(ExpressionError::jmespath(found.error().to_string()));
-  return std::move(found).value();
+  return converted(std::move(found).value());
 }
 
 }  // namespace functions::expression::expression

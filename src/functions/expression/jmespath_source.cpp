@@ -187,4 +187,13 @@ Status JmespathSource::read_enum(
 
 record::Result<Content> JmespathSource::buffer() { return content_of(v_); }
 
+record::Probe JmespathSource::probe(std::string_view name,
+                                    base::FunctionRef<bool(record::Source&)> accept) {
+  if (reads_as_none(v_) || !v_.is_object()) return record::Probe::kNotMap;
+  const jmespath::Value* found = v_.find(name);
+  if (!found) return record::Probe::kAbsent;
+  JmespathSource value(*found);
+  return accept(value) ? record::Probe::kAccepted : record::Probe::kRejected;
+}
+
 }  // namespace functions::expression::jmespath_source

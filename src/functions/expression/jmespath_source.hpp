@@ -4,8 +4,8 @@
 // content's strict rules, as the value's JSON form would read: null, an
 // expression reference and a non-finite float are none; a non-negative
 // integer is unsigned, a negative one signed; objects are maps with text
-// keys in the engine's key order. So a result is read into its record
-// without building a JSON tree or buffered content first.
+// keys in the engine's key order. So a result is read into its record in
+// place, without building a JSON tree or buffered content first.
 //
 // Lifetimes: the source is a view; the value outlives it.
 #pragma once
@@ -31,6 +31,14 @@ class JmespathSource final : public record::Source {
       base::FunctionRef<record::Status(const record::Key&, record::Source* payload)> variant)
       override;
   record::Result<record::Content> buffer() override;
+  // The value reads the same every time, and holds no integer beyond 64
+  // bits: an untagged union tries its alternatives on the source itself.
+  std::optional<record::Status> read_untagged(
+      std::string_view, bool, base::FunctionRef<record::Status(record::Source&)> read) override {
+    return read(*this);
+  }
+  record::Probe probe(std::string_view name,
+                      base::FunctionRef<bool(record::Source&)> accept) override;
   bool lenient() const override { return false; }
 
  private:

@@ -70,6 +70,10 @@ TEST(Limits, HostileProgramsEndCleanly) {
       {"sort callbacks", "sorted(range(10000000), key=lambda x: -x)", "EVAL", "limit exceeded"},
       {"repr blow-up", "x = ['a' * 1000000] * 100\ny = [x] * 100\nstr(y)", "EVAL",
        "memory limit exceeded"},
+      // A pair that passes a limit when read keeps the limit's error, not
+      // "not iterable".
+      {"dict pair too big", "dict([range(10000000000)])", "EVAL", "memory limit exceeded"},
+      {"update pair too big", "{}.update([range(10000000000)])", "EVAL", "memory limit exceeded"},
   };
   for (const Hostile& h : cases) {
     auto start = std::chrono::steady_clock::now();

@@ -10,6 +10,7 @@
 #include "src/functions/expression/context_cache.hpp"
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/starlark/to_starlark.hpp"
+#include "src/functions/expression/work_charges.hpp"
 
 namespace functions::expression::starlark {
 namespace {
@@ -49,6 +50,9 @@ base::Result<::starlark::Value, ::starlark::Failure> run_with(::starlark::Evalua
       optional_str(ev, params.name),
       optional_str(ev, params.spec)};
   for (size_t i = 0; i < kNames.size(); ++i) ev.set_global(kNames[i], values[i]);
+  // Building the globals: the heap they take (whole blocks, 16 KiB at least)
+  // at half a unit per byte, about what setting up an evaluation costs.
+  work_charges::charge_values(0, ev.heap().used() / 2);
   return ev.run();
 }
 
@@ -63,14 +67,19 @@ bool list_items(::starlark::Value v, const ::starlark::Value*& items, uint32_t& 
 }
 
 error::Result<base::Unit> check_result_size(::starlark::Value v) {
-  if (::starlark::expansion(v, ::starlark::kMaxHeapBytes) != ::starlark::Expansion::kWithin) {
+  uint64_t size = 0;
+  if (::starlark::expansion(v, ::starlark::kMaxHeapBytes, &size) !=
+      ::starlark::Expansion::kWithin) {
     return base::err(
         error::ExpressionError::starlark_conversion(::starlark::too_large_to_convert_text()));
   }
+  // The size counts 16 bytes a value: the tree the conversion builds.
+  work_charges::charge_values(size / 16, size);
   return base::Unit{};
 }
 
 error::Result<Ran> run(std::string_view program, const params::Params& params) {
+  work_charges::charge_evaluation();
   std::shared_ptr<const ::starlark::PreparedProgram> prepared;
   std::optional<::starlark::Value> shared;
   if (params.cache) {
@@ -80,8 +89,10 @@ error::Result<Ran> run(std::string_view program, const params::Params& params) {
     shared = params.cache->starlark_input(*params.input);
   }
   auto evaluation = [&] {
-    return prepared ? std::make_unique<::starlark::Evaluation>(prepared)
-                    : std::make_unique<::starlark::Evaluation>(program);
+    if (prepared) return std::make_unique<::starlark::Evaluation>(prepared);
+    // Parsed for this evaluation alone.
+    work_charges::charge_parse(program.size());
+    return std::make_unique<::starlark::Evaluation>(program);
   };
   Ran ran{evaluation(), ::starlark::Value::none()};
   auto result = run_with(*ran.evaluation,

@@ -1,0 +1,27 @@
+#include "lib/base/call_budget.hpp"
+
+namespace base {
+
+namespace {
+// The current budget of each thread. A plain pointer: the module's
+// thread-local block is made when a thread first calls in (fault guard), so
+// reading it later allocates nothing.
+thread_local CallBudget* t_current = nullptr;
+}  // namespace
+
+CallBudget::Scope::Scope() : budget_(t_current ? t_current : &own_) {
+  if (budget_ == &own_) t_current = &own_;
+}
+
+CallBudget::Scope::~Scope() {
+  if (budget_ == &own_) t_current = nullptr;
+}
+
+CallBudget* CallBudget::current() { return t_current; }
+
+std::string CallBudget::exceeded_message() {
+  return "work limit exceeded: the call's evaluations took more than " + std::to_string(kLimit) +
+         " units of work";
+}
+
+}  // namespace base

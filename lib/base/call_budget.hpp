@@ -1,0 +1,82 @@
+// CallBudget: the work budget of one call, shared by every evaluation it
+// makes.
+//
+// A step limit (WorkMeter) bounds one evaluation. A call that runs many of
+// them, such as a check running a definition's expressions on up to a
+// thousand example inputs, or a compilation with one evaluation per task and
+// mapped instance, needs a bound across all of them as well, or its time
+// grows with their number. The budget counts work in units of about a
+// nanosecond: each engine charges a step at what one of its steps costs
+// (WorkMeter's step cost), and the work around the evaluations (building
+// example inputs, converting values in and out of the engines, setting an
+// evaluation up) is charged by its size at the same rate.
+//
+// The budget is made by the entry point of a call (Scope) and found through
+// the calling thread, so that the code in between (the checks, the
+// compilation, the engines) needs no parameter for it. A call made while
+// another runs on the same thread (user code run by the outer call calls
+// in again) spends the outer call's budget.
+// Invariants:
+//  1. used() is the sum of every charge to the budget, saturating.
+//  2. Once spent() is true it stays true for the budget's life, and every
+//     later charge fails.
+//  3. At most one budget is current on a thread: the outermost Scope's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace base {
+
+class CallBudget {
+ public:
+  // About half a second of work: what the checks and compilations of the
+  // test suites' definitions use is under 200,000,000.
+  static constexpr uint64_t kLimit = 500'000'000;
+
+  class Scope;
+
+  // The calling thread's current budget; null outside any Scope.
+  static CallBudget* current();
+
+  // Charges `units` to the current budget, if there is one; false once it
+  // is spent.
+  static bool charge_current(uint64_t units) {
+    CallBudget* b = current();
+    return b == nullptr || b->charge(units);
+  }
+
+  bool charge(uint64_t units) {
+    used_ = units > remaining() ? kLimit + 1 : used_ + units;
+    return used_ <= kLimit;
+  }
+  uint64_t used() const { return used_; }
+  uint64_t remaining() const { return used_ >= kLimit ? 0 : kLimit - used_; }
+  bool spent() const { return used_ > kLimit; }
+
+  // The text of the error a call ends with when its budget is spent.
+  static std::string exceeded_message();
+
+ private:
+  CallBudget() = default;
+  uint64_t used_ = 0;
+};
+
+// Makes a fresh budget current on the calling thread for its lifetime,
+// unless one is current already; then it stands for that one.
+class CallBudget::Scope {
+ public:
+  Scope();
+  ~Scope();
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+  // Whether the call's budget (this scope's or the outer one's) is spent.
+  bool spent() const { return budget_->spent(); }
+
+ private:
+  CallBudget own_;
+  CallBudget* budget_;
+};
+
+}  // namespace base

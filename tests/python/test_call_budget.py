@@ -1,0 +1,62 @@
+"""One work budget per call, across all of the call's evaluations."""
+import time
+
+import pytest
+
+import quorum_core
+
+BUDGET = "work limit exceeded: the call's evaluations took more than 500000000 units of work"
+ITEMS = {"type": "object", "properties": {"items": {"type": "array", "items": {"type": "string"},
+                                                    "minItems": 2, "maxItems": 4}},
+         "required": ["items"]}
+
+
+def star(text):
+    return {"$starlark": text}
+
+
+def jp(text):
+    return {"$jmespath": text}
+
+
+@pytest.fixture
+def within_a_second(time_limit):
+    start = time.perf_counter()
+    yield
+    assert time.perf_counter() - start < time_limit(1.0)
+
+
+def split_list(output_length, n=200_000):
+    # Each of n splits gets an output_length evaluation of its own: every one
+    # is small, all of them together take seconds.
+    return {"input_schema": ITEMS, "output_length": output_length,
+            "input_split": star("[{'x': 1}] * %d" % n),
+            "input_merge": star("{'items': ['a', 'b']}")}
+
+
+@pytest.mark.parametrize("output_length", [
+    star("200000 if 'items' in input else 1"),
+    jp("input.items && `200000` || `1`"),
+])
+def test_a_long_split_list_ends_within_the_budget(output_length, within_a_second):
+    with pytest.raises(ValueError, match=BUDGET):
+        quorum_core.check_vector_fields(split_list(output_length))
+
+
+def test_many_mapped_instances_end_within_the_budget(within_a_second):
+    messages = star("[{'role': 'user', 'content': 'item %d' % map}] * 20")
+    task = {"type": "vector.completion", "messages": messages, "responses": star("['a', 'b']"),
+            "map": jp("`65536`"), "output": jp("output")}
+    with pytest.raises(ValueError, match=BUDGET):
+        quorum_core.compile_function_tasks({"type": "scalar.function", "tasks": [task]},
+                                           {"items": ["a"]})
+
+
+def test_each_call_has_a_budget_of_its_own():
+    # A call that spent its budget leaves none spent for the next one.
+    with pytest.raises(ValueError, match=BUDGET):
+        quorum_core.check_vector_fields(split_list(star("200000 if 'items' in input else 1")))
+    fields = split_list(star("len(input['items']) if 'items' in input else 1"), n=0)
+    fields["input_split"] = star("[{'items': [x]} for x in input['items']]")
+    fields["input_merge"] = star("{'items': [x['items'][0] for x in input]}")
+    assert quorum_core.check_vector_fields(fields) is None
