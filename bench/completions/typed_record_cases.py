@@ -4,13 +4,11 @@ streaming-merge benchmarks, against model_validate +
 model_dump(exclude_none=True) of pydantic v2 models of those chunks. Goal:
 ours at least 3x faster.
 
-The models are those of typed_records.py (in this folder and in
-bench/executions) where those files are present, else the minimal stand-ins
-below.
+The models are those of typed_records.py, in this folder and in
+bench/executions.
 """
 import os
 import sys
-from typing import Any, Literal, Optional, Union
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
@@ -20,118 +18,6 @@ import quorum_core  # noqa: E402
 
 pydantic = optional_import("pydantic")
 GOAL = 3.0
-
-
-def minimal_models():
-    """Stand-in models, made only when pydantic is installed."""
-    from pydantic import BaseModel, Field
-    from typing import Annotated
-
-    class Usage(BaseModel):
-        completion_tokens: int
-        prompt_tokens: int
-        total_tokens: int
-        cost: Optional[float] = None
-        total_cost: Optional[float] = None
-        cost_multiplier: Optional[float] = None
-        is_byok: Optional[bool] = None
-
-    class FunctionDelta(BaseModel):
-        name: Optional[str] = None
-        arguments: Optional[str] = None
-
-    class ToolCall(BaseModel):
-        index: int
-        type: Optional[Literal["function"]] = None
-        id: Optional[str] = None
-        function: Optional[FunctionDelta] = None
-
-    class TopLogprob(BaseModel):
-        token: str
-        bytes: Optional[list[int]] = None
-        logprob: float
-
-    class TokenLogprob(TopLogprob):
-        top_logprobs: list[TopLogprob]
-
-    class Logprobs(BaseModel):
-        content: Optional[list[TokenLogprob]] = None
-        refusal: Optional[list[TokenLogprob]] = None
-
-    class Assistant(BaseModel):
-        role: Literal["assistant"]
-        index: int
-        created: int
-        agent: str
-        model: str
-        upstream_id: str
-        content: Optional[str] = None
-        reasoning: Optional[str] = None
-        refusal: Optional[str] = None
-        tool_calls: Optional[list[ToolCall]] = None
-        finish_reason: Optional[str] = None
-        service_tier: Optional[str] = None
-        provider: Optional[str] = None
-        logprobs: Optional[Logprobs] = None
-        usage: Optional[Usage] = None
-
-    class Tool(BaseModel):
-        role: Literal["tool"]
-        index: int
-        content: str
-        tool_call_id: str
-
-    class AgentCompletionChunk(BaseModel):
-        id: str
-        created: int
-        messages: list[Annotated[Union[Assistant, Tool], Field(discriminator="role")]]
-        object: str
-        upstream: str
-        usage: Optional[Usage] = None
-
-    class Completion(AgentCompletionChunk):
-        index: int
-
-    class Vote(BaseModel):
-        agent: str
-        swarm_index: int
-        flat_swarm_index: int
-        prompt_id: str
-        responses_ids: list[str]
-        vote: list[float]
-        weight: float
-
-    class VectorTask(BaseModel):
-        object: Literal["vector.completion.chunk"]
-        index: int
-        task_index: int
-        task_path: list[int]
-        id: str
-        completions: list[Completion]
-        votes: list[Vote]
-        scores: list[float]
-        weights: list[float]
-        created: int
-        swarm: str
-        usage: Optional[Usage] = None
-
-    class FunctionExecutionChunk(BaseModel):
-        id: str
-        tasks: list[Annotated[Union["FunctionTask", VectorTask], Field(discriminator="object")]]
-        created: int
-        object: str
-        output: Optional[Any] = None
-        usage: Optional[Usage] = None
-        tasks_errors: Optional[bool] = None
-
-    class FunctionTask(FunctionExecutionChunk):
-        object: Literal["scalar.function.execution.chunk", "vector.function.execution.chunk"]
-        index: int
-        task_index: int
-        task_path: list[int]
-
-    FunctionExecutionChunk.model_rebuild()
-    return AgentCompletionChunk, FunctionExecutionChunk
 
 
 def load(name, relative):
@@ -144,11 +30,6 @@ def load(name, relative):
 
 
 def models():
-    """The two models: the full ones where their files are present."""
-    full = [os.path.join(HERE, "typed_records.py"),
-            os.path.join(HERE, "..", "executions", "typed_records.py")]
-    if not all(os.path.exists(path) for path in full):
-        return minimal_models()
     agent = load("bench_typed_records_agent", "typed_records.py")
     execution = load("bench_typed_records_execution", "../executions/typed_records.py")
     return agent.AgentCompletionChunk, execution.FunctionExecutionChunk
