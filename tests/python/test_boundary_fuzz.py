@@ -19,6 +19,11 @@ import leak_check  # noqa: E402
 VALID = bc.valid_calls()
 FAILING = bc.failing_calls(VALID)
 
+# The address sanitizer keeps freed memory in quarantine and serves malloc
+# itself, so resident size grows and malloc's counts stay empty without any
+# leak; under it only Python's own allocated blocks tell.
+SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+
 
 @pytest.mark.parametrize("name", bc.NAMES)
 def test_fixture_arguments_pass_and_fail(name):
@@ -44,6 +49,8 @@ def test_no_leak_over_two_thousand_calls(name):
         # enough for a block a call to show.
         calls = 100 if name.startswith("alpha_check") and not failing else 2000
         growth, _, _, _ = leak_check.check(name, rows, calls, failing, warm_up=calls // 10)
+        if SANITIZED:
+            growth = (0, 0, growth[2])
         assert not leak_check.leaked(growth), (name, failing, growth)
 
 
