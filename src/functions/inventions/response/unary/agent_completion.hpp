@@ -1,30 +1,13 @@
 // functions::inventions::response::unary::agent_completion::AgentCompletion:
-// one completion of a final function invention, its `index` followed by a
-// final agent completion held flattened; read and written as the chunk's
-// entry is ("struct AgentCompletion").
+// one completion of a final function invention. It is the same record as a
+// final vector completion's entry (an `index` followed by a final agent
+// completion held flattened), so it is that record under this name.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
-#include "lib/record/record.hpp"
-#include "src/agent/completions/response/unary/agent_completion.hpp"
+#include "src/vector/completions/response/unary/agent_completion.hpp"
 
 namespace functions::inventions::response::unary::agent_completion {
 
-struct AgentCompletion {
-  uint64_t index = 0;
-  agent::completions::response::unary::agent_completion::AgentCompletion inner;
-
-  static constexpr std::string_view record_name = "AgentCompletion";
-  static constexpr auto fields =
-      record::fields(record::field<&AgentCompletion::index>("index"),
-                     record::field<&AgentCompletion::inner>("inner").flatten());
-
-  friend bool operator==(const AgentCompletion&, const AgentCompletion&) = default;
-};
+using AgentCompletion = vector::completions::response::unary::agent_completion::AgentCompletion;
 
 }  // namespace functions::inventions::response::unary::agent_completion
-
-extern template struct record::Traits<
-    functions::inventions::response::unary::agent_completion::AgentCompletion>;
