@@ -9,6 +9,8 @@
 #include "lib/decimal/decimal.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 #include "lib/decimal/wide.hpp"
 
@@ -58,9 +60,155 @@ std::optional<Parts> reduce(bool negative, U256 v, uint32_t scale) {
 
 // The coefficient of `d` scaled up to `scale`. Requires: scale >= d.scale().
 U256 aligned(const Decimal& d, uint32_t scale) {
-  U256 v = U256::from_u128(d.coefficient());
-  for (uint32_t s = d.scale(); s < scale; ++s) v.mul_small(10);
-  return v;
+  const u128 c = d.coefficient();
+  if (scale == d.scale()) return U256::from_u128(c);
+  const u128 p = internal::pow10_u128(static_cast<int>(scale - d.scale()));
+  // Both factors below 2^64 (c < 2^96 and 10^k < 2^64 for most operands):
+  // one native product.
+  if ((c >> 64) == 0 && (p >> 64) == 0) return U256::from_u128(c * p);
+  return U256::product(c, p);
+}
+
+// kRunForBits[b]: the longest run of fraction digits k (at most 27) for which
+// r * 10^k stays below 2^128 whenever r < 2^b, that is 10^k <= 2^(128 - b).
+constexpr std::array<int, 129> kRunForBits = [] {
+  std::array<int, 129> t{};
+  for (size_t b = 1; b < t.size(); ++b) {
+    int k = 0;
+    while (k < 27 && internal::kPowersOfTen[k + 1] <= (u128{1} << (128 - b)) - 1) ++k;
+    t[b] = k;
+  }
+  return t;
+}();
+
+// kRoomFor[k] = floor(2^96 / 10^k): a coefficient c takes any k more digits
+// and stays below 2^96 when (c + 1) * 10^k <= 2^96, that is c < kRoomFor[k].
+constexpr std::array<u128, 29> kRoomFor = [] {
+  std::array<u128, 29> t{};
+  for (size_t k = 0; k < t.size(); ++k) t[k] = kLimit / internal::kPowersOfTen[k];
+  return t;
+}();
+
+// The divisor of Decimal::div on its two widths. The native one (below 2^124,
+// so that ten times a remainder fits 128 bits) takes runs of fraction digits
+// with one division each, and single digits by comparing with its first nine
+// multiples.
+class NarrowDivisor {
+ public:
+  using Word = u128;
+  explicit NarrowDivisor(u128 y) {
+    for (uint64_t k = 0; k < multiples_.size(); ++k) multiples_[k] = y * k;
+    const int bits = 128 - (y >> 64 != 0 ? std::countl_zero(static_cast<uint64_t>(y >> 64))
+                                         : 64 + std::countl_zero(static_cast<uint64_t>(y)));
+    run_ = kRunForBits[static_cast<size_t>(bits)];
+  }
+
+  // Appends the longest run of fraction digits of r / y to (c, scale) that
+  // the digit-by-digit loop of fraction_digits would take without any of its
+  // stops coming into play: each digit fits the coefficient, the scale stays
+  // within 28, and an exact quotient ends the run where the loop would end.
+  void take_runs(u128& c, u128& r, uint32_t& scale, uint32_t preferred) const {
+    while (r != 0 && scale < Decimal::kMaxScale) {
+      int k = std::min(run_, static_cast<int>(Decimal::kMaxScale - scale));
+      while (k > 0 && c + 1 > kRoomFor[static_cast<size_t>(k)]) --k;
+      if (k == 0) return;
+      const u128 t = r * internal::pow10_u128(k);
+      u128 q = t / multiples_[1];
+      r = t % multiples_[1];
+      if (r == 0) {
+        // The remainder first became zero after k - z digits, z being the
+        // trailing zeros of q; the loop goes on to the preferred scale.
+        const int least = preferred > scale ? static_cast<int>(preferred - scale) : 0;
+        while (k > least && q % 10 == 0) {
+          q /= 10;
+          --k;
+        }
+      }
+      c = c * internal::pow10_u128(k) + q;
+      scale += static_cast<uint32_t>(k);
+    }
+  }
+  // t = 10 * t mod y; returns the quotient digit. Requires: t < y.
+  uint64_t next_digit(u128& t) const {
+    t *= 10;
+    uint64_t digit = 0;
+    for (uint64_t k = 1; k < multiples_.size(); ++k) digit += t >= multiples_[k] ? 1 : 0;
+    t -= multiples_[digit];
+    return digit;
+  }
+  // The sign of 2r - y.
+  int compare_twice(u128 r) const {
+    const u128 twice = r << 1;
+    return twice < multiples_[1] ? -1 : (twice > multiples_[1] ? 1 : 0);
+  }
+  static bool fits_u96(u128 v) { return v < kLimit; }
+  static u128 low(u128 v) { return v; }
+  static bool is_zero(u128 v) { return v == 0; }
+
+ private:
+  std::array<u128, 10> multiples_;
+  int run_ = 0;
+};
+
+class WideDivisor {
+ public:
+  using Word = U256;
+  explicit WideDivisor(const U256& y) : y_(y) {}
+  uint64_t next_digit(U256& t) const {
+    t.mul_small(10);
+    uint64_t digit = 0;
+    while (compare(t, y_) >= 0) {
+      t.sub(y_);
+      ++digit;
+    }
+    return digit;
+  }
+  void take_runs(u128&, U256&, uint32_t&, uint32_t) const {}
+  int compare_twice(U256 r) const {
+    r.mul_small(2);
+    return compare(r, y_);
+  }
+  static bool fits_u96(const U256& v) { return v.fits_u96(); }
+  static u128 low(const U256& v) { return v.low_u128(); }
+  static bool is_zero(const U256& v) { return v.is_zero(); }
+
+ private:
+  U256 y_;
+};
+
+// Completes a division from its integral quotient q and remainder r < y:
+// fraction digits one at a time while they fit, then rounding. An exact
+// quotient stops at the preferred scale (the dividend's scale less the
+// divisor's) or at the first scale that holds it, whichever is larger.
+template <class Divisor>
+Result<Decimal> fraction_digits(bool negative, const typename Divisor::Word& q,
+                                typename Divisor::Word r, const Divisor& y, uint32_t preferred) {
+  if (!Divisor::fits_u96(q)) return base::err(Error::kDivisionOverflow);
+  u128 c = Divisor::low(q);
+  uint32_t scale = 0;
+  y.take_runs(c, r, scale, preferred);
+  while (scale < Decimal::kMaxScale && (!Divisor::is_zero(r) || scale < preferred)) {
+    typename Divisor::Word t = r;
+    const uint64_t digit = y.next_digit(t);
+    const u128 next = c * 10 + digit;  // c < 2^96, so no wrap in 128 bits
+    if (next >= kLimit) break;
+    c = next;
+    r = t;
+    ++scale;
+  }
+  if (!Divisor::is_zero(r)) {
+    // Round half to even on the remaining fraction r / y.
+    const int half = y.compare_twice(r);
+    if (half > 0 || (half == 0 && (c & 1) != 0)) {
+      ++c;
+      if (c == kLimit) {
+        if (scale == 0) return base::err(Error::kDivisionOverflow);
+        c = (c + 5) / 10;
+        --scale;
+      }
+    }
+  }
+  return *Decimal::from_parts(c == 0 ? false : negative, c, scale);
 }
 
 void append_u128(u128 v, std::string& out) {
@@ -119,7 +267,9 @@ std::weak_ordering operator<=>(const Decimal& a, const Decimal& b) {
   const bool bn = b.negative_ && !b.is_zero();
   if (an != bn) return an ? std::weak_ordering::less : std::weak_ordering::greater;
   const uint32_t scale = std::max(a.scale_, b.scale_);
-  const int c = compare(aligned(a, scale), aligned(b, scale));
+  const u128 ac = a.coefficient(), bc = b.coefficient();
+  const int c = a.scale_ == b.scale_ ? (ac < bc ? -1 : (ac > bc ? 1 : 0))
+                                     : compare(aligned(a, scale), aligned(b, scale));
   const int signed_c = an ? -c : c;
   if (signed_c < 0) return std::weak_ordering::less;
   if (signed_c > 0) return std::weak_ordering::greater;
@@ -169,11 +319,16 @@ Result<Decimal> Decimal::div(const Decimal& o) const {
   const bool negative = negative_ != o.negative_;
   // The quotient in whole units is x / y, with both sides brought to a common
   // scale so that neither needs a power of ten in its denominator.
-  U256 x = U256::from_u128(coefficient());
-  U256 y = U256::from_u128(o.coefficient());
-  for (uint32_t s = scale_; s < o.scale_; ++s) x.mul_small(10);
-  for (uint32_t s = o.scale_; s < scale_; ++s) y.mul_small(10);
-
+  const uint32_t common = std::max(scale_, o.scale_);
+  const U256 x = aligned(*this, common);
+  const U256 y = aligned(o, common);
+  const uint32_t preferred = scale_ > o.scale_ ? scale_ - o.scale_ : 0;
+  // Most divisions fit native 128-bit arithmetic: a dividend below 2^128 and
+  // a divisor below 2^124, so that ten times a remainder still fits.
+  if (x.w[2] == 0 && x.w[3] == 0 && y.w[2] == 0 && y.w[3] == 0 && (y.w[1] >> 60) == 0) {
+    const u128 xn = x.low_u128(), yn = y.low_u128();
+    return fraction_digits(negative, xn / yn, xn % yn, NarrowDivisor(yn), preferred);
+  }
   // Integral part by binary long division; x < 2^190, so 256 steps suffice.
   U256 q, r;
   for (int bit = 255; bit >= 0; --bit) {
@@ -184,43 +339,7 @@ Result<Decimal> Decimal::div(const Decimal& o) const {
       q.w[bit / 64] |= static_cast<uint64_t>(1) << (bit % 64);
     }
   }
-  if (!q.fits_u96()) return base::err(Error::kDivisionOverflow);
-
-  // Fraction digits one at a time while they fit. An exact quotient stops at
-  // the preferred scale (the dividend's scale less the divisor's) or at the
-  // first scale that holds it, whichever is larger.
-  const uint32_t preferred = scale_ > o.scale_ ? scale_ - o.scale_ : 0;
-  u128 c = q.low_u128();
-  uint32_t scale = 0;
-  while (scale < kMaxScale && (!r.is_zero() || scale < preferred)) {
-    U256 t = r;
-    t.mul_small(10);
-    uint64_t digit = 0;
-    while (compare(t, y) >= 0) {
-      t.sub(y);
-      ++digit;
-    }
-    const u128 next = c * 10 + digit;  // c < 2^96, so no wrap in 128 bits
-    if (next >= kLimit) break;
-    c = next;
-    r = t;
-    ++scale;
-  }
-  if (!r.is_zero()) {
-    // Round half to even on the remaining fraction r / y.
-    U256 twice = r;
-    twice.mul_small(2);
-    const int half = compare(twice, y);
-    if (half > 0 || (half == 0 && (c & 1) != 0)) {
-      ++c;
-      if (c == kLimit) {
-        if (scale == 0) return base::err(Error::kDivisionOverflow);
-        c = (c + 5) / 10;
-        --scale;
-      }
-    }
-  }
-  return Decimal(c == 0 ? false : negative, c, scale);
+  return fraction_digits(negative, q, r, WideDivisor(y), preferred);
 }
 
 std::string Decimal::to_string() const {

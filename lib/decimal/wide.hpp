@@ -116,10 +116,15 @@ struct U256 {
 };
 
 // 10^n for n in 0..38.
-inline u128 pow10_u128(int n) {
-  u128 r = 1;
-  for (int i = 0; i < n; ++i) r *= 10;
-  return r;
-}
+inline constexpr std::array<u128, 39> kPowersOfTen = [] {
+  std::array<u128, 39> t{};
+  u128 p = 1;
+  for (auto& v : t) {
+    v = p;
+    p *= 10;
+  }
+  return t;
+}();
+inline u128 pow10_u128(int n) { return kPowersOfTen[static_cast<size_t>(n)]; }
 
 }  // namespace decimal::internal

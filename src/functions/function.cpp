@@ -5,6 +5,7 @@
 
 #include "src/functions/expression/compile.hpp"
 #include "src/functions/expression/context_cache.hpp"
+#include "src/functions/expression/work_charges.hpp"
 
 namespace functions::function {
 namespace {
@@ -33,6 +34,9 @@ class SizeSink final : public record::Sink {
   void begin_map(size_t) override { ++values_; }
   void key(std::string_view k) override { bytes_ += k.size(); }
   void end_map() override {}
+
+  uint64_t values() const { return values_; }
+  uint64_t bytes() const { return bytes_; }
 
   // Whether what was counted so far is within the limits.
   bool within_limits() const {
@@ -94,8 +98,18 @@ Compiled<CompiledTasks> Function::compile_tasks(const InputValue& input) && {
   uint64_t budget = kMaxMappedTasks;
   SizeSink size;
   // Every task is counted as it is compiled, so that what one compilation
-  // holds stays bounded whatever its expressions yield.
-  auto count = [&](const Task& t) { record::Traits<Task>::write(t, size); };
+  // holds stays bounded whatever its expressions yield, and charged by its
+  // size: no engine step counts the copies a task holds (its input copied
+  // whole, say) or their writing to Python afterwards.
+  auto count = [&](const Task& t) -> Compiled<base::Unit> {
+    const uint64_t values = size.values(), bytes = size.bytes();
+    record::Traits<Task>::write(t, size);
+    if (!expression::work_charges::charge_compiled(size.values() - values, size.bytes() - bytes)) {
+      return base::err(ExpressionError::limit(base::CallBudget::exceeded_message()));
+    }
+    if (!size.within_limits()) return base::err(ExpressionError::limit(too_large()));
+    return base::Unit{};
+  };
   for (TaskExpression& e : tasks) {
     if (std::optional<Expression> skip = std::move(e.skip())) {
       e.skip().reset();
@@ -111,8 +125,7 @@ Compiled<CompiledTasks> Function::compile_tasks(const InputValue& input) && {
     if (!map) {
       auto compiled = std::move(e).compile(params);
       if (!compiled.ok()) return base::err(std::move(compiled).error());
-      count(compiled.value());
-      if (!size.within_limits()) return base::err(ExpressionError::limit(too_large()));
+      QUORUM_CHECK(count(compiled.value()));
       out.push_back(CompiledTask{std::move(compiled).value()});
       continue;
     }
@@ -128,8 +141,7 @@ Compiled<CompiledTasks> Function::compile_tasks(const InputValue& input) && {
       auto compiled = e.clone().compile(params);
       params.map.reset();
       if (!compiled.ok()) return base::err(std::move(compiled).error());
-      count(compiled.value());
-      if (!size.within_limits()) return base::err(ExpressionError::limit(too_large()));
+      QUORUM_CHECK(count(compiled.value()));
       instances.push_back(std::move(compiled).value());
     }
     out.push_back(CompiledTask{std::move(instances)});

@@ -60,3 +60,42 @@ def test_each_call_has_a_budget_of_its_own():
     fields["input_split"] = star("[{'items': [x]} for x in input['items']]")
     fields["input_merge"] = star("{'items': [x['items'][0] for x in input]}")
     assert quorum_core.check_vector_fields(fields) is None
+
+
+def ranking_branch(task_count):
+    # Half the tasks rank the items, half judge each item: every task's output
+    # expression runs the output checks' trials on each example input.
+    def call(i):
+        if i % 2 == 0:
+            return {"type": "alpha.vector.function", "remote": "mock", "name": "r%d" % i,
+                    "input": {"items": jp("input.items")}}
+        return {"type": "alpha.scalar.function", "remote": "mock", "name": "s%d" % i,
+                "input": star("{'q': input['items'][map]}")}
+    return {"type": "alpha.vector.branch.function", "description": "Ranks items.",
+            "input_schema": {"items": {"type": "string"}},
+            "tasks": [call(i) for i in range(task_count)]}
+
+
+def test_a_check_of_twenty_tasks_stays_within_the_budget():
+    assert quorum_core.alpha_check_branch_vector_function(ranking_branch(20), None) is None
+
+
+def test_output_check_trials_spend_the_budget(within_a_second):
+    # The trials' decimal arithmetic runs no engine: uncharged, this check
+    # passed after some twenty seconds.
+    with pytest.raises(ValueError, match=BUDGET):
+        quorum_core.alpha_check_branch_vector_function(ranking_branch(200), None)
+
+
+@pytest.mark.parametrize("task_input, items", [
+    # Nothing is evaluated: each instance copies the whole input.
+    ({"$special": "input"}, list(range(50))),
+    # Each instance reads back a JMESPath result of fifty strings.
+    (jp("input.items"), ["abcdefgh"] * 50),
+])
+def test_what_mapped_instances_hold_spends_the_budget(task_input, items, within_a_second):
+    task = {"type": "scalar.function", "remote": "mock", "name": "x", "map": jp("`65536`"),
+            "input": task_input, "output": {"$special": "output"}}
+    with pytest.raises(ValueError, match=BUDGET):
+        quorum_core.compile_function_tasks({"type": "scalar.function", "tasks": [task]},
+                                           {"items": items})

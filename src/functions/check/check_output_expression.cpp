@@ -4,7 +4,6 @@
 #include <string>
 
 #include "src/functions/check/output_values.hpp"
-#include "src/functions/expression/work_charges.hpp"
 
 namespace functions::check::check_output_expression {
 
@@ -60,9 +59,12 @@ struct Running {
   }
 };
 
-// A trial's decimal work, which no engine counts when the output expression
-// is a "$special": the raw values made, normalised or summed, and recorded.
-void charge_trial(uint64_t values) { expression::work_charges::charge_values(4 * (values + 1), 0); }
+// A trial's decimal work that no engine counts: each output decimal is
+// recorded (compared with the least and the greatest, added to a sum that
+// needs rounding), and each trial converts two floats and sets up its
+// evaluation.
+constexpr uint64_t kOpsPerDecimal = 2;
+constexpr uint64_t kOpsPerTrial = 14;
 
 std::string mean_text(const std::optional<Decimal>& mean) {
   return mean ? mean->to_string() : std::string(kBeyondRange);
@@ -94,7 +96,7 @@ CheckResult<> check_scalar_distribution(uint64_t position, const InputValue& inp
   if (n) QUORUM_CHECK(check_raw_length(format_message("Task [{}]", {num(position)}), *n));
   Running stats;
   for (uint64_t i = 0; i < kTrials; ++i) {
-    charge_trial(n.value_or(1));
+    QUORUM_CHECK(charge_trial(n.value_or(1), kOpsPerDecimal, kOpsPerTrial));
     TaskOutputOwned raw = n ? TaskOutputOwned{systematic_vector(i, *n)}
                             : TaskOutputOwned{decimal_of(static_cast<double>(i) / 999.0)};
     auto output = task.compile_output(input, TaskOutput(std::move(raw)));
@@ -138,7 +140,7 @@ CheckResult<> check_vector_distribution(uint64_t position, const InputValue& inp
   // Made once the first output of n elements shows that they fit.
   std::vector<Running> stats;
   for (uint64_t i = 0; i < kTrials; ++i) {
-    charge_trial(raw.count);
+    QUORUM_CHECK(charge_trial(raw.count, kOpsPerDecimal, kOpsPerTrial));
     TaskOutputOwned raw_result{raw.kind == RawForm::Kind::kMappedScalars
                                    ? mapped_scalar_vector(i, raw.count)
                                    : systematic_vector(i, raw.count)};

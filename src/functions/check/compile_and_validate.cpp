@@ -368,7 +368,12 @@ CheckResult<> validate_output_expression(std::string_view label, uint64_t positi
   rng::ThreadRng& g = rng::thread_rng();
   std::unordered_set<std::string> seen;
   for (uint64_t t = 0; t < kTrials; ++t) {
-    auto output = task.compile_output(input, TaskOutput(random_raw(*shape, g)));
+    TaskOutputOwned raw = random_raw(*shape, g);
+    // Each raw decimal is drawn as a float and converted (five operations);
+    // each output decimal is summed or compared and written as text (two);
+    // each trial sets up its evaluation and records its output's text.
+    QUORUM_CHECK(charge_trial(expression::params::decimal_count(raw), 7, 6));
+    auto output = task.compile_output(input, TaskOutput(std::move(raw)));
     if (!output.ok()) {
       return fail("CV10: {}: output expression evaluation failed (trial {}): {}",
                   {tl, num(t), output.error().display()});

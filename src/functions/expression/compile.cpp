@@ -31,7 +31,7 @@ error::Result<jmespath::Value> search_jmespath(std::string_view text, const Para
   work_charges::charge_evaluation();
   // The result is read by the caller straight from the engine's values.
   auto converted = [](jmespath::Value&& found) {
-    work_charges::charge_values(found.nodes(), found.bytes());
+    work_charges::charge_result(found.nodes(), found.bytes());
     return std::move(found);
   };
   if (params.cache) {

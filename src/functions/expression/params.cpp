@@ -1,6 +1,7 @@
 #include "src/functions/expression/params.hpp"
 
 #include "lib/record/random.hpp"
+#include "src/functions/expression/work_charges.hpp"
 #include "src/random_values.hpp"
 
 namespace functions::expression::params {
@@ -11,6 +12,22 @@ using decimal_readers::DecimalVecVec;
 
 rng::BuildResult<TaskOutputOwned> TaskOutputOwned::random(rng::Unstructured& u) {
   return record::random_from_table<TaskOutputOwned>(u);
+}
+
+uint64_t decimal_count(const TaskOutputOwned& output) {
+  switch (output.kind()) {
+    case TaskOutputOwned::kVector:
+      return std::get<DecimalVec>(output.value).size();
+    case TaskOutputOwned::kVectors: {
+      uint64_t n = 0;
+      for (const DecimalVec& v : std::get<DecimalVecVec>(output.value)) n += v.size();
+      return n;
+    }
+    case TaskOutputOwned::kScalar:
+    case TaskOutputOwned::kErr:
+      break;
+  }
+  return 1;
 }
 
 decimal::Result<DecimalVec> l1_normalize(const DecimalVec& v) {
@@ -76,6 +93,14 @@ error::Result<TaskOutputOwned> task_output_from_special(special::Special s, cons
   using special::Special;
   if (!params.output) return unsupported();
   const TaskOutputOwned& out = params.output->get();
+  // Normalising takes an addition and a division a decimal, a weighted sum
+  // a division, a multiplication and an addition.
+  const uint64_t ops = s == Special::kTaskOutputL1Normalized  ? 2
+                       : s == Special::kTaskOutputWeightedSum ? 3
+                                                              : 0;
+  if (!work_charges::charge_decimal_ops(ops * decimal_count(out))) {
+    return base::err(ExpressionError::limit(base::CallBudget::exceeded_message()));
+  }
   switch (s) {
     case Special::kOutput:
       return out;

@@ -53,6 +53,10 @@ struct TaskOutputOwned {
   friend bool operator==(const TaskOutputOwned&, const TaskOutputOwned&) = default;
 };
 
+// The decimals an output holds: 1 for a scalar (and an error), the items of
+// a vector, the items of all vectors of a list.
+uint64_t decimal_count(const TaskOutputOwned& output);
+
 // A task output owned by the context or borrowed from its caller.
 class TaskOutput {
  public:

@@ -1,9 +1,12 @@
 // The work around an evaluation that the engines' steps leave out, charged to
 // the call's budget (base::CallBudget) in its units (about a nanosecond):
 // setting the evaluation up, building what it reads (the JMESPath document,
-// the Starlark globals) and converting its result back. Without these a call
-// of many small evaluations (a check of a long split list, a compilation of
-// many mapped instances) would do seconds of work its steps never count.
+// the Starlark globals) and converting its result back, the exact decimal
+// arithmetic done outside the engines, and the compiled tasks a call holds
+// and writes to Python. Without these a call of many small evaluations (a
+// check of a long split list, a compilation of many mapped instances, the
+// trials of an output expression check) would do seconds of work its steps
+// never count.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +23,34 @@ inline constexpr uint64_t kPerParsedByte = 16;
 inline constexpr uint64_t kPerValue = 100;
 inline constexpr uint64_t kPerByte = 1;
 
+// One exact decimal operation on two 96-bit operands (an addition,
+// comparison, multiplication or division takes 20 to 60 ns); a conversion
+// from a float counts as five, a float and its text as two.
+inline constexpr uint64_t kPerDecimalOp = 50;
+// One value of a JMESPath result read into the record that asked for it
+// (an untagged record tries its forms on each value).
+inline constexpr uint64_t kPerResultValue = 500;
+// One value of a compiled task and one byte of its texts: copied out of the
+// input or an engine's result, counted against the compilation's size limits,
+// then checked or written to Python objects.
+inline constexpr uint64_t kPerCompiledValue = 200;
+inline constexpr uint64_t kPerCompiledByte = 1;
+
 // Charges the conversion of `values` values holding `bytes` bytes of text.
 inline void charge_values(uint64_t values, uint64_t bytes) {
   base::CallBudget::charge_current(values * kPerValue + bytes * kPerByte);
+}
+
+inline void charge_result(uint64_t values, uint64_t bytes) {
+  base::CallBudget::charge_current(values * kPerResultValue + bytes * kPerByte);
+}
+// These two return false once the budget is spent: the work they charge
+// runs no engine, so nothing else would stop it.
+inline bool charge_decimal_ops(uint64_t ops) {
+  return base::CallBudget::charge_current(ops * kPerDecimalOp);
+}
+inline bool charge_compiled(uint64_t values, uint64_t bytes) {
+  return base::CallBudget::charge_current(values * kPerCompiledValue + bytes * kPerCompiledByte);
 }
 
 inline void charge_evaluation() { base::CallBudget::charge_current(kPerEvaluation); }
