@@ -63,8 +63,8 @@ U256 aligned(const Decimal& d, uint32_t scale) {
   const u128 c = d.coefficient();
   if (scale == d.scale()) return U256::from_u128(c);
   const u128 p = internal::pow10_u128(static_cast<int>(scale - d.scale()));
-  // Both factors below 2^64 (c < 2^96 and 10^k < 2^64 for most operands):
-  // one native product.
+  // One native product when both factors are below 2^64, as they are for
+  // most operands.
   if ((c >> 64) == 0 && (p >> 64) == 0) return U256::from_u128(c * p);
   return U256::product(c, p);
 }

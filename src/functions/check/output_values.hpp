@@ -29,9 +29,9 @@ CheckResult<> check_raw_length(std::string_view label, uint64_t length);
 // Charges one trial of an output expression check whose raw result or
 // compiled output holds `decimals` decimals, at `ops_per_decimal` decimal
 // operations each (making, judging and recording them) and `ops_per_trial`
-// more, beyond what the output expression itself is charged. Fails with the budget's text once the
-// call's budget is spent: trials of a "$special" output run no engine, so
-// nothing else would end them.
+// more, beyond what the output expression itself is charged. Fails with the
+// budget's text once the call's budget is spent: trials of a "$special"
+// output run no engine, so nothing else would end them.
 CheckResult<> charge_trial(uint64_t decimals, uint64_t ops_per_decimal, uint64_t ops_per_trial);
 
 // Shown in place of a sum or mean that leaves the decimal range.
