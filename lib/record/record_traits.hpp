@@ -386,9 +386,10 @@ class TaggedVisitor final : public Visitor {
 
 // Whether an untagged union's alternative is worth trying on a value, by a
 // cheap look (Source::probe): a record is passed over when the value is a
-// map that lacks one of its required own fields, or whose entry under the
-// union's discriminator does not read as the record's field of that name.
-// Passing over is only a shortcut: the record would fail to read.
+// map that lacks one of its required own fields, or one of those of a record
+// it holds flattened (its keys stand among the holder's), or whose entry
+// under the union's discriminator does not read as the record's field of
+// that name. Passing over is only a shortcut: the record would fail to read.
 template <class Alt>
 bool worth_trying(Source& s, std::string_view discriminator) {
   if constexpr (Record<Alt>) {
@@ -396,7 +397,16 @@ bool worth_trying(Source& s, std::string_view discriminator) {
     bool looking = true;
     for_each(Alt::fields, [&](auto, const auto& f) {
       using F = std::remove_cvref_t<decltype(f)>;
-      if (!worth || !looking || f.flattened()) return;
+      if (!worth || !looking) return;
+      if (f.flattened()) {
+        // A key the holder claims for itself may hide one the flattened
+        // record needs; then the look finds it and passes nothing over.
+        if constexpr (!F::optional && Record<typename F::Value> &&
+                      std::is_same_v<typename F::PolicyType, UseTraits>) {
+          if (!(f.flags & kDefault)) worth = worth_trying<typename F::Value>(s, {});
+        }
+        return;
+      }
       const bool decides = !discriminator.empty() && f.name == discriminator;
       if (!decides && !f.required()) return;
       const Probe found = s.probe(f.name, [&](Source& value) {

@@ -284,6 +284,43 @@ TEST(Record, UntaggedInPlaceWithFlattenedRest) {
   EXPECT_EQ(round_trip<Pet>(R"(["cat",2,null])"), R"({"kind":"cat","size":2})");
 }
 
+struct Sized {
+  uint64_t size = 0;
+  static constexpr std::string_view record_name = "Sized";
+  static constexpr auto fields = record::fields(record::field<&Sized::size>("size"));
+};
+struct Box {
+  uint64_t index = 0;
+  Sized sized;
+  static constexpr std::string_view record_name = "Box";
+  static constexpr auto fields = record::fields(record::field<&Box::index, CountedSize>("index"),
+                                                record::field<&Box::sized>("sized").flatten());
+};
+struct BoxOrNamed {
+  std::variant<Box, Named> value;
+  static constexpr auto union_form = record::untagged<2>("BoxOrNamed");
+};
+
+TEST(Record, UntaggedPassesOverAlternativeMissingAFlattenedField) {
+  struct Row {
+    std::string_view input;
+    std::string_view expected;
+    int index_reads;
+  };
+  const Row rows[] = {
+      {R"({"index":1,"size":3})", R"({"index":1,"size":3})", 1},
+      // The box's flattened record needs `size`: the box is not tried.
+      {R"({"index":1,"name":"n"})", R"({"name":"n"})", 0},
+      {R"({"index":1,"size":"x","name":"n"})", R"({"name":"n"})", 1},
+      {R"({"index":1})", "error: data did not match any variant of untagged enum BoxOrNamed", 0},
+  };
+  for (const auto& row : rows) {
+    size_reads = 0;
+    EXPECT_EQ(round_trip<BoxOrNamed>(row.input), row.expected) << row.input;
+    EXPECT_EQ(size_reads, row.index_reads) << row.input;
+  }
+}
+
 TEST(Record, WritesToValueAndMaps) {
   record::Map<std::vector<int64_t>> m;
   m.set("b", {1});
