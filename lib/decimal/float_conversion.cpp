@@ -136,6 +136,9 @@ std::optional<Decimal> from_short(bool negative, double a, uint64_t m, int expon
     uint64_t n = static_cast<uint64_t>(scaled + 0.5);
     if (n == 0) continue;
     if (n >= kShortBelow[0]) break;
+    // A cheap look first: success needs |a * 10^k - n| below 4.3 * n * 2^-52,
+    // and the float product is within scaled * 2^-53 of a * 10^k.
+    if (std::fabs(scaled - static_cast<double>(n)) > scaled * 0x1p-48) continue;
     // |a - S| * 10^k * 2^-exponent, exactly; both terms are below 2^111.
     const u128 lhs = static_cast<u128>(m) * kPow10[k];
     const u128 rhs = static_cast<u128>(n) << shift;
