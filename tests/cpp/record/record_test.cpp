@@ -187,6 +187,40 @@ TEST(Record, ExternalAndUntagged) {
     EXPECT_EQ(round_trip<NumberOrList>(c.input), c.expected) << c.input;
 }
 
+// An untagged union passes over alternatives by the kinds their readers
+// state, so a reader that succeeds on a kind must state it.
+TEST(Record, ReadersStateEveryKindTheyRead) {
+  std::vector<record::Content> samples;
+  for (const char* json :
+       {"null", "true", "0", "5", "-5", "1.5", R"("low")", R"("x")", "[]", R"(["u"])", "[1,2]",
+        R"(["text","hi"])", "{}", R"({"url":"u"})", R"({"type":"text","text":"hi"})",
+        R"({"low":null})", R"({"$starlark":"1"})", R"({"a":1})"}) {
+    samples.push_back(content(json));
+  }
+  samples.emplace_back(record::Bytes{"low"});
+  auto check = [&]<class T>(const char* name) {
+    for (const auto& sample : samples) {
+      if (!record::from_content<T>(sample).ok()) continue;
+      EXPECT_NE(record::accepted_kinds<T>() & record::kind_bit(sample.kind()), 0)
+          << name << " reads kind " << static_cast<int>(sample.kind());
+    }
+  };
+  check.operator()<bool>("bool");
+  check.operator()<uint16_t>("u16");
+  check.operator()<int64_t>("i64");
+  check.operator()<double>("f64");
+  check.operator()<std::string>("string");
+  check.operator()<std::optional<int64_t>>("optional");
+  check.operator()<std::vector<int64_t>>("vector");
+  check.operator()<record::Map<int64_t>>("map");
+  check.operator()<record::Box<Image>>("box");
+  check.operator()<Image>("record");
+  check.operator()<Detail>("enum");
+  check.operator()<Part>("tagged");
+  check.operator()<Expr>("external");
+  check.operator()<NumberOrList>("untagged");
+}
+
 // Untagged records told apart by `kind`, held flattened beside `index`; the
 // reads of `size` are counted to show which alternatives were tried.
 enum class CatKind { kCat };
