@@ -75,7 +75,7 @@ constexpr std::array<int, 129> kRunForBits = [] {
   std::array<int, 129> t{};
   for (size_t b = 1; b < t.size(); ++b) {
     int k = 0;
-    while (k < 27 && internal::kPowersOfTen[k + 1] <= (u128{1} << (128 - b)) - 1) ++k;
+    while (k < 27 && internal::kPow10U128[k + 1] <= (u128{1} << (128 - b)) - 1) ++k;
     t[b] = k;
   }
   return t;
@@ -85,7 +85,7 @@ constexpr std::array<int, 129> kRunForBits = [] {
 // and stays below 2^96 when (c + 1) * 10^k <= 2^96, that is c < kRoomFor[k].
 constexpr std::array<u128, 29> kRoomFor = [] {
   std::array<u128, 29> t{};
-  for (size_t k = 0; k < t.size(); ++k) t[k] = kLimit / internal::kPowersOfTen[k];
+  for (size_t k = 0; k < t.size(); ++k) t[k] = kLimit / internal::kPow10U128[k];
   return t;
 }();
 

@@ -115,16 +115,14 @@ struct U256 {
   }
 };
 
-// 10^n for n in 0..38.
-inline constexpr std::array<u128, 39> kPowersOfTen = [] {
-  std::array<u128, 39> t{};
-  u128 p = 1;
-  for (auto& v : t) {
-    v = p;
-    p *= 10;
-  }
-  return t;
+inline constexpr auto kPow10U128 = [] {
+  std::array<u128, 39> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
 }();
-inline u128 pow10_u128(int n) { return kPowersOfTen[static_cast<size_t>(n)]; }
+
+// 10^n. Requires: 0 <= n <= 38.
+inline u128 pow10_u128(int n) { return kPow10U128[static_cast<size_t>(n)]; }
 
 }  // namespace decimal::internal
