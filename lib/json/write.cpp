@@ -1,8 +1,10 @@
 #include "lib/json/write.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -154,49 +156,138 @@ void write_f64(double d, TextOut& out) {
 
 namespace {
 
-// Length of the run at `p` (before `end`) that needs no escape, scanned 16
-// bytes at a time: a byte needs one when it is below 0x20, '"' or '\\'.
-size_t plain_run(const char* p, const char* end) {
-  const char* start = p;
+// Writes the escape of byte `c` (one with kEscape[c] != 0) at `q`; returns
+// its end (two or six bytes on).
+char* put_escape(unsigned char c, char* q) {
+  const char esc = kEscape[c];
+  q[0] = '\\';
+  if (esc != 'u') {
+    q[1] = esc;
+    return q + 2;
+  }
+  q[1] = 'u';
+  q[2] = '0';
+  q[3] = '0';
+  q[4] = kHexDigits[c >> 4];
+  q[5] = kHexDigits[c & 0xF];
+  return q + 6;
+}
+
+// Whether any byte of the word needs an escape (below 0x20, '"' or '\\'),
+// by the usual byte-wise borrow tests; exact for the word as a whole.
+template <class Word>
+bool word_needs_escape(Word w) {
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
+  constexpr Word kHigh = kOnes * 0x80;
+  const auto has_zero = [](Word v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+  const bool below_space = ((w - kOnes * 0x20) & ~w & kHigh) != 0;
+  return below_space || has_zero(w ^ (kOnes * '"')) || has_zero(w ^ (kOnes * '\\'));
+}
+
+template <class Word>
+Word load(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+template <class Word>
+void store(char* q, Word w) {
+  std::memcpy(q, &w, sizeof w);
+}
+
+// Copies the n bytes at `p` (n < 16) to `q` when none needs an escape, with
+// two overlapping word loads instead of a byte loop; false (nothing copied)
+// otherwise.
+bool copy_plain_short(const char* p, size_t n, char* q) {
+  if (n >= 8) {
+    const auto head = load<uint64_t>(p);
+    const auto tail = load<uint64_t>(p + n - 8);
+    if (word_needs_escape(head) || word_needs_escape(tail)) return false;
+    store(q, head);
+    store(q + n - 8, tail);
+    return true;
+  }
+  if (n >= 4) {
+    const auto head = load<uint32_t>(p);
+    const auto tail = load<uint32_t>(p + n - 4);
+    if (word_needs_escape(head) || word_needs_escape(tail)) return false;
+    store(q, head);
+    store(q + n - 4, tail);
+    return true;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (kEscape[static_cast<unsigned char>(p[i])] != 0) return false;
+  }
+  for (size_t i = 0; i < n; ++i) q[i] = p[i];
+  return true;
+}
+
+// Writes the escaped form of [p, end) at `q`, returning its end. Requires:
+// room for 6 bytes per input byte plus 16 at `q` (a block is stored whole
+// before its escapes are found).
+char* write_escaped(const char* p, const char* const end, char* q) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i control_max = _mm_set1_epi8(0x1F);
   while (end - p >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), chunk);
     // x <= 0x1F unsigned exactly when max(x, 0x1F) == 0x1F.
     const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, control_max), control_max);
     const __m128i special = _mm_or_si128(
         control, _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
     const int mask = _mm_movemask_epi8(special);
-    if (mask != 0) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(mask));
-    p += 16;
+    if (mask == 0) {
+      p += 16;
+      q += 16;
+      continue;
+    }
+    // The bytes before the first escape are in place; go on after it.
+    const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+    p += plain;
+    q += plain;
+    q = put_escape(static_cast<unsigned char>(*p++), q);
+  }
+#else
+  while (end - p >= 8) {
+    const auto word = load<uint64_t>(p);
+    if (word_needs_escape(word)) break;
+    store(q, word);
+    p += 8;
+    q += 8;
   }
 #endif
-  while (p != end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
-  return static_cast<size_t>(p - start);
+  const auto left = static_cast<size_t>(end - p);
+  if (copy_plain_short(p, left, q)) return q + left;
+  for (; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (kEscape[c] == 0) {
+      *q++ = static_cast<char>(c);
+    } else {
+      q = put_escape(c, q);
+    }
+  }
+  return q;
 }
 
 }  // namespace
 
 void write_string(std::string_view s, TextOut& out) {
-  out.put('"');
+  // Room for the worst case (six bytes a byte) is made a bounded slice at a
+  // time, so a long text never asks for six times its size at once.
+  constexpr size_t kSlice = 4096;
   const char* p = s.data();
   const char* const end = p + s.size();
+  char* q = out.room(1);
+  *q++ = '"';
+  out.commit(q);
   while (p != end) {
-    const size_t run = plain_run(p, end);
-    out.put(std::string_view(p, run));
-    p += run;
-    if (p == end) break;
-    const unsigned char c = static_cast<unsigned char>(*p++);
-    const char esc = kEscape[c];
-    if (esc == 'u') {
-      const char u[6] = {'\\', 'u', '0', '0', kHexDigits[c >> 4], kHexDigits[c & 0xF]};
-      out.put(std::string_view(u, sizeof u));
-    } else {
-      const char e[2] = {'\\', esc};
-      out.put(std::string_view(e, sizeof e));
-    }
+    const size_t n = std::min(static_cast<size_t>(end - p), kSlice);
+    q = write_escaped(p, p + n, out.room(6 * n + 16));
+    out.commit(q);
+    p += n;
   }
   out.put('"');
 }
