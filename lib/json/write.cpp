@@ -196,26 +196,24 @@ void store(char* q, Word w) {
   std::memcpy(q, &w, sizeof w);
 }
 
-// Copies the n bytes at `p` (n < 16) to `q` when none needs an escape, with
-// two overlapping word loads instead of a byte loop; false (nothing copied)
-// otherwise.
+// Copies the n bytes at `p` (sizeof(Word) <= n <= 2 * sizeof(Word)) to `q`
+// with two overlapping word loads when none needs an escape; false (nothing
+// copied) otherwise.
+template <class Word>
+bool copy_plain_words(const char* p, size_t n, char* q) {
+  const auto head = load<Word>(p);
+  const auto tail = load<Word>(p + n - sizeof(Word));
+  if (word_needs_escape(head) || word_needs_escape(tail)) return false;
+  store(q, head);
+  store(q + n - sizeof(Word), tail);
+  return true;
+}
+
+// Copies the n bytes at `p` (n < 16) to `q` when none needs an escape,
+// without a byte loop from four bytes on; false (nothing copied) otherwise.
 bool copy_plain_short(const char* p, size_t n, char* q) {
-  if (n >= 8) {
-    const auto head = load<uint64_t>(p);
-    const auto tail = load<uint64_t>(p + n - 8);
-    if (word_needs_escape(head) || word_needs_escape(tail)) return false;
-    store(q, head);
-    store(q + n - 8, tail);
-    return true;
-  }
-  if (n >= 4) {
-    const auto head = load<uint32_t>(p);
-    const auto tail = load<uint32_t>(p + n - 4);
-    if (word_needs_escape(head) || word_needs_escape(tail)) return false;
-    store(q, head);
-    store(q + n - 4, tail);
-    return true;
-  }
+  if (n >= 8) return copy_plain_words<uint64_t>(p, n, q);
+  if (n >= 4) return copy_plain_words<uint32_t>(p, n, q);
   for (size_t i = 0; i < n; ++i) {
     if (kEscape[static_cast<unsigned char>(p[i])] != 0) return false;
   }
