@@ -173,17 +173,6 @@ char* put_escape(unsigned char c, char* q) {
   return q + 6;
 }
 
-// Whether any byte of the word needs an escape (below 0x20, '"' or '\\'),
-// by the usual byte-wise borrow tests; exact for the word as a whole.
-template <class Word>
-bool word_needs_escape(Word w) {
-  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
-  constexpr Word kHigh = kOnes * 0x80;
-  const auto has_zero = [](Word v) { return ((v - kOnes) & ~v & kHigh) != 0; };
-  const bool below_space = ((w - kOnes * 0x20) & ~w & kHigh) != 0;
-  return below_space || has_zero(w ^ (kOnes * '"')) || has_zero(w ^ (kOnes * '\\'));
-}
-
 template <class Word>
 Word load(const char* p) {
   Word w;
@@ -196,47 +185,45 @@ void store(char* q, Word w) {
   std::memcpy(q, &w, sizeof w);
 }
 
+#if defined(__SSE2__)
+// The bytes of a block that need an escape, one bit each: below 0x20, '"'
+// or '\\'.
+int escape_mask(__m128i chunk) {
+  const __m128i control_max = _mm_set1_epi8(0x1F);
+  // x <= 0x1F unsigned exactly when max(x, 0x1F) == 0x1F.
+  const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, control_max), control_max);
+  const __m128i quote = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'));
+  return _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash)));
+}
+
 // Copies the n bytes at `p` (sizeof(Word) <= n <= 2 * sizeof(Word)) to `q`
-// with two overlapping word loads when none needs an escape; false (nothing
-// copied) otherwise.
+// when none needs an escape: its first and last words, overlapping, tested
+// as one block. False (nothing copied) otherwise.
 template <class Word>
 bool copy_plain_words(const char* p, size_t n, char* q) {
-  const auto head = load<Word>(p);
-  const auto tail = load<Word>(p + n - sizeof(Word));
-  if (word_needs_escape(head) || word_needs_escape(tail)) return false;
+  const Word head = load<Word>(p);
+  const Word tail = load<Word>(p + n - sizeof(Word));
+  // The words in the low lanes of each half; the zero lanes above a 4-byte
+  // word are not looked at.
+  const __m128i block = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
+  constexpr int kLanes = sizeof(Word) == 8 ? 0xFFFF : 0x0F0F;
+  if ((escape_mask(block) & kLanes) != 0) return false;
   store(q, head);
   store(q + n - sizeof(Word), tail);
   return true;
 }
-
-// Copies the n bytes at `p` (n < 16) to `q` when none needs an escape,
-// without a byte loop from four bytes on; false (nothing copied) otherwise.
-bool copy_plain_short(const char* p, size_t n, char* q) {
-  if (n >= 8) return copy_plain_words<uint64_t>(p, n, q);
-  if (n >= 4) return copy_plain_words<uint32_t>(p, n, q);
-  for (size_t i = 0; i < n; ++i) {
-    if (kEscape[static_cast<unsigned char>(p[i])] != 0) return false;
-  }
-  for (size_t i = 0; i < n; ++i) q[i] = p[i];
-  return true;
-}
+#endif
 
 // Writes the escaped form of [p, end) at `q`, returning its end. Requires:
 // room for 6 bytes per input byte plus 16 at `q` (a block is stored whole
 // before its escapes are found).
 char* write_escaped(const char* p, const char* const end, char* q) {
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i control_max = _mm_set1_epi8(0x1F);
   while (end - p >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q), chunk);
-    // x <= 0x1F unsigned exactly when max(x, 0x1F) == 0x1F.
-    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, control_max), control_max);
-    const __m128i special = _mm_or_si128(
-        control, _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
-    const int mask = _mm_movemask_epi8(special);
+    const int mask = escape_mask(chunk);
     if (mask == 0) {
       p += 16;
       q += 16;
@@ -248,17 +235,11 @@ char* write_escaped(const char* p, const char* const end, char* q) {
     q += plain;
     q = put_escape(static_cast<unsigned char>(*p++), q);
   }
-#else
-  while (end - p >= 8) {
-    const auto word = load<uint64_t>(p);
-    if (word_needs_escape(word)) break;
-    store(q, word);
-    p += 8;
-    q += 8;
-  }
-#endif
+  // A shorter rest (most keys and short texts) from four bytes on.
   const auto left = static_cast<size_t>(end - p);
-  if (copy_plain_short(p, left, q)) return q + left;
+  if (left >= 8 && copy_plain_words<uint64_t>(p, left, q)) return q + left;
+  if (left >= 4 && left < 8 && copy_plain_words<uint32_t>(p, left, q)) return q + left;
+#endif
   for (; p != end; ++p) {
     const auto c = static_cast<unsigned char>(*p);
     if (kEscape[c] == 0) {
@@ -274,17 +255,23 @@ char* write_escaped(const char* p, const char* const end, char* q) {
 
 void write_string(std::string_view s, TextOut& out) {
   // Room for the worst case (six bytes a byte) is made a bounded slice at a
-  // time, so a long text never asks for six times its size at once.
+  // time, so a long text never asks for six times its size at once; a text
+  // within one slice (nearly all) is written with its quotes in one go.
   constexpr size_t kSlice = 4096;
   const char* p = s.data();
   const char* const end = p + s.size();
-  char* q = out.room(1);
-  *q++ = '"';
-  out.commit(q);
+  if (s.size() <= kSlice) {
+    char* q = out.room(6 * s.size() + 18);
+    *q++ = '"';
+    q = write_escaped(p, end, q);
+    *q++ = '"';
+    out.commit(q);
+    return;
+  }
+  out.put('"');
   while (p != end) {
     const size_t n = std::min(static_cast<size_t>(end - p), kSlice);
-    q = write_escaped(p, p + n, out.room(6 * n + 16));
-    out.commit(q);
+    out.commit(write_escaped(p, p + n, out.room(6 * n + 16)));
     p += n;
   }
   out.put('"');
