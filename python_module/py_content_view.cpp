@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lib/record/content_source.hpp"
+#include "python_module/errors.hpp"
 #include "python_module/static_names.hpp"
 
 namespace pymod {
@@ -25,39 +26,49 @@ struct Seen {
   uint64_t u = 0;
 };
 
+// An exact int: within 64 bits signed, unsigned, or beyond (kWide).
+Seen see_int(PyObject* o) {
+  Seen s;
+  int overflow = 0;
+  s.i = PyLong_AsLongLongAndOverflow(o, &overflow);
+  if (overflow == 0) {
+    s.kind = Simple::kI64;
+    return s;
+  }
+  s.kind = Simple::kWide;
+  if (overflow > 0) {
+    s.u = PyLong_AsUnsignedLongLong(o);
+    if (s.u == static_cast<uint64_t>(-1) && PyErr_Occurred()) {
+      PyErr_Clear();
+    } else {
+      s.kind = Simple::kU64;
+    }
+  }
+  return s;
+}
+
 // Only exact types (and str subclasses, which buffer as text) are seen in
-// place; an int beyond 64 bits fails to buffer.
-Seen see(PyObject* o) {
+// place; an int beyond 64 bits fails to buffer. The commonest types are
+// told first, by their type pointer.
+inline Seen see(PyObject* o) {
   Seen s;
   PyTypeObject* type = Py_TYPE(o);
-  if (o == Py_None) {
-    s.kind = Simple::kNone;
-  } else if (o == Py_True || o == Py_False) {
-    s.kind = Simple::kBool;
-  } else if (type == &PyLong_Type) {
-    int overflow = 0;
-    s.i = PyLong_AsLongLongAndOverflow(o, &overflow);
-    if (overflow == 0) {
-      s.kind = Simple::kI64;
-    } else {
-      s.kind = Simple::kWide;
-      if (overflow > 0) {
-        s.u = PyLong_AsUnsignedLongLong(o);
-        if (s.u == static_cast<uint64_t>(-1) && PyErr_Occurred()) {
-          PyErr_Clear();
-        } else {
-          s.kind = Simple::kU64;
-        }
-      }
-    }
-  } else if (type == &PyFloat_Type) {
-    s.kind = Simple::kF64;
-  } else if (PyUnicode_Check(o)) {
+  if (type == &PyUnicode_Type) {
     s.kind = Simple::kStr;
   } else if (type == &PyDict_Type) {
     s.kind = Simple::kMap;
+  } else if (type == &PyLong_Type) {
+    return see_int(o);
   } else if (type == &PyList_Type || type == &PyTuple_Type) {
     s.kind = Simple::kSeq;
+  } else if (type == &PyFloat_Type) {
+    s.kind = Simple::kF64;
+  } else if (o == Py_None) {
+    s.kind = Simple::kNone;
+  } else if (o == Py_True || o == Py_False) {
+    s.kind = Simple::kBool;
+  } else if (PyUnicode_Check(o)) {
+    s.kind = Simple::kStr;
   }
   return s;
 }
@@ -164,8 +175,67 @@ size_t entry_count(PyObject* dict, std::string_view skip) {
 
 // The survey's walk: `left` is what is left of the read's budget, taken as
 // PySource::buffer() would take it; `wide` notes integers beyond 64 bits.
+bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left, bool& wide);
+
+// The UTF-8 text of a str; false when it cannot be encoded.
+bool utf8_of(PyObject* str, std::string_view& text) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
+  if (!data) {
+    PyErr_Clear();
+    return false;
+  }
+  text = std::string_view(data, static_cast<size_t>(size));
+  return true;
+}
+
+// A str value's text, taken from the budget.
+bool take_text(PyObject* str, ReadBudget& left) {
+  std::string_view text;
+  return utf8_of(str, text) && left.spend_bytes(text.size());
+}
+
+// An item or entry value: scalars of exact types are settled here, without
+// a call per value; anything else is walked at `depth`.
+inline bool viewable_item(PyObject* o, int depth, ReadBudget& left, bool& wide) {
+  if (depth > kMaxNesting) return false;
+  PyTypeObject* type = Py_TYPE(o);
+  if (type == &PyUnicode_Type) return take_text(o, left);
+  if (type == &PyFloat_Type || o == Py_None || o == Py_True || o == Py_False) return true;
+  if (type == &PyLong_Type) {
+    if (see_int(o).kind == Simple::kWide) wide = true;
+    return true;
+  }
+  return viewable_at(o, depth, {}, left, wide);
+}
+
 bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left, bool& wide) {
   if (depth > kMaxNesting) return false;
+  const PyTypeObject* type = Py_TYPE(o);
+  if (type == &PyDict_Type) {
+    Py_ssize_t pos = 0;
+    PyObject *k = nullptr, *v = nullptr;
+    while (PyDict_Next(o, &pos, &k, &v)) {
+      // Exact str keys only: looking such a dict up runs no user code.
+      if (Py_TYPE(k) != &PyUnicode_Type) return false;
+      std::string_view key;
+      if (!utf8_of(k, key)) return false;
+      if (!skip.empty() && key == skip) continue;
+      if (!left.spend_value() || !left.spend_bytes(key.size())) return false;
+      if (!viewable_item(v, depth + 1, left, wide)) return false;
+    }
+    return true;
+  }
+  if (type == &PyList_Type || type == &PyTuple_Type) {
+    const bool list = type == &PyList_Type;
+    const Py_ssize_t n = list ? PyList_Size(o) : PyTuple_Size(o);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      if (!left.spend_value()) return false;
+      PyObject* item = list ? PyList_GetItem(o, i) : PyTuple_GetItem(o, i);
+      if (!viewable_item(item, depth + 1, left, wide)) return false;
+    }
+    return true;
+  }
   const Seen s = see(o);
   switch (s.kind) {
     case Simple::kNone:
@@ -177,43 +247,10 @@ bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left
     case Simple::kWide:
       wide = true;
       return true;
-    case Simple::kStr: {
-      Py_ssize_t size = 0;
-      if (!PyUnicode_AsUTF8AndSize(o, &size)) {
-        PyErr_Clear();
-        return false;
-      }
-      return left.take_bytes(static_cast<size_t>(size)).ok();
-    }
-    case Simple::kMap: {
-      Py_ssize_t pos = 0;
-      PyObject *k = nullptr, *v = nullptr;
-      while (PyDict_Next(o, &pos, &k, &v)) {
-        // Exact str keys only: looking such a dict up runs no user code.
-        if (Py_TYPE(k) != &PyUnicode_Type) return false;
-        Py_ssize_t size = 0;
-        const char* data = PyUnicode_AsUTF8AndSize(k, &size);
-        if (!data) {
-          PyErr_Clear();
-          return false;
-        }
-        const std::string_view key(data, static_cast<size_t>(size));
-        if (!skip.empty() && key == skip) continue;
-        if (!left.take_value().ok() || !left.take_bytes(key.size()).ok()) return false;
-        if (!viewable_at(v, depth + 1, {}, left, wide)) return false;
-      }
-      return true;
-    }
-    case Simple::kSeq: {
-      const bool list = PyList_Check(o);
-      const Py_ssize_t n = list ? PyList_Size(o) : PyTuple_Size(o);
-      for (Py_ssize_t i = 0; i < n; ++i) {
-        if (!left.take_value().ok()) return false;
-        PyObject* item = list ? PyList_GetItem(o, i) : PyTuple_GetItem(o, i);
-        if (!viewable_at(item, depth + 1, {}, left, wide)) return false;
-      }
-      return true;
-    }
+    case Simple::kStr:
+      return take_text(o, left);
+    case Simple::kMap:
+    case Simple::kSeq:
     case Simple::kOther:
       break;
   }
@@ -326,13 +363,9 @@ std::optional<Status> PyContentView::read_tagged(
     std::string_view tag, base::FunctionRef<Status(record::Source&, record::Source&)> read) {
   if (Py_TYPE(obj_) != &PyDict_Type || !skip_.empty()) return std::nullopt;
   PyObject* key = static_name(tag);
-  if (!key) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  PyObject* tag_value = PyDict_GetItemWithError(obj_, key);
+  PyObject* tag_value = key ? PyDict_GetItemWithError(obj_, key) : nullptr;
   if (!tag_value) {
-    PyErr_Clear();
+    if (!clear_ordinary_error()) return fail(Message::pending());
     return std::nullopt;
   }
   PyContentView tag_source(tag_value, depth_ + 1);
@@ -343,20 +376,32 @@ std::optional<Status> PyContentView::read_tagged(
   return std::nullopt;
 }
 
+record::Kinds PyContentView::kinds() {
+  using Kind = record::Content::Kind;
+  // By type pointer only: an int's sign is left to the reader.
+  const PyTypeObject* type = Py_TYPE(obj_);
+  if (type == &PyUnicode_Type) return record::kind_bit(Kind::kString);
+  if (type == &PyList_Type || type == &PyTuple_Type) return record::kind_bit(Kind::kSeq);
+  if (type == &PyDict_Type) return record::kind_bit(Kind::kMap);
+  if (type == &PyLong_Type) return record::kIntegerKinds;
+  if (type == &PyFloat_Type) return record::kind_bit(Kind::kF64);
+  if (obj_ == Py_None) return record::kind_bit(Kind::kNone);
+  if (obj_ == Py_True || obj_ == Py_False) return record::kind_bit(Kind::kBool);
+  // A str subclass reads as text.
+  if (PyUnicode_Check(obj_)) return record::kind_bit(Kind::kString);
+  return record::kAnyKind;
+}
+
 record::Probe PyContentView::probe(std::string_view name,
                                    base::FunctionRef<bool(record::Source&)> accept) {
   if (Py_TYPE(obj_) != &PyDict_Type) return record::Probe::kNotMap;
   if (!skip_.empty() && name == skip_) return record::Probe::kAbsent;
   PyObject* key = static_name(name);
-  if (!key) {
-    PyErr_Clear();
-    return record::Probe::kUnknown;
-  }
-  PyObject* value = PyDict_GetItemWithError(obj_, key);
+  PyObject* value = key ? PyDict_GetItemWithError(obj_, key) : nullptr;
   if (!value) {
-    if (!PyErr_Occurred()) return record::Probe::kAbsent;
-    PyErr_Clear();
-    return record::Probe::kUnknown;
+    if (key && !PyErr_Occurred()) return record::Probe::kAbsent;
+    // A failed look tells nothing, unless its exception must reach the caller.
+    return clear_ordinary_error() ? record::Probe::kUnknown : record::Probe::kPending;
   }
   PyContentView entry(value, depth_ + 1);
   return accept(entry) ? record::Probe::kAccepted : record::Probe::kRejected;

@@ -77,6 +77,7 @@ class PyContentView final : public record::Source {
   }
   record::Probe probe(std::string_view name,
                       base::FunctionRef<bool(record::Source&)> accept) override;
+  record::Kinds kinds() override;
   bool lenient() const override { return false; }
 
  private:

@@ -111,8 +111,21 @@ Shape shape_of(PyObject* o, bool& failed) {
   if (PyBytes_Check(o)) return Shape::kBytes;
   if (PyDict_Check(o)) return Shape::kDict;
   if (PyList_Check(o) || PyTuple_Check(o)) return Shape::kSeq;
-  int dc = PyObject_HasAttrString(reinterpret_cast<PyObject*>(Py_TYPE(o)), "__dataclass_fields__");
-  if (dc) return Shape::kDataclass;
+  // Looked up rather than asked with hasattr(), which would swallow a
+  // KeyboardInterrupt raised by a metaclass; an ordinary failure reads as
+  // absent, as hasattr() has it.
+  PyObject* fields_name = static_name("__dataclass_fields__");
+  if (!fields_name) {
+    failed = true;
+    return Shape::kOther;
+  }
+  PyRef fields =
+      PyRef::steal(PyObject_GetAttr(reinterpret_cast<PyObject*>(Py_TYPE(o)), fields_name));
+  if (fields) return Shape::kDataclass;
+  if (!clear_ordinary_error()) {
+    failed = true;
+    return Shape::kOther;
+  }
   PyRef abc = PyRef::steal(PyImport_ImportModule("collections.abc"));
   if (!abc) {
     failed = true;

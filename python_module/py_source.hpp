@@ -53,6 +53,18 @@ struct ReadBudget {
     bytes -= n;
     return record::ok();
   }
+  // As take_value() and take_bytes(), for a caller that needs no failure
+  // text: false when the allowance is spent.
+  bool spend_value() {
+    if (values == 0) return false;
+    --values;
+    return true;
+  }
+  bool spend_bytes(size_t n) {
+    if (n > bytes) return false;
+    bytes -= n;
+    return true;
+  }
 
  private:
   static record::Status too_many_values();

@@ -1,52 +1,74 @@
 #include "python_module/static_names.hpp"
 
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 
 namespace pymod {
 
 namespace {
 
-// Every name made, found by where the text is stored (one text stored in
-// two places is made twice): a few hundred at most.
-struct Made {
+// Names from static tables: a few hundred at most, each found by where it
+// is stored (one text stored in two places is made twice). Writing a record
+// looks up every field name it writes, so the table is open-addressed by
+// the text's address and kept at most half full: a lookup is mostly one
+// slot and two compares.
+//
+// Guarded by the interpreter lock; never destroyed, like the str objects it
+// holds. Static storage, so that the lookup needs no initialisation check.
+struct Name {
+  const char* data;
   size_t size;
-  PyObject* str;
+  PyObject* str;  // null: an empty slot
 };
 
-PyObject* make(std::string_view name) {
-  static auto* made = new std::unordered_multimap<const char*, Made>();
-  auto [first, last] = made->equal_range(name.data());
-  for (auto it = first; it != last; ++it) {
-    if (it->second.size == name.size()) return it->second.str;
+constexpr size_t kFirstSlots = 1024;
+Name first_slots[kFirstSlots];
+Name* slots = first_slots;
+size_t mask = kFirstSlots - 1;
+size_t used = 0;
+
+size_t home(const char* data) {
+  const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data));
+  return static_cast<size_t>((at * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+void place(const Name& n) {
+  size_t i = home(n.data);
+  while (slots[i].str) i = (i + 1) & mask;
+  slots[i] = n;
+}
+
+// Doubles the table; the old one is dropped unless it is the first.
+void grow() {
+  const size_t old_size = mask + 1;
+  auto bigger = std::make_unique<Name[]>(old_size * 2);
+  Name* old = slots;
+  slots = bigger.release();
+  mask = old_size * 2 - 1;
+  for (size_t i = 0; i < old_size; ++i) {
+    if (old[i].str) place(old[i]);
   }
+  if (old != first_slots) delete[] old;
+}
+
+[[gnu::noinline]] PyObject* make(std::string_view name) {
+  if ((used + 1) * 2 > mask + 1) grow();
   PyObject* str = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
   if (!str) return nullptr;
   PyUnicode_InternInPlace(&str);
-  made->emplace(name.data(), Made{name.size(), str});
+  place(Name{name.data(), name.size(), str});
+  ++used;
   return str;
 }
 
 }  // namespace
 
 PyObject* static_name(std::string_view name) {
-  // Writing a record asks for each of its field names every time: a small
-  // direct-mapped table in front of the full one answers those with one
-  // comparison. Its entries borrow from the full table, which never lets go.
-  struct Recent {
-    const char* data = nullptr;
-    size_t size = 0;
-    PyObject* str = nullptr;
-  };
-  constexpr int kBits = 8;
-  static Recent* const recent = new Recent[size_t{1} << kBits];
-  const auto address = reinterpret_cast<uintptr_t>(name.data());
-  const uint64_t h = (static_cast<uint64_t>(address) ^ name.size()) * 0x9E3779B97F4A7C15ull;
-  Recent& slot = recent[h >> (64 - kBits)];
-  if (slot.data == name.data() && slot.size == name.size() && slot.str) return slot.str;
-  PyObject* str = make(name);
-  if (str) slot = Recent{name.data(), name.size(), str};
-  return str;
+  for (size_t i = home(name.data());; i = (i + 1) & mask) {
+    const Name& slot = slots[i];
+    if (!slot.str) return make(name);
+    if (slot.data == name.data() && slot.size == name.size()) return slot.str;
+  }
 }
 
 }  // namespace pymod

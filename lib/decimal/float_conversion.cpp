@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "lib/decimal/decimal.hpp"
 #include "lib/decimal/wide.hpp"
@@ -24,9 +25,18 @@ constexpr u128 kHalfLimit = static_cast<u128>(1) << 95;
 // The least coefficient whose fivefold reaches 2^96.
 constexpr u128 kFifthLimit = (kLimit + 4) / 5;
 
+constexpr auto kExactPow10F64 = [] {
+  std::array<double, 23> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
 // Ten to the power n in 64-bit floats, by binary exponentiation (squaring the
 // base, multiplying in the set bits from the lowest up).
 double pow10_f64(uint32_t n) {
+  // Up to 10^22 every product is exact: the power itself.
+  if (n < kExactPow10F64.size()) return kExactPow10F64[n];
   double result = 1.0;
   double base = 10.0;
   while (true) {
@@ -83,6 +93,71 @@ constexpr auto kFives = [] {
 // one step is floor((c + 5) / 10), and k of them nest into
 // floor((c + 55...5) / 10^k). Requires: k <= kMaxDropped, c < 2^96.
 u128 drop_digits(u128 c, int k) { return (c + kFives[k]) / kPow10[k]; }
+
+// The largest scale of a short decimal: m * 10^17 stays below 2^111.
+constexpr int kMaxShortScale = 17;
+
+// kShortBelow[j] = floor((2^52 - 1) / 10^j) + 1: n * 10^j < 2^52 exactly
+// when n is below it. Ends with 1, below every n >= 1.
+constexpr auto kShortBelow = [] {
+  std::array<uint64_t, 17> b{};
+  for (size_t j = 0; j < b.size(); ++j) {
+    b[j] = static_cast<uint64_t>(((u128{1} << 52) - 1) / kPow10[j]) + 1;
+  }
+  return b;
+}();
+static_assert(kShortBelow[16] == 1);
+
+// The conversion of a = |x| = m * 2^exponent, -82 <= exponent <= -3 (so 2^-30 <=
+// a < 2^50), when a lies close to a decimal S = n / 10^k with k <= 17: S
+// with trailing zeros gone. Absent when no such S is found; the caller then
+// takes the steps. Floats read from JSON or written by people are mostly
+// the nearest float to such a decimal.
+//
+// Why the steps give S: let j be the largest with n * 10^j < 2^52 and
+// s = k + j (at most 28 in this range), and require |a - S| * 10^s < 0.43.
+//  - The expansion keeps a to within 2^-86 of itself (each of at most 82
+//    halvings of an odd c drops less than 2^-93 of it).
+//  - Dropping digits one at a time, each rounding half up, rounds up exactly
+//    when the dropped part is at least 0.44..45 of a unit, above 4/9: so at
+//    scale s the digits kept are those of S, n * 10^j < 2^52.
+//  - At scale s + 1, S * 10^(s+1) is a multiple of ten at or above 2^52, so
+//    at least 2^52 + 4, and a lies within 4.3 units of it: the digits kept
+//    there are at least 2^52. The precision step therefore stops at scale s.
+//  - An expansion with at most s places is S itself: both are whole at
+//    scale s and less than a unit apart.
+// Requires: a = m * 2^exponent, m < 2^53, -82 <= exponent <= -3.
+std::optional<Decimal> from_short(bool negative, double a, uint64_t m, int exponent) {
+  const int shift = -exponent;
+  const u128 limit = u128{43} << shift;  // 0.43 in units of 2^exponent, times 100
+  for (int k = 0; k <= kMaxShortScale; ++k) {
+    const double scaled = a * kExactPow10F64[k];
+    if (scaled >= 0x1p52) break;
+    uint64_t n = static_cast<uint64_t>(scaled + 0.5);
+    if (n == 0) continue;
+    if (n >= kShortBelow[0]) break;
+    // A cheap look first: success needs |a * 10^k - n| below 4.3 * n * 2^-52,
+    // and the float product is within scaled * 2^-53 of a * 10^k.
+    if (std::fabs(scaled - static_cast<double>(n)) > scaled * 0x1p-48) continue;
+    // |a - S| * 10^k * 2^-exponent, exactly; both terms are below 2^111.
+    const u128 lhs = static_cast<u128>(m) * kPow10[k];
+    const u128 rhs = static_cast<u128>(n) << shift;
+    const u128 r = lhs > rhs ? lhs - rhs : rhs - lhs;
+    if ((r >> 64) != 0) continue;
+    // 52 - bit_width(n) times a little under log10(2) bounds j from below.
+    int j = ((52 - std::bit_width(n)) * 1233) >> 12;
+    while (n < kShortBelow[j + 1]) ++j;
+    if (k + j > static_cast<int>(Decimal::kMaxScale)) return std::nullopt;
+    if (r * 100 * static_cast<uint64_t>(kPow10[j]) >= limit) continue;
+    int scale = k;
+    while (scale > 0 && n % 10 == 0) {
+      n /= 10;
+      --scale;
+    }
+    return Decimal::from_parts(negative, n, static_cast<uint32_t>(scale));
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -174,8 +249,12 @@ Result<Decimal> Decimal::from_f64(double x) {
   const uint64_t biased = (bits >> 52) & 0x7FF;
   const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
   if (biased == 0) return from_binary(negative, fraction, -1074, u128{1} << 52);
-  return from_binary(negative, fraction | (uint64_t{1} << 52), static_cast<int>(biased) - 1075,
-                     u128{1} << 52);
+  const uint64_t m = fraction | (uint64_t{1} << 52);
+  const int exponent = static_cast<int>(biased) - 1075;
+  if (exponent >= -82 && exponent <= -3) {
+    if (auto d = from_short(negative, std::fabs(x), m, exponent)) return *d;
+  }
+  return from_binary(negative, m, exponent, u128{1} << 52);
 }
 
 Result<Decimal> Decimal::from_f32(float x) {
@@ -196,15 +275,25 @@ double Decimal::to_f64() const {
     const double mag = static_cast<double>(c);
     return negative_ && c != 0 ? -mag : mag;
   }
-  const u128 p = pow10_u128(static_cast<int>(scale_));
-  const u128 q = c / p;
-  const double f = static_cast<double>(c % p) / static_cast<double>(p);
+  double q;
+  double f;
+  if (hi_ == 0 && scale_ <= 19) {
+    // The same quotient and fraction in 64 bits: each conversion to double
+    // rounds the same integer to nearest either way.
+    const auto p = static_cast<uint64_t>(pow10_u128(static_cast<int>(scale_)));
+    q = static_cast<double>(lo_ / p);
+    f = static_cast<double>(lo_ % p) / static_cast<double>(p);
+  } else {
+    const u128 p = pow10_u128(static_cast<int>(scale_));
+    q = static_cast<double>(c / p);
+    f = static_cast<double>(c % p) / static_cast<double>(p);
+  }
   double mag;
   if (f == 0) {
-    mag = static_cast<double>(q);
+    mag = q;
   } else {
     const double t = pow10_f64(scale_);
-    mag = std::round((f + static_cast<double>(q)) * t) / t;
+    mag = std::round((f + q) * t) / t;
   }
   return negative_ ? -mag : mag;
 }

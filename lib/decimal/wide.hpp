@@ -115,11 +115,14 @@ struct U256 {
   }
 };
 
-// 10^n for n in 0..38.
-inline u128 pow10_u128(int n) {
-  u128 r = 1;
-  for (int i = 0; i < n; ++i) r *= 10;
-  return r;
-}
+inline constexpr auto kPow10U128 = [] {
+  std::array<u128, 39> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// 10^n. Requires: 0 <= n <= 38.
+inline u128 pow10_u128(int n) { return kPow10U128[static_cast<size_t>(n)]; }
 
 }  // namespace decimal::internal

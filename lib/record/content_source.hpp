@@ -28,6 +28,7 @@ class ContentSource final : public Source {
     return read(*this);
   }
   Probe probe(std::string_view name, base::FunctionRef<bool(Source&)> accept) override;
+  Kinds kinds() override { return kind_bit(c_.kind()); }
   bool lenient() const override { return false; }
   const Content* content() const override { return &c_; }
 

@@ -158,12 +158,14 @@ Status TaggedVisitor::visit_map(MapAccess& map) {
 Status TaggedVisitor::visit_seq(SeqAccess& seq) {
   bool have_tag = false;
   ContentSeq items;
-  items.reserve(reserve_hint(seq.size()));
   for (;;) {
     auto more = seq.next([&](Source& item) -> Status {
       if (!have_tag) {
         have_tag = true;
-        return read_tag(item);
+        QUORUM_CHECK(read_tag(item));
+        // Room for the rest once the tag names a variant.
+        items.reserve(reserve_hint(seq.size() - 1));
+        return ok();
       }
       auto c = item.buffer();
       if (!c.ok()) return base::err(std::move(c).error());

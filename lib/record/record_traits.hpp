@@ -70,17 +70,42 @@ Status read_member(const F& f, T& out, Source& s) {
   return ok();
 }
 
+// The names of a record's own (not flattened) fields, and where each stands
+// in T::fields, in order.
+template <class T>
+struct OwnFields {
+  static constexpr size_t kCount = own_field_count<T>();
+  static constexpr auto names = [] {
+    std::array<std::string_view, kCount> out{};
+    size_t i = 0;
+    for_each(T::fields, [&](auto, const auto& f) {
+      if (!f.flattened()) out[i++] = f.name;
+    });
+    return out;
+  }();
+  static constexpr auto indexes = [] {
+    std::array<size_t, kCount> out{};
+    size_t i = 0;
+    for_each(T::fields, [&](auto index, const auto& f) {
+      if (!f.flattened()) out[i++] = index;
+    });
+    return out;
+  }();
+
+  // The position among the own fields of the one `key` names; kCount when
+  // it names none.
+  static size_t find(const Key& key) {
+    for (size_t i = 0; i < kCount; ++i) {
+      if (key.names(names[i], i)) return i;
+    }
+    return kCount;
+  }
+};
+
 // Whether a record claims `key` for one of its own (not flattened) fields.
 template <class T>
 bool claims_key(const Key& key) {
-  bool claimed = false;
-  size_t position = 0;
-  for_each(T::fields, [&](auto, const auto& f) {
-    if (claimed || f.flattened()) return;
-    claimed = key.names(f.name, position);
-    ++position;
-  });
-  return claimed;
+  return OwnFields<T>::find(key) < OwnFields<T>::kCount;
 }
 
 // Identifies a union variant from a tag value (text, bytes or position).
@@ -103,6 +128,18 @@ Result<size_t> match_variant(const Key& key, std::span<const std::string_view> n
 
 // Checks a unit variant's payload read from buffered content: null or {}.
 Status check_unit_payload(Source* payload);
+
+// What an enumeration is read from: a name as text or bytes, a position
+// number, or a one-entry map.
+inline constexpr Kinds kEnumKinds = kind_bit(Content::Kind::kString) |
+                                    kind_bit(Content::Kind::kBytes) |
+                                    kind_bit(Content::Kind::kU64) | kind_bit(Content::Kind::kMap);
+
+// The kinds an untagged union's alternatives read, together.
+template <class V, size_t... I>
+constexpr Kinds alternatives_accept(std::index_sequence<I...>) {
+  return (Kinds{0} | ... | accepted_kinds<std::variant_alternative_t<I, V>>());
+}
 
 }  // namespace detail
 
@@ -129,23 +166,22 @@ class RecordVisitor final : public Visitor {
     ContentMap unclaimed;
     for (;;) {
       auto more = map.next([&](const Key& key, Source& value) -> Status {
-        Status st = ok();
-        bool claimed = false;
-        size_t position = 0;
-        detail::for_each(T::fields, [&](auto index, const auto& f) {
-          if (claimed || f.flattened()) return;
-          if (key.names(f.name, position)) {
-            claimed = true;
+        using Own = detail::OwnFields<T>;
+        const size_t position = Own::find(key);
+        if (position < Own::kCount) {
+          Status st = ok();
+          const size_t wanted = Own::indexes[position];
+          detail::for_each(T::fields, [&](auto index, const auto& f) {
+            if (index != wanted) return;
             if (seen[index]) {
               st = fail(Message::duplicate_field(f.name));
             } else {
               seen[index] = true;
               st = detail::read_member(f, out_, value);
             }
-          }
-          ++position;
-        });
-        if (claimed || !st.ok()) return st;
+          });
+          return st;
+        }
         if constexpr (kFlatten) {
           if (rest_in_place_) {
             ++unclaimed_;
@@ -269,6 +305,8 @@ void write_entries(const T& v, Sink& s) {
 // link that one instantiation instead of making their own.
 template <Record T>
 struct Traits<T> {
+  // Positionally from a sequence, or from a map.
+  static constexpr Kinds kAccepts = kind_bit(Content::Kind::kSeq) | kind_bit(Content::Kind::kMap);
   static Result<T> read(Source& s);
   static void write(const T& v, Sink& s);
 };
@@ -305,6 +343,7 @@ void Traits<T>::write(const T& v, Sink& s) {
 
 template <NamedEnum E>
 struct Traits<E> {
+  static constexpr Kinds kAccepts = detail::kEnumKinds;
   static Result<E> read(Source& s) {
     constexpr auto& names = EnumNames<E>::names;
     E out{};
@@ -386,17 +425,28 @@ class TaggedVisitor final : public Visitor {
 
 // Whether an untagged union's alternative is worth trying on a value, by a
 // cheap look (Source::probe): a record is passed over when the value is a
-// map that lacks one of its required own fields, or whose entry under the
-// union's discriminator does not read as the record's field of that name.
-// Passing over is only a shortcut: the record would fail to read.
+// map that lacks one of its required own fields, or one of those of a record
+// it holds flattened (its keys stand among the holder's), or whose entry
+// under the union's discriminator does not read as the record's field of
+// that name. Passing over is only a shortcut: the record would fail to read.
+// `pending`: set when the look raised an exception that must reach the caller.
 template <class Alt>
-bool worth_trying(Source& s, std::string_view discriminator) {
+bool worth_trying(Source& s, std::string_view discriminator, bool& pending) {
   if constexpr (Record<Alt>) {
     bool worth = true;
     bool looking = true;
     for_each(Alt::fields, [&](auto, const auto& f) {
       using F = std::remove_cvref_t<decltype(f)>;
-      if (!worth || !looking || f.flattened()) return;
+      if (!worth || !looking) return;
+      if (f.flattened()) {
+        // A key the holder claims for itself may hide one the flattened
+        // record needs; then the look finds it and passes nothing over.
+        if constexpr (!F::optional && Record<typename F::Value> &&
+                      std::is_same_v<typename F::PolicyType, UseTraits>) {
+          if (!(f.flags & kDefault)) worth = worth_trying<typename F::Value>(s, {}, pending);
+        }
+        return;
+      }
       const bool decides = !discriminator.empty() && f.name == discriminator;
       if (!decides && !f.required()) return;
       const Probe found = s.probe(f.name, [&](Source& value) {
@@ -419,12 +469,17 @@ bool worth_trying(Source& s, std::string_view discriminator) {
           break;
         case Probe::kAccepted:
           break;
+        case Probe::kPending:
+          pending = true;
+          worth = false;
+          break;
       }
     });
     return worth;
   } else {
     (void)s;
     (void)discriminator;
+    (void)pending;
     return true;
   }
 }
@@ -449,17 +504,29 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
   using V = decltype(T::value);
   static constexpr auto& form = T::union_form;
 
+  // A tagged union reads a map or a sequence led by its tag; an external one
+  // reads as an enumeration.
+  static constexpr Kinds kAccepts =
+      form.kind == UnionKind::kTagged
+          ? kind_bit(Content::Kind::kSeq) | kind_bit(Content::Kind::kMap)
+      : form.kind == UnionKind::kExternal
+          ? detail::kEnumKinds
+          : detail::alternatives_accept<V>(std::make_index_sequence<std::variant_size_v<V>>{});
+
   static Result<T> read(Source& s);
 
   // Tries each alternative worth trying, in order, on one view of the
-  // value (read with buffered content's rules, any number of times). A
-  // failed try costs no text (errors are kinds); only a pending interpreter
-  // exception ends the tries early.
+  // value (read with buffered content's rules, any number of times), of
+  // those that read a kind the value may have (`kinds`). A failed try costs
+  // no text (errors are kinds); only a pending interpreter exception ends
+  // the tries early.
   template <size_t I = 0>
-  static Status try_untagged(Source& view, V& out) {
+  static Status try_untagged(Source& view, Kinds kinds, V& out) {
     if constexpr (I < std::variant_size_v<V>) {
       using Alt = std::variant_alternative_t<I, V>;
-      if (detail::worth_trying<Alt>(view, form.discriminator)) {
+      bool pending = false;
+      if ((accepted_kinds<Alt>() & kinds) != 0 &&
+          detail::worth_trying<Alt>(view, form.discriminator, pending)) {
         auto r = Traits<Alt>::read(view);
         if (r.ok()) {
           out.template emplace<I>(std::move(r).value());
@@ -467,7 +534,8 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
         }
         if (r.error().message.fatal()) return base::err(std::move(r).error());
       }
-      return try_untagged<I + 1>(view, out);
+      if (pending) return fail(Message::pending());
+      return try_untagged<I + 1>(view, kinds, out);
     } else {
       return fail(Message::no_untagged_match(form.type_name));
     }
@@ -489,6 +557,16 @@ Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
     if (direct) {
       QUORUM_CHECK(std::move(*direct));
       return out;
+    }
+    // A map without the tag fails as its buffered copy would, without making
+    // the copy (a source that cannot tell says kUnknown).
+    switch (s.probe(form.tag, [](Source&) { return true; })) {
+      case Probe::kAbsent:
+        return base::err(Error{Message::missing_field(form.tag)});
+      case Probe::kPending:
+        return base::err(Error{Message::pending()});
+      default:
+        break;
     }
     detail::TaggedVisitor v(form.type_name, form.tag, form.names,
                             detail::tag_identifiers_from_python<T>());
@@ -517,12 +595,13 @@ Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
     // In place where the source can show the value with buffered content's
     // rules (buffered content itself, or a Python object of plain types), so
     // that nested unions do not copy each subtree once per level.
-    auto direct = s.read_untagged(form.type_name, form.wide_ints_match_nothing,
-                                  [&](Source& view) { return try_untagged(view, out.value); });
+    auto direct = s.read_untagged(form.type_name, form.wide_ints_match_nothing, [&](Source& view) {
+      return try_untagged(view, view.kinds(), out.value);
+    });
     if (!direct) {
       QUORUM_TRY(Content buffered, s.buffer());
       ContentSource view(buffered);
-      direct = try_untagged(view, out.value);
+      direct = try_untagged(view, view.kinds(), out.value);
     }
     QUORUM_CHECK(std::move(*direct));
   }

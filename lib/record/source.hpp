@@ -33,12 +33,24 @@ enum class Probe : uint8_t {
   kAbsent,    // a map without an entry keyed by the text
   kRejected,  // the entry is there, but `accept` refused its value
   kAccepted,  // the entry is there and `accept` took its value
+  // Looking raised an interpreter exception that must reach the caller
+  // unchanged (Message::pending): nothing more may be tried.
+  kPending,
 };
 
 // How many items a reader reserves at once for a sequence or map whose size
 // the source states: a lying or lazy source cannot make it reserve more.
 inline constexpr size_t kMaxReserve = size_t{1} << 12;
 inline size_t reserve_hint(size_t size) { return size < kMaxReserve ? size : kMaxReserve; }
+
+// A set of Content kinds, one bit per Content::Kind.
+using Kinds = uint16_t;
+constexpr Kinds kind_bit(Content::Kind k) {
+  return static_cast<Kinds>(1u << static_cast<unsigned>(k));
+}
+inline constexpr Kinds kAnyKind = (1u << (static_cast<unsigned>(Content::Kind::kMap) + 1)) - 1;
+inline constexpr Kinds kIntegerKinds =
+    kind_bit(Content::Kind::kU64) | kind_bit(Content::Kind::kI64);
 
 // A map key as it stands in the source: text, bytes or a position number.
 struct Key {
@@ -178,6 +190,11 @@ class Source {
     (void)accept;
     return Probe::kUnknown;
   }
+  // The kinds the value may have as buffered content, told without reading
+  // it: a strict source names its kind (or, for an integer, both signs);
+  // others may be anything. An untagged union passes over an alternative
+  // that reads none of them.
+  virtual Kinds kinds() { return kAnyKind; }
   // True for Python objects read in place; false for buffered content and
   // views with its rules, which read the same every time they are read.
   virtual bool lenient() const = 0;

@@ -33,6 +33,18 @@ template <class T>
 Result<T> read(Source& s) {
   return Traits<T>::read(s);
 }
+
+// The kinds of buffered content a T can be read from (Source::kinds): a
+// reader states them as `kAccepts` where it knows them; otherwise any. A
+// reader may name more kinds than it reads, never fewer.
+template <class T>
+constexpr Kinds accepted_kinds() {
+  if constexpr (requires { Traits<T>::kAccepts; }) {
+    return Traits<T>::kAccepts;
+  } else {
+    return kAnyKind;
+  }
+}
 template <class T>
 void write(const T& v, Sink& s) {
   Traits<T>::write(v, s);

@@ -31,6 +31,7 @@ namespace record {
 
 template <>
 struct Traits<bool> {
+  static constexpr Kinds kAccepts = kind_bit(Content::Kind::kBool);
   static Result<bool> read(Source& s) { return s.read_bool(); }
   static void write(bool v, Sink& s) { s.boolean(v); }
 };
@@ -49,6 +50,7 @@ constexpr std::string_view integer_name() {
 
 template <class I>
 requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Traits<I> {
+  static constexpr Kinds kAccepts = kIntegerKinds;
   static Result<I> read(Source& s) {
     auto r = s.read_integer(integer_name<I>());
     if (!r.ok()) return base::err(std::move(r).error());
@@ -72,18 +74,22 @@ requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Traits<I> {
 
 template <>
 struct Traits<double> {
+  static constexpr Kinds kAccepts = kIntegerKinds | kind_bit(Content::Kind::kF64);
   static Result<double> read(Source& s) { return s.read_f64(); }
   static void write(double v, Sink& s) { s.f64(v); }
 };
 
 template <>
 struct Traits<std::string> {
+  static constexpr Kinds kAccepts =
+      kind_bit(Content::Kind::kString) | kind_bit(Content::Kind::kBytes);
   static Result<std::string> read(Source& s) { return s.read_string(); }
   static void write(const std::string& v, Sink& s) { s.string(v); }
 };
 
 template <class T>
 struct Traits<std::optional<T>> {
+  static constexpr Kinds kAccepts = kind_bit(Content::Kind::kNone) | accepted_kinds<T>();
   static Result<std::optional<T>> read(Source& s) {
     if (s.is_none()) return std::optional<T>();
     auto r = Traits<T>::read(s);
@@ -130,6 +136,7 @@ class SeqVisitor final : public Visitor {
 
 template <class T>
 struct Traits<std::vector<T>> {
+  static constexpr Kinds kAccepts = kind_bit(Content::Kind::kSeq);
   static Result<std::vector<T>> read(Source& s) {
     std::vector<T> out;
     SeqVisitor<T> v(out);
@@ -219,6 +226,7 @@ class MapVisitor final : public Visitor {
 
 template <class V>
 struct Traits<Map<V>> {
+  static constexpr Kinds kAccepts = kind_bit(Content::Kind::kMap);
   static Result<Map<V>> read(Source& s) {
     Map<V> out;
     MapVisitor<V> v(out);
@@ -267,6 +275,7 @@ class Box {
 
 template <class T>
 struct Traits<Box<T>> {
+  static constexpr Kinds kAccepts = accepted_kinds<T>();
   static Result<Box<T>> read(Source& s) {
     auto r = Traits<T>::read(s);
     if (!r.ok()) return base::err(std::move(r).error());

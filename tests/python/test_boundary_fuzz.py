@@ -8,6 +8,7 @@ import sys
 import pytest
 
 import quorum_core as q
+import quorum_core_testing as testing
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz"))
 
@@ -93,14 +94,29 @@ class LoudIndex:
         raise LoudTypeError()
 
 
+class LoudMeta(type):
+    """Asking the class whether it is a dataclass raises."""
+
+    def __getattr__(cls, name):
+        if name.startswith("__dataclass"):
+            raise KeyboardInterrupt("from the metaclass")
+        raise AttributeError(name)
+
+
+class LoudType(metaclass=LoudMeta):
+    pass
+
+
 @pytest.mark.parametrize(
     "call",
     [
         lambda: q.prompt_id([LoudMapping()]),
         lambda: q.vector_completion_chunk_normalized({**q.generate_vector_completion_chunk(1), "id": LoudClass()}),
         lambda: q.generate_agent_completion_chunk(LoudIndex()),
+        lambda: q.prompt_id([LoudType()]),
+        lambda: testing.compact_json({"a": LoudType()}),
     ],
-    ids=["mapping-item", "string-field", "seed"],
+    ids=["mapping-item", "string-field", "seed", "class-attribute", "class-attribute-in-json"],
 )
 def test_keyboard_interrupt_raised_while_describing_a_failure_propagates(call):
     with pytest.raises(KeyboardInterrupt):

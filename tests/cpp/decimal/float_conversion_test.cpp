@@ -2,9 +2,11 @@
 // quirks of their digit-by-digit rounding, which must be kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -166,6 +168,44 @@ TEST(FromFloat, SameAsStepwiseConversion) {
     if (expected32) {
       ASSERT_TRUE(got32->same_representation(*expected32)) << bits;
     }
+  }
+}
+
+TEST(FromFloat, ShortDecimalsSameAsStepwiseConversion) {
+  // Floats nearest to decimals of few digits take a shorter way; every
+  // digit count, scale and sign is compared, with many coefficients near
+  // 2^52 / 10^j, where the digits kept change from 16 to 15.
+  std::mt19937_64 gen(4503599627);
+  auto check = [](double x) {
+    for (double v : {x, -x}) {
+      const auto expected = stepwise_from_f64(v);
+      const auto got = Decimal::from_f64(v);
+      ASSERT_EQ(got.ok(), expected.has_value()) << std::hexfloat << v;
+      if (expected) {
+        ASSERT_TRUE(got->same_representation(*expected)) << std::hexfloat << v;
+      }
+    }
+  };
+  for (int digits = 1; digits <= 17; ++digits) {
+    const uint64_t top = static_cast<uint64_t>(std::pow(10.0, digits));
+    std::uniform_int_distribution<uint64_t> coefficient(1, top - 1);
+    for (int scale = 0; scale <= 24; ++scale) {
+      for (int i = 0; i < 300; ++i) {
+        uint64_t n = coefficient(gen);
+        if (i % 3 == 0) {
+          // Leading digits 44..45, around 2^52 = 4503599627370496.
+          uint64_t lead = 45035996273704960;  // the digits of 2^52, 17 of them
+          for (int d = 17; d > digits; --d) lead /= 10;
+          n = std::max<uint64_t>(1, lead + (gen() % 5) - 2);
+        }
+        check(std::strtod((std::to_string(n) + "e-" + std::to_string(scale)).c_str(), nullptr));
+      }
+    }
+  }
+  // A float next to a short decimal's nearest float is not that decimal.
+  for (double x : {0.1, 0.0123, 4.5, 4.503599627370496, 2.5e-9, 1e15}) {
+    check(std::nextafter(x, 0.0));
+    check(std::nextafter(x, kInf));
   }
 }
 

@@ -187,6 +187,40 @@ TEST(Record, ExternalAndUntagged) {
     EXPECT_EQ(round_trip<NumberOrList>(c.input), c.expected) << c.input;
 }
 
+// An untagged union passes over alternatives by the kinds their readers
+// state, so a reader that succeeds on a kind must state it.
+TEST(Record, ReadersStateEveryKindTheyRead) {
+  std::vector<record::Content> samples;
+  for (const char* json :
+       {"null", "true", "0", "5", "-5", "1.5", R"("low")", R"("x")", "[]", R"(["u"])", "[1,2]",
+        R"(["text","hi"])", "{}", R"({"url":"u"})", R"({"type":"text","text":"hi"})",
+        R"({"low":null})", R"({"$starlark":"1"})", R"({"a":1})"}) {
+    samples.push_back(content(json));
+  }
+  samples.emplace_back(record::Bytes{"low"});
+  auto check = [&]<class T>(const char* name) {
+    for (const auto& sample : samples) {
+      if (!record::from_content<T>(sample).ok()) continue;
+      EXPECT_NE(record::accepted_kinds<T>() & record::kind_bit(sample.kind()), 0)
+          << name << " reads kind " << static_cast<int>(sample.kind());
+    }
+  };
+  check.operator()<bool>("bool");
+  check.operator()<uint16_t>("u16");
+  check.operator()<int64_t>("i64");
+  check.operator()<double>("f64");
+  check.operator()<std::string>("string");
+  check.operator()<std::optional<int64_t>>("optional");
+  check.operator()<std::vector<int64_t>>("vector");
+  check.operator()<record::Map<int64_t>>("map");
+  check.operator()<record::Box<Image>>("box");
+  check.operator()<Image>("record");
+  check.operator()<Detail>("enum");
+  check.operator()<Part>("tagged");
+  check.operator()<Expr>("external");
+  check.operator()<NumberOrList>("untagged");
+}
+
 // Untagged records told apart by `kind`, held flattened beside `index`; the
 // reads of `size` are counted to show which alternatives were tried.
 enum class CatKind { kCat };
@@ -282,6 +316,43 @@ TEST(Record, UntaggedInPlaceWithFlattenedRest) {
   EXPECT_EQ(round_trip<Pet>(R"(["dog","d"])"), R"({"kind":"dog","name":"d"})");
   EXPECT_EQ(size_reads, 0);  // the cat failed at its `kind`
   EXPECT_EQ(round_trip<Pet>(R"(["cat",2,null])"), R"({"kind":"cat","size":2})");
+}
+
+struct Sized {
+  uint64_t size = 0;
+  static constexpr std::string_view record_name = "Sized";
+  static constexpr auto fields = record::fields(record::field<&Sized::size>("size"));
+};
+struct Box {
+  uint64_t index = 0;
+  Sized sized;
+  static constexpr std::string_view record_name = "Box";
+  static constexpr auto fields = record::fields(record::field<&Box::index, CountedSize>("index"),
+                                                record::field<&Box::sized>("sized").flatten());
+};
+struct BoxOrNamed {
+  std::variant<Box, Named> value;
+  static constexpr auto union_form = record::untagged<2>("BoxOrNamed");
+};
+
+TEST(Record, UntaggedPassesOverAlternativeMissingAFlattenedField) {
+  struct Row {
+    std::string_view input;
+    std::string_view expected;
+    int index_reads;
+  };
+  const Row rows[] = {
+      {R"({"index":1,"size":3})", R"({"index":1,"size":3})", 1},
+      // The box's flattened record needs `size`: the box is not tried.
+      {R"({"index":1,"name":"n"})", R"({"name":"n"})", 0},
+      {R"({"index":1,"size":"x","name":"n"})", R"({"name":"n"})", 1},
+      {R"({"index":1})", "error: data did not match any variant of untagged enum BoxOrNamed", 0},
+  };
+  for (const auto& row : rows) {
+    size_reads = 0;
+    EXPECT_EQ(round_trip<BoxOrNamed>(row.input), row.expected) << row.input;
+    EXPECT_EQ(size_reads, row.index_reads) << row.input;
+  }
 }
 
 TEST(Record, WritesToValueAndMaps) {
