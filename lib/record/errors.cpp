@@ -169,7 +169,7 @@ Unexpected Unexpected::f64(double v) {
 Unexpected Unexpected::str(std::string_view v) {
   Unexpected u;
   u.kind_ = Kind::kStr;
-  u.owned_ = std::string(v);
+  if (!DroppedFailures::active()) u.owned_ = std::string(v);
   return u;
 }
 
@@ -195,35 +195,65 @@ std::string Unexpected::render() const {
   return {};
 }
 
+struct Message::Details {
+  std::string_view name;                    // field or type name
+  std::span<const std::string_view> names;  // kUnknownVariant
+  size_t length = 0;                        // kInvalidLength
+  Unexpected unexpected;
+  Expected expected;
+  std::string owned;  // kText: the text; kUnknownVariant: the name given
+};
+
+thread_local int DroppedFailures::depth_ = 0;
+
+Message::Message() = default;
+Message::Message(ErrorKind kind)
+    : kind_(kind), d_(DroppedFailures::active() ? nullptr : std::make_unique<Details>()) {}
+Message::Message(const char* text) : Message(ErrorKind::kText) {
+  if (d_) d_->owned = text;
+}
+Message::Message(const Message& other)
+    : kind_(other.kind_), d_(other.d_ ? std::make_unique<Details>(*other.d_) : nullptr) {}
+Message& Message::operator=(const Message& other) {
+  if (this != &other) {
+    kind_ = other.kind_;
+    d_ = other.d_ ? std::make_unique<Details>(*other.d_) : nullptr;
+  }
+  return *this;
+}
+Message::Message(Message&& other) noexcept = default;
+Message& Message::operator=(Message&& other) noexcept = default;
+Message::~Message() = default;
+
 Message Message::text(std::string text) {
-  Message m;
-  m.owned_ = std::move(text);
+  Message m(ErrorKind::kText);
+  if (m.d_) m.d_->owned = std::move(text);
   return m;
 }
 Message Message::missing_field(std::string_view name) {
-  Message m;
-  m.kind_ = ErrorKind::kMissingField;
-  m.name_ = name;
+  Message m(ErrorKind::kMissingField);
+  if (m.d_) m.d_->name = name;
   return m;
 }
 Message Message::duplicate_field(std::string_view name) {
-  Message m;
-  m.kind_ = ErrorKind::kDuplicateField;
-  m.name_ = name;
+  Message m(ErrorKind::kDuplicateField);
+  if (m.d_) m.d_->name = name;
   return m;
 }
 Message Message::unknown_variant(std::string_view got, std::span<const std::string_view> names) {
-  Message m;
-  m.kind_ = ErrorKind::kUnknownVariant;
-  m.owned_ = std::string(got);
-  m.names_ = names;
+  Message m(ErrorKind::kUnknownVariant);
+  if (m.d_) {
+    m.d_->owned = std::string(got);
+    m.d_->names = names;
+  }
   return m;
 }
 Message Message::invalid_type(Unexpected unexpected, Expected expected) {
-  Message m;
-  m.kind_ = ErrorKind::kInvalidType;
-  m.unexpected_ = std::move(unexpected);
-  m.expected_ = expected;
+  Message m(ErrorKind::kInvalidType);
+  if (m.d_) {
+    m.d_->unexpected = std::move(unexpected);
+    m.d_->expected = expected;
+  }
   return m;
 }
 Message Message::invalid_value(Unexpected unexpected, Expected expected) {
@@ -232,46 +262,44 @@ Message Message::invalid_value(Unexpected unexpected, Expected expected) {
   return m;
 }
 Message Message::invalid_length(size_t length, Expected expected) {
-  Message m;
-  m.kind_ = ErrorKind::kInvalidLength;
-  m.length_ = length;
-  m.expected_ = expected;
+  Message m(ErrorKind::kInvalidLength);
+  if (m.d_) {
+    m.d_->length = length;
+    m.d_->expected = expected;
+  }
   return m;
 }
 Message Message::no_untagged_match(std::string_view type_name) {
-  Message m;
-  m.kind_ = ErrorKind::kNoUntaggedMatch;
-  m.name_ = type_name;
+  Message m(ErrorKind::kNoUntaggedMatch);
+  if (m.d_) m.d_->name = type_name;
   return m;
 }
-Message Message::pending() {
-  Message m;
-  m.kind_ = ErrorKind::kPending;
-  return m;
-}
+Message Message::pending() { return Message(ErrorKind::kPending); }
 
 std::string Message::render() const {
+  if (!d_) return kind_ == ErrorKind::kPending ? "interrupted" : std::string();
+  const Details& d = *d_;
   switch (kind_) {
     case ErrorKind::kText:
-      return owned_;
+      return d.owned;
     case ErrorKind::kMissingField:
-      return text::missing_field(name_);
+      return text::missing_field(d.name);
     case ErrorKind::kDuplicateField:
-      return text::duplicate_field(name_);
+      return text::duplicate_field(d.name);
     case ErrorKind::kUnknownVariant:
-      return text::unknown_variant(owned_, names_);
+      return text::unknown_variant(d.owned, d.names);
     case ErrorKind::kInvalidType:
-      return text::invalid_type(unexpected_.render(), expected_.render());
+      return text::invalid_type(d.unexpected.render(), d.expected.render());
     case ErrorKind::kInvalidValue:
-      return text::invalid_value(unexpected_.render(), expected_.render());
+      return text::invalid_value(d.unexpected.render(), d.expected.render());
     case ErrorKind::kInvalidLength:
-      return text::invalid_length(length_, expected_.render());
+      return text::invalid_length(d.length, d.expected.render());
     case ErrorKind::kNoUntaggedMatch:
-      return text::no_untagged_match(name_);
+      return text::no_untagged_match(d.name);
     case ErrorKind::kPending:
       return "interrupted";
   }
-  return owned_;
+  return d.owned;
 }
 
 std::ostream& operator<<(std::ostream& os, const Message& m) { return os << m.render(); }

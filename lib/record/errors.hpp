@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,11 +111,22 @@ enum class ErrorKind : uint8_t {
 
 // One reading failure. Converts to its text (for tests and messages); the
 // Python boundary renders it once.
+//
+// A failure is one pointer wide: most failures are made and dropped by an
+// untagged union trying its alternatives, and every reader passes its
+// Result up through several frames, so the details live on the heap and a
+// move copies the kind and a pointer. A text without details is empty.
 class Message {
  public:
-  Message() = default;
+  Message();
   // A text of the reader's own.
-  Message(const char* text) : owned_(text) {}  // NOLINT: a literal reads as its text
+  Message(const char* text);  // NOLINT: a literal reads as its text
+  Message(const Message& other);
+  Message& operator=(const Message& other);
+  Message(Message&& other) noexcept;
+  Message& operator=(Message&& other) noexcept;
+  ~Message();
+
   static Message text(std::string text);
   static Message missing_field(std::string_view name);
   static Message duplicate_field(std::string_view name);
@@ -128,7 +140,7 @@ class Message {
 
   ErrorKind kind() const { return kind_; }
   // Whether every later attempt must stop (kPending).
-  bool fatal() const { return kind_ == ErrorKind::kPending; }
+  bool fatal() const { return kind() == ErrorKind::kPending; }
 
   std::string render() const;
   operator std::string() const { return render(); }  // NOLINT: reads as its text
@@ -141,13 +153,29 @@ class Message {
   friend std::ostream& operator<<(std::ostream& os, const Message& m);
 
  private:
+  struct Details;
+  explicit Message(ErrorKind kind);
+
   ErrorKind kind_ = ErrorKind::kText;
-  std::string_view name_;                    // field or type name
-  std::span<const std::string_view> names_;  // kUnknownVariant
-  size_t length_ = 0;                        // kInvalidLength
-  Unexpected unexpected_;
-  Expected expected_;
-  std::string owned_;  // kText: the text; kUnknownVariant: the name given
+  std::unique_ptr<Details> d_;
+};
+
+// While an untagged union tries an alternative, every failure met in that
+// time is dropped unread: the union reports its own no-match failure, and
+// only a pending interpreter exception (which carries no text) ends the
+// tries. A failure made while one of these is alive therefore keeps its
+// kind only, copying no text and allocating nothing; rendered, it is empty.
+class DroppedFailures {
+ public:
+  DroppedFailures() { ++depth_; }
+  ~DroppedFailures() { --depth_; }
+  DroppedFailures(const DroppedFailures&) = delete;
+  DroppedFailures& operator=(const DroppedFailures&) = delete;
+
+  static bool active() { return depth_ > 0; }
+
+ private:
+  static thread_local int depth_;
 };
 
 // A failure to read or write a record.

@@ -425,10 +425,25 @@ class TaggedVisitor final : public Visitor {
 
 // Whether an untagged union's alternative is worth trying on a value, by a
 // cheap look (Source::probe): a record is passed over when the value is a
+// The form of a union type; kUntagged for any other type too.
+template <class T>
+constexpr UnionKind union_kind() {
+  if constexpr (Union<T>) {
+    return T::union_form.kind;
+  } else {
+    return UnionKind::kUntagged;
+  }
+}
+
+// Whether an untagged union's alternative is worth trying on a value, by a
+// cheap look (Source::probe): a record is passed over when the value is a
 // map that lacks one of its required own fields, or one of those of a record
 // it holds flattened (its keys stand among the holder's), or whose entry
 // under the union's discriminator does not read as the record's field of
-// that name. Passing over is only a shortcut: the record would fail to read.
+// that name; an internally tagged union when the value is a map without its
+// tag; an externally tagged union unless the value is a map with an entry
+// under one of its variant names. Passing over is only a shortcut: the
+// alternative would fail to read.
 // `pending`: set when the look raised an exception that must reach the caller.
 template <class Alt>
 bool worth_trying(Source& s, std::string_view discriminator, bool& pending) {
@@ -476,6 +491,38 @@ bool worth_trying(Source& s, std::string_view discriminator, bool& pending) {
       }
     });
     return worth;
+  } else if constexpr (union_kind<Alt>() == UnionKind::kTagged) {
+    // A map without the tag entry fails on the missing tag; finding that
+    // out by reading would first buffer every other entry.
+    (void)discriminator;
+    switch (s.probe(Alt::union_form.tag, [](Source&) { return true; })) {
+      case Probe::kAbsent:
+        return false;
+      case Probe::kPending:
+        pending = true;
+        return false;
+      default:
+        return true;
+    }
+  } else if constexpr (union_kind<Alt>() == UnionKind::kExternal) {
+    // Every variant carries a payload, so only a map with an entry under
+    // one of the variant names can read; a bare name, a number or any other
+    // value fails.
+    (void)discriminator;
+    for (std::string_view name : Alt::union_form.names) {
+      switch (s.probe(name, [](Source&) { return true; })) {
+        case Probe::kNotMap:
+          return false;
+        case Probe::kAbsent:
+          break;
+        case Probe::kPending:
+          pending = true;
+          return false;
+        default:
+          return true;
+      }
+    }
+    return false;
   } else {
     (void)s;
     (void)discriminator;
@@ -518,8 +565,8 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
   // Tries each alternative worth trying, in order, on one view of the
   // value (read with buffered content's rules, any number of times), of
   // those that read a kind the value may have (`kinds`). A failed try costs
-  // no text (errors are kinds); only a pending interpreter exception ends
-  // the tries early.
+  // no text: its failures are dropped (DroppedFailures); only a pending
+  // interpreter exception ends the tries early.
   template <size_t I = 0>
   static Status try_untagged(Source& view, Kinds kinds, V& out) {
     if constexpr (I < std::variant_size_v<V>) {
@@ -527,7 +574,10 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
       bool pending = false;
       if ((accepted_kinds<Alt>() & kinds) != 0 &&
           detail::worth_trying<Alt>(view, form.discriminator, pending)) {
-        auto r = Traits<Alt>::read(view);
+        Result<Alt> r = [&] {
+          DroppedFailures dropped;
+          return Traits<Alt>::read(view);
+        }();
         if (r.ok()) {
           out.template emplace<I>(std::move(r).value());
           return ok();

@@ -381,3 +381,33 @@ def test_what_a_compilation_holds_is_bounded():
     with pytest.raises(ValueError, match="compiled tasks exceed the limit of 4194304 values or 67108864 bytes"):
         compile_tasks(task, input=big)
     assert len(compile_tasks(scalar_task(map=jp("`1000`"), input=jp("input")), input=big)[0]) == 1000
+
+
+def test_an_expression_repeated_across_tasks_gives_the_same_values():
+    # Later evaluations of an expression already evaluated in the same
+    # context reuse its value, read the same way: expressions inside a
+    # result are still evaluated in turn, and a map only shaped like one
+    # stays a value.
+    inp = {**INPUT, "e": jp("input.n"), "f": {"k": jp("input.n")}}
+    task = scalar_task(map=jp("`2`"), input={
+        "whole": jp("input.e"),
+        "inside": jp("input.f"),
+        "items": jp("[input.e, input.f]"),
+        "shaped": jp('`{"$jmespath": 5}`'),
+        "plain": jp("input.items[1:]"),
+        "program": star("[x * 2 for x in input['items']] + [map]"),
+    })
+    out = compile_tasks(task, task, task, input=inp)
+    expected = [{"whole": jp("input.n"), "inside": {"k": 2}, "items": [2, {"k": 2}],
+                 "shaped": {"$jmespath": 5}, "plain": ["b", "c"],
+                 "program": ["aa", "bb", "cc", i]} for i in (0, 1)]
+    assert [[t["input"] for t in instances] for instances in out] == [expected] * 3
+
+
+def test_a_reused_value_spends_the_budget_of_its_evaluation():
+    # About a hundred million units each: two evaluations fit the call's
+    # budget, six do not, whether or not they run again.
+    heavy = scalar_task(input=star("len([1 for i in range(1500000) if i < 0])"))
+    assert [t["input"] for t in compile_tasks(heavy, heavy)] == [0, 0]
+    with pytest.raises(ValueError, match="^work limit exceeded: the call's evaluations took more"):
+        compile_tasks(*[heavy] * 6)

@@ -19,6 +19,7 @@
 
 #include "lib/jmespath/value.hpp"
 #include "lib/record/record.hpp"
+#include "src/functions/expression/context_cache.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
 #include "src/functions/expression/jmespath_source.hpp"
@@ -94,16 +95,32 @@ error::Result<OneOrMany<T>> read_one_or_many(const jmespath::Value& result) {
   return base::err(ExpressionError::result_read(std::string(kOneOrManyMismatch)));
 }
 
+// `evaluate()`, the evaluation of the expression of `kind` and `text` read
+// into T, through the values the context's cache remembers, if it has one.
+template <class T, class Evaluate>
+error::Result<T> remembered(const Params& params, Expression::Kind kind, std::string_view text,
+                            Evaluate&& evaluate) {
+  if (!params.cache) return evaluate();
+  return params.cache->remembered<T>(params, static_cast<char>(kind), text, evaluate);
+}
+
 template <class T>
 error::Result<OneOrMany<T>> compile_one_or_many(const Expression& e, const Params& params) {
   switch (e.kind()) {
     case Expression::kJmespath: {
-      auto found = search_jmespath(std::get<Expression::kJmespath>(e.value), params);
-      if (!found.ok()) return base::err(std::move(found).error());
-      return read_one_or_many<T>(found.value());
+      const std::string& text = std::get<Expression::kJmespath>(e.value);
+      return remembered<OneOrMany<T>>(params, Expression::kJmespath, text,
+                                      [&]() -> error::Result<OneOrMany<T>> {
+                                        auto found = search_jmespath(text, params);
+                                        if (!found.ok()) return base::err(std::move(found).error());
+                                        return read_one_or_many<T>(found.value());
+                                      });
     }
-    case Expression::kStarlark:
-      return starlark::with_eval_result<T>(std::get<Expression::kStarlark>(e.value), params);
+    case Expression::kStarlark: {
+      const std::string& text = std::get<Expression::kStarlark>(e.value);
+      return remembered<OneOrMany<T>>(params, Expression::kStarlark, text,
+                                      [&] { return starlark::with_eval_result<T>(text, params); });
+    }
     case Expression::kSpecial: {
       auto v = FromSpecial<T>::from_special(std::get<Expression::kSpecial>(e.value), params);
       if (!v.ok()) return base::err(std::move(v).error());

@@ -14,6 +14,15 @@
 // converted once and frozen; one that tries to change it is run again on a
 // copy of its own (starlark/eval.cpp), so no program sees another's changes.
 //
+// Evaluations are pure: a program or search sees nothing but the context's
+// names and yields the same value each time. So the value an expression
+// gives in a context (its kind and text, the map index, the type it is read
+// into) is kept once the same expression has been evaluated twice, and
+// later evaluations get a copy of it, charging the call's budget what the
+// evaluation it stands for charged. The first evaluation keeps nothing, so
+// an expression evaluated once (each instance of a mapped task, a search
+// that copies a whole input) costs no copy.
+//
 // Requires: the cache lives no longer than the input it was used with, and
 // is used with one input only.
 #pragma once
@@ -25,12 +34,14 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "lib/base/call_budget.hpp"
 #include "lib/base/result.hpp"
 #include "lib/jmespath/error.hpp"
 #include "lib/jmespath/expression.hpp"
 #include "lib/jmespath/value.hpp"
 #include "lib/starlark/eval.hpp"
 #include "lib/starlark/value.hpp"
+#include "src/functions/expression/error.hpp"
 #include "src/functions/expression/params.hpp"
 
 namespace functions::expression::context_cache {
@@ -61,7 +72,49 @@ class ContextCache {
   // meets the same failure there).
   std::optional<::starlark::Value> starlark_input(const input_value::InputValue& input);
 
+  // The value of `evaluate()`, the evaluation of the expression of `kind`
+  // and `text` read into T, remembered as above. Contexts with a task
+  // output or any name besides the input and the map index are not
+  // remembered.
+  template <class T, class Evaluate>
+  error::Result<T> remembered(const params::Params& params, char kind, std::string_view text,
+                              Evaluate&& evaluate) {
+    if (params.output || params.tasks_min || params.tasks_max || params.depth || params.name ||
+        params.spec) {
+      return evaluate();
+    }
+    static constexpr char kTypeTag = 0;  // one per T: its address names the type
+    std::string key = remembered_key(&kTypeTag, kind, params.map, text);
+    auto found = remembered_.find(key);
+    if (found != remembered_.end() && found->second.value) {
+      base::CallBudget::charge_current(found->second.work);
+      return *static_cast<const T*>(found->second.value.get());
+    }
+    const uint64_t before = budget_used();
+    error::Result<T> r = evaluate();
+    if (!r.ok()) return r;
+    if (found == remembered_.end()) {
+      remembered_.emplace(std::move(key), Remembered{});
+    } else {
+      found->second.work = budget_used() - before;
+      found->second.value = std::make_shared<const T>(r.value());
+    }
+    return r;
+  }
+
  private:
+  // An expression seen before: its value once it has been evaluated twice.
+  struct Remembered {
+    std::shared_ptr<const void> value;
+    uint64_t work = 0;
+  };
+  static std::string remembered_key(const void* type, char kind, std::optional<uint64_t> map,
+                                    std::string_view text);
+  static uint64_t budget_used() {
+    const base::CallBudget* b = base::CallBudget::current();
+    return b ? b->used() : 0;
+  }
+
   struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
@@ -78,6 +131,7 @@ class ContextCache {
   std::unique_ptr<::starlark::Evaluation> starlark_holder_;
   std::optional<::starlark::Value> starlark_input_;
   bool starlark_tried_ = false;
+  std::unordered_map<std::string, Remembered> remembered_;
 };
 
 }  // namespace functions::expression::context_cache

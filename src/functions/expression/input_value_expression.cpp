@@ -35,11 +35,74 @@ bool is_program(const InputValueExpression::Slot& slot) {
          std::get<0>(slot.value).kind() == expression::Expression::kStarlark;
 }
 
+bool is_jmespath(const InputValueExpression::Slot& slot) {
+  return slot.is_expression() &&
+         std::get<0>(slot.value).kind() == expression::Expression::kJmespath;
+}
+
+// Whether a JMESPath result holds a map that could read as an expression
+// (one entry, keyed by an expression kind). One that holds none reads into
+// an expression tree of literals only, which compiles into exactly the
+// value the result reads as directly.
+bool holds_expression(const jmespath::Value& v) {
+  if (v.is_array()) {
+    for (const jmespath::Value& item : v.as_array()) {
+      if (holds_expression(item)) return true;
+    }
+    return false;
+  }
+  if (!v.is_object()) return false;
+  const jmespath::Members& members = v.as_object();
+  if (members.size() == 1) {
+    for (std::string_view kind : expression::Expression::union_form.names) {
+      if (members[0].key == kind) return true;
+    }
+  }
+  for (const jmespath::Member& m : members) {
+    if (holds_expression(m.value)) return true;
+  }
+  return false;
+}
+
 // Runs the program of a slot that is_program.
 error::Result<expression::OneOrMany<ProgramValue>> run_program(
     const InputValueExpression::Slot& slot, const params::Params& params) {
-  return starlark::with_eval_result<ProgramValue>(
-      std::get<expression::Expression::kStarlark>(std::get<0>(slot.value).value), params);
+  const std::string& text =
+      std::get<expression::Expression::kStarlark>(std::get<0>(slot.value).value);
+  return expression::remembered<expression::OneOrMany<ProgramValue>>(
+      params, expression::Expression::kStarlark, text,
+      [&] { return starlark::with_eval_result<ProgramValue>(text, params); });
+}
+
+// What the search of a slot that is_jmespath yields: its values read
+// straight into input values when the result holds no expression, else the
+// expression trees the caller compiles as results.
+struct SearchedValues {
+  std::optional<expression::OneOrMany<InputValue>> direct;
+  std::optional<expression::OneOrMany<InputValueExpression>> trees;
+};
+
+error::Result<SearchedValues> search_slot(const InputValueExpression::Slot& slot,
+                                          const params::Params& params) {
+  const std::string& text =
+      std::get<expression::Expression::kJmespath>(std::get<0>(slot.value).value);
+  return expression::remembered<SearchedValues>(
+      params, expression::Expression::kJmespath, text, [&]() -> error::Result<SearchedValues> {
+        auto found = expression::search_jmespath(text, params);
+        if (!found.ok()) return base::err(std::move(found).error());
+        SearchedValues out;
+        if (!holds_expression(found.value())) {
+          QUORUM_TRY(out.direct, expression::read_one_or_many<InputValue>(found.value()));
+        } else {
+          QUORUM_TRY(out.trees, expression::read_one_or_many<InputValueExpression>(found.value()));
+        }
+        return out;
+      });
+}
+
+template <class T>
+error::Result<T> one_of(expression::OneOrMany<T>&& values) {
+  return expression::one_value<T>(std::move(values));
 }
 using RichContentPart = agent::completions::message::rich_content::RichContentPart;
 
@@ -97,11 +160,24 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int
       out.entries.reserve(entries.size());
       for (auto& [key, slot] : entries) {
         // Outside results, a program's value needs no compiling (nor
-        // charging): it is the entry's value.
+        // charging): it is the entry's value; and so is a search result
+        // that holds no expression.
         if (!in_result && is_program(slot)) {
           auto value = expression::one_value<ProgramValue>(run_program(slot, params));
           if (!value.ok()) return base::err(std::move(value).error());
           out.entries.emplace_back(std::move(key), std::move(value).value().value);
+          continue;
+        }
+        if (!in_result && is_jmespath(slot)) {
+          QUORUM_TRY(SearchedValues values, search_slot(slot, params));
+          if (values.direct) {
+            QUORUM_TRY(InputValue value, one_of(std::move(*values.direct)));
+            out.entries.emplace_back(std::move(key), std::move(value));
+            continue;
+          }
+          QUORUM_TRY(InputValueExpression tree, one_of(std::move(*values.trees)));
+          QUORUM_TRY(InputValue value, compile_result(std::move(tree), walk, nesting));
+          out.entries.emplace_back(std::move(key), std::move(value));
           continue;
         }
         const bool evaluated = slot.is_expression();
@@ -137,6 +213,20 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int
             out.push_back(std::move(values.value().one().value));
           } else {
             for (ProgramValue& v : values.value().many()) out.push_back(std::move(v.value));
+          }
+          continue;
+        }
+        if (!in_result && is_jmespath(slot)) {
+          QUORUM_TRY(SearchedValues values, search_slot(slot, params));
+          if (values.direct) {
+            std::move(*values.direct).append_to(out);
+            continue;
+          }
+          std::vector<InputValueExpression> produced;
+          std::move(*values.trees).append_to(produced);
+          for (auto& v : produced) {
+            QUORUM_TRY(InputValue value, compile_result(std::move(v), walk, nesting));
+            out.push_back(std::move(value));
           }
           continue;
         }
@@ -228,6 +318,12 @@ error::Result<InputValue> InputValueExpression::compile_slot(Slot slot,
     auto value = expression::one_value<ProgramValue>(run_program(slot, params));
     if (!value.ok()) return base::err(std::move(value).error());
     return std::move(value).value().value;
+  }
+  if (is_jmespath(slot)) {
+    QUORUM_TRY(SearchedValues values, search_slot(slot, params));
+    if (values.direct) return one_of(std::move(*values.direct));
+    QUORUM_TRY(InputValueExpression tree, one_of(std::move(*values.trees)));
+    return std::move(tree).compile(params);
   }
   auto tree = expression::compile_one(std::move(slot), params);
   if (!tree.ok()) return base::err(std::move(tree).error());
