@@ -26,7 +26,14 @@ Err<std::decay_t<E>> err(E&& e) {
 template <class T, class E>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  // A value that owns resources is taken by reference, so that it is moved
+  // once, straight into place; a plain one is copied as it is.
+  Result(T value) requires std::is_trivially_copyable_v<T>
+      : v_(std::in_place_index<0>, std::move(value)) {}
+  Result(T&& value) requires(!std::is_trivially_copyable_v<T>)
+      : v_(std::in_place_index<0>, std::move(value)) {}
+  Result(const T& value) requires(!std::is_trivially_copyable_v<T>)
+      : v_(std::in_place_index<0>, value) {}
   template <class U>
   Result(Err<U> e) : v_(std::in_place_index<1>, std::move(e.error)) {}
 

@@ -164,36 +164,31 @@ Result<Decimal> Decimal::mul(const Decimal& o) const {
   return Decimal(r->negative, r->coefficient, r->scale);
 }
 
-Result<Decimal> Decimal::div(const Decimal& o) const {
-  if (o.is_zero()) return base::err(Error::kDivisionByZero);
-  const bool negative = negative_ != o.negative_;
-  // The quotient in whole units is x / y, with both sides brought to a common
-  // scale so that neither needs a power of ten in its denominator.
-  U256 x = U256::from_u128(coefficient());
-  U256 y = U256::from_u128(o.coefficient());
-  for (uint32_t s = scale_; s < o.scale_; ++s) x.mul_small(10);
-  for (uint32_t s = o.scale_; s < scale_; ++s) y.mul_small(10);
+namespace {
 
-  // Integral part by binary long division; x < 2^190, so 256 steps suffice.
-  U256 q, r;
-  for (int bit = 255; bit >= 0; --bit) {
-    r.mul_small(2);
-    if ((x.w[bit / 64] >> (bit % 64)) & 1) r.w[0] |= 1;
-    if (compare(r, y) >= 0) {
-      r.sub(y);
-      q.w[bit / 64] |= static_cast<uint64_t>(1) << (bit % 64);
-    }
+// A remainder of a division by a divisor below 2^64: it stays below the
+// divisor, so ten times it fits 128 bits. The operations of U256 that the
+// fraction digits use.
+struct Narrow {
+  u128 v = 0;
+  bool is_zero() const { return v == 0; }
+  void mul_small(uint64_t m) { v *= m; }
+  void sub(const Narrow& o) { v -= o.v; }
+  friend int compare(const Narrow& a, const Narrow& b) {
+    return a.v == b.v ? 0 : (a.v < b.v ? -1 : 1);
   }
-  if (!q.fits_u96()) return base::err(Error::kDivisionOverflow);
+};
 
-  // Fraction digits one at a time while they fit. An exact quotient stops at
-  // the preferred scale (the dividend's scale less the divisor's) or at the
-  // first scale that holds it, whichever is larger.
-  const uint32_t preferred = scale_ > o.scale_ ? scale_ - o.scale_ : 0;
-  u128 c = q.low_u128();
+// The quotient from its integral part `c` (below 2^96) and the remainder
+// `r` of the divisor `y`: fraction digits one at a time while they fit. An
+// exact quotient stops at the preferred scale (the dividend's scale less the
+// divisor's) or at the first scale that holds it, whichever is larger; an
+// inexact one is rounded half to even on what remains.
+template <class Rem>
+Result<Decimal> with_fraction(bool negative, u128 c, Rem r, const Rem& y, uint32_t preferred) {
   uint32_t scale = 0;
-  while (scale < kMaxScale && (!r.is_zero() || scale < preferred)) {
-    U256 t = r;
+  while (scale < Decimal::kMaxScale && (!r.is_zero() || scale < preferred)) {
+    Rem t = r;
     t.mul_small(10);
     uint64_t digit = 0;
     while (compare(t, y) >= 0) {
@@ -207,8 +202,7 @@ Result<Decimal> Decimal::div(const Decimal& o) const {
     ++scale;
   }
   if (!r.is_zero()) {
-    // Round half to even on the remaining fraction r / y.
-    U256 twice = r;
+    Rem twice = r;
     twice.mul_small(2);
     const int half = compare(twice, y);
     if (half > 0 || (half == 0 && (c & 1) != 0)) {
@@ -220,7 +214,44 @@ Result<Decimal> Decimal::div(const Decimal& o) const {
       }
     }
   }
-  return Decimal(c == 0 ? false : negative, c, scale);
+  auto out = Decimal::from_parts(c == 0 ? false : negative, c, scale);
+  if (!out) QUORUM_FAULT("decimal quotient out of range");
+  return *out;
+}
+
+}  // namespace
+
+Result<Decimal> Decimal::div(const Decimal& o) const {
+  if (o.is_zero()) return base::err(Error::kDivisionByZero);
+  const bool negative = negative_ != o.negative_;
+  // The quotient in whole units is x / y, with both sides brought to a common
+  // scale so that neither needs a power of ten in its denominator.
+  U256 x = U256::from_u128(coefficient());
+  U256 y = U256::from_u128(o.coefficient());
+  for (uint32_t s = scale_; s < o.scale_; ++s) x.mul_small(10);
+  for (uint32_t s = o.scale_; s < scale_; ++s) y.mul_small(10);
+  const uint32_t preferred = scale_ > o.scale_ ? scale_ - o.scale_ : 0;
+
+  if (y.w[1] == 0 && y.w[2] == 0 && y.w[3] == 0) {
+    // A divisor within 64 bits (a count, a small weight) divides limb by
+    // limb, and its remainders stay within 128 bits.
+    U256 q = x;
+    const uint64_t r = q.div_small(y.w[0]);
+    if (!q.fits_u96()) return base::err(Error::kDivisionOverflow);
+    return with_fraction(negative, q.low_u128(), Narrow{r}, Narrow{y.w[0]}, preferred);
+  }
+  // Integral part by binary long division; x < 2^190, so 256 steps suffice.
+  U256 q, r;
+  for (int bit = 255; bit >= 0; --bit) {
+    r.mul_small(2);
+    if ((x.w[bit / 64] >> (bit % 64)) & 1) r.w[0] |= 1;
+    if (compare(r, y) >= 0) {
+      r.sub(y);
+      q.w[bit / 64] |= static_cast<uint64_t>(1) << (bit % 64);
+    }
+  }
+  if (!q.fits_u96()) return base::err(Error::kDivisionOverflow);
+  return with_fraction(negative, q.low_u128(), r, y, preferred);
 }
 
 std::string Decimal::to_string() const {

@@ -1,8 +1,10 @@
 #include "lib/json/write.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -154,49 +156,123 @@ void write_f64(double d, TextOut& out) {
 
 namespace {
 
-// Length of the run at `p` (before `end`) that needs no escape, scanned 16
-// bytes at a time: a byte needs one when it is below 0x20, '"' or '\\'.
-size_t plain_run(const char* p, const char* end) {
-  const char* start = p;
+// Writes the escape of byte `c` (one with kEscape[c] != 0) at `q`; returns
+// its end (two or six bytes on).
+char* put_escape(unsigned char c, char* q) {
+  const char esc = kEscape[c];
+  q[0] = '\\';
+  if (esc != 'u') {
+    q[1] = esc;
+    return q + 2;
+  }
+  q[1] = 'u';
+  q[2] = '0';
+  q[3] = '0';
+  q[4] = kHexDigits[c >> 4];
+  q[5] = kHexDigits[c & 0xF];
+  return q + 6;
+}
+
+template <class Word>
+Word load(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+template <class Word>
+void store(char* q, Word w) {
+  std::memcpy(q, &w, sizeof w);
+}
+
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
+// The bytes of a block that need an escape, one bit each: below 0x20, '"'
+// or '\\'.
+int escape_mask(__m128i chunk) {
   const __m128i control_max = _mm_set1_epi8(0x1F);
+  // x <= 0x1F unsigned exactly when max(x, 0x1F) == 0x1F.
+  const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, control_max), control_max);
+  const __m128i quote = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'));
+  return _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash)));
+}
+
+// Copies the n bytes at `p` (sizeof(Word) <= n <= 2 * sizeof(Word)) to `q`
+// when none needs an escape: its first and last words, overlapping, tested
+// as one block. False (nothing copied) otherwise.
+template <class Word>
+bool copy_plain_words(const char* p, size_t n, char* q) {
+  const Word head = load<Word>(p);
+  const Word tail = load<Word>(p + n - sizeof(Word));
+  // The words in the low lanes of each half; the zero lanes above a 4-byte
+  // word are not looked at.
+  const __m128i block = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
+  constexpr int kLanes = sizeof(Word) == 8 ? 0xFFFF : 0x0F0F;
+  if ((escape_mask(block) & kLanes) != 0) return false;
+  store(q, head);
+  store(q + n - sizeof(Word), tail);
+  return true;
+}
+#endif
+
+// Writes the escaped form of [p, end) at `q`, returning its end. Requires:
+// room for 6 bytes per input byte plus 16 at `q` (a block is stored whole
+// before its escapes are found).
+char* write_escaped(const char* p, const char* const end, char* q) {
+#if defined(__SSE2__)
   while (end - p >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // x <= 0x1F unsigned exactly when max(x, 0x1F) == 0x1F.
-    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, control_max), control_max);
-    const __m128i special = _mm_or_si128(
-        control, _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
-    const int mask = _mm_movemask_epi8(special);
-    if (mask != 0) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(mask));
-    p += 16;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), chunk);
+    const int mask = escape_mask(chunk);
+    if (mask == 0) {
+      p += 16;
+      q += 16;
+      continue;
+    }
+    // The bytes before the first escape are in place; go on after it.
+    const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+    p += plain;
+    q += plain;
+    q = put_escape(static_cast<unsigned char>(*p++), q);
   }
+  // A shorter rest (most keys and short texts) from four bytes on.
+  const auto left = static_cast<size_t>(end - p);
+  if (left >= 8 && copy_plain_words<uint64_t>(p, left, q)) return q + left;
+  if (left >= 4 && left < 8 && copy_plain_words<uint32_t>(p, left, q)) return q + left;
 #endif
-  while (p != end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
-  return static_cast<size_t>(p - start);
+  for (; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (kEscape[c] == 0) {
+      *q++ = static_cast<char>(c);
+    } else {
+      q = put_escape(c, q);
+    }
+  }
+  return q;
 }
 
 }  // namespace
 
 void write_string(std::string_view s, TextOut& out) {
-  out.put('"');
+  // Room for the worst case (six bytes a byte) is made a bounded slice at a
+  // time, so a long text never asks for six times its size at once; a text
+  // within one slice (nearly all) is written with its quotes in one go.
+  constexpr size_t kSlice = 4096;
   const char* p = s.data();
   const char* const end = p + s.size();
+  if (s.size() <= kSlice) {
+    char* q = out.room(6 * s.size() + 18);
+    *q++ = '"';
+    q = write_escaped(p, end, q);
+    *q++ = '"';
+    out.commit(q);
+    return;
+  }
+  out.put('"');
   while (p != end) {
-    const size_t run = plain_run(p, end);
-    out.put(std::string_view(p, run));
-    p += run;
-    if (p == end) break;
-    const unsigned char c = static_cast<unsigned char>(*p++);
-    const char esc = kEscape[c];
-    if (esc == 'u') {
-      const char u[6] = {'\\', 'u', '0', '0', kHexDigits[c >> 4], kHexDigits[c & 0xF]};
-      out.put(std::string_view(u, sizeof u));
-    } else {
-      const char e[2] = {'\\', esc};
-      out.put(std::string_view(e, sizeof e));
-    }
+    const size_t n = std::min(static_cast<size_t>(end - p), kSlice);
+    out.commit(write_escaped(p, p + n, out.room(6 * n + 16)));
+    p += n;
   }
   out.put('"');
 }

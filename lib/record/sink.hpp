@@ -61,6 +61,9 @@ class JsonSink final : public Sink {
   void end_seq() override { out_.end_seq(); }
   void begin_map(size_t) override { out_.begin_map(); }
   void key(std::string_view k) override { out_.key(k); }
+  // Static texts are written as any other: no detour through key().
+  void static_key(std::string_view k) override { out_.key(k); }
+  void static_string(std::string_view v) override { out_.string(v); }
   void end_map() override { out_.end_map(); }
 
  private:

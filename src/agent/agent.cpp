@@ -11,21 +11,24 @@ const std::string& InlineAgent::id() const {
 Converted<InlineAgent> InlineAgentBase::convert() && {
   return std::visit(
       [](auto&& definition) -> Converted<InlineAgent> {
-        using Definition = std::remove_cvref_t<decltype(definition)>;
-        QUORUM_TRY(auto agent, IdentifiedAgent<Definition>::try_from(std::move(definition)));
-        return InlineAgent{std::move(agent)};
+        using Identified = IdentifiedAgent<std::remove_cvref_t<decltype(definition)>>;
+        QUORUM_TRY(std::string id, Identified::identify(definition));
+        return InlineAgent{decltype(InlineAgent::value)(std::in_place_type<Identified>,
+                                                        std::move(id), std::move(definition))};
       },
       std::move(value));
 }
 
 Converted<Agent> AgentBase::convert() && {
   if (auto* bare = std::get_if<InlineAgentBase>(&value)) {
-    QUORUM_TRY(InlineAgent agent, std::move(*bare).convert());
-    return Agent{std::move(agent)};
+    auto agent = std::move(*bare).convert();
+    if (!agent.ok()) return base::err(std::move(agent).error());
+    return Agent{std::move(agent).value()};
   }
   auto& stored = std::get<RemoteAgentBase>(value);
-  QUORUM_TRY(InlineAgent agent, std::move(stored.agent).convert());
-  return Agent{RemoteAgent{std::move(stored.description), std::move(agent)}};
+  auto agent = std::move(stored.agent).convert();
+  if (!agent.ok()) return base::err(std::move(agent).error());
+  return Agent{RemoteAgent{std::move(stored.description), std::move(agent).value()}};
 }
 
 }  // namespace agent::agent

@@ -4,6 +4,8 @@
 //
 // Definition provides prepare() (canonical form in place), validate() (the
 // first broken rule) and id() (content identifier of a prepared definition).
+// A validated agent is made in place from the identified definition, so the
+// definition is moved once.
 #pragma once
 
 #include <string>
@@ -25,13 +27,12 @@ struct IdentifiedAgent {
       record::fields(record::field<&IdentifiedAgent::id>("id"),
                      record::field<&IdentifiedAgent::base>("base").flatten());
 
-  // prepare, then validate (whose message ends the conversion, with no
-  // identifier computed), then id.
-  static base::Result<IdentifiedAgent, std::string> try_from(Definition definition) {
+  // Prepares `definition` in place, then validates it (whose message ends
+  // the conversion, with no identifier computed); its id when valid.
+  static base::Result<std::string, std::string> identify(Definition& definition) {
     definition.prepare();
     QUORUM_CHECK(definition.validate());
-    std::string id = definition.id();
-    return IdentifiedAgent{std::move(id), std::move(definition)};
+    return definition.id();
   }
 
   friend bool operator==(const IdentifiedAgent&, const IdentifiedAgent&) = default;

@@ -156,6 +156,7 @@ Converted<InlineSwarm> InlineSwarmBase::convert(const RemoteAgents* remote_agent
 
   References references(remote_agents);
   std::vector<Entry> entries;
+  entries.reserve(n);
   std::unordered_map<std::string, size_t> entry_of;
   uint64_t total = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -207,19 +208,24 @@ Converted<InlineSwarm> InlineSwarmBase::convert(const RemoteAgents* remote_agent
     return base::err(std::string("`swarm.agents` must contain between 1 and 128 total LLMs"));
   }
 
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.full_id < b.full_id; });
+  // The order of the merged members, by full identifier; each member is
+  // then moved once, into place, rather than shuffled by the sort.
+  std::vector<size_t> order(entries.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return entries[a].full_id < entries[b].full_id; });
 
   InlineSwarm out;
   std::vector<std::pair<std::string_view, uint64_t>> identified;
   identified.reserve(entries.size());
-  for (const Entry& e : entries) identified.emplace_back(e.full_id, e.record.count);
+  for (size_t i : order) identified.emplace_back(entries[i].full_id, entries[i].record.count);
   out.id = swarm_id(identified);
 
   std::vector<weights::WeightsEntry> weight_entries;
   weight_entries.reserve(entries.size());
   out.agents.reserve(entries.size());
-  for (Entry& e : entries) {
+  for (size_t i : order) {
+    Entry& e = entries[i];
     // Every count lies in 1..kMaxTotal here, so the division cannot fail.
     auto mean = e.weighted.div(Decimal::from_u64(e.record.count));
     if (!mean.ok()) QUORUM_FAULT("swarm: weighted mean failed");

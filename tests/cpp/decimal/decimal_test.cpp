@@ -103,6 +103,14 @@ TEST(Arithmetic, Table) {
       {Op::kDiv, "1", "0", "Division by zero"},
       {Op::kDiv, "0", "0.0", "Division by zero"},
       {Op::kDiv, "0", "7", "0"},
+      // Divisors (after aligning scales) on either side of 2^64 are divided
+      // differently; the quotients follow the same rules.
+      {Op::kDiv, "1", "18446744073709551615", "0.0000000000000000000542101086"},
+      {Op::kDiv, "1", "18446744073709551616", "0.0000000000000000000542101086"},
+      {Op::kDiv, kMax, "18446744073709551615", "4294967296.0000000002328306436"},
+      {Op::kDiv, "12345678901234567890.123", "7", "1763668414462081127.1604285714"},
+      {Op::kDiv, "0.5", "3", "0.1666666666666666666666666667"},
+      {Op::kDiv, "2.5", "0.000000000000000001", "2500000000000000000"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(apply(c.op, c.a, c.b), c.expected)

@@ -78,6 +78,72 @@ TEST(WriteStringTest, Escapes) {
   }
 }
 
+// The escapes byte by byte, to check the block-wise writer against.
+std::string escaped_bytewise(std::string_view s) {
+  std::string out = "\"";
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (c < 0x20) {
+          const char hex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 0xF];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// Texts are written in blocks of 16, 8 and 4 bytes and in slices of 4096:
+// every length around those sizes, with one byte that needs an escape at each
+// position (and none), must come out as the byte-wise escapes.
+TEST(WriteStringTest, EveryLengthAndEscapePosition) {
+  const char specials[] = {'"', '\\', '\n', '\x01', '\x1F', '\0'};
+  for (size_t length = 0; length <= 40; ++length) {
+    for (size_t at = 0; at <= length; ++at) {
+      for (const char special : specials) {
+        std::string input(length, 'a');
+        // Bytes just past the escapable range must stay plain.
+        for (size_t i = 0; i < length; i += 3) input[i] = (i % 2) ? ' ' : '\x7F';
+        if (at < length) input[at] = special;
+        std::string out = "x";
+        write_string(input, out);
+        ASSERT_EQ(out, "x" + escaped_bytewise(input)) << "length " << length << " at " << at;
+      }
+    }
+  }
+  std::string long_text;
+  for (size_t i = 0; i < 3 * 4096 + 7; ++i) long_text += static_cast<char>(i % 97);
+  std::string out;
+  write_string(long_text, out);
+  EXPECT_EQ(out, escaped_bytewise(long_text));
+}
+
 TEST(WriteCompactTest, Scalars) {
   const std::pair<Value, std::string> cases[] = {
       {Value(), "null"},
