@@ -375,6 +375,15 @@ struct Traits<E> {
 // ---------------------------------------------------------------------------
 // Unions.
 
+// A heap box (value_traits.hpp); an untagged union looks at a boxed
+// alternative as the value it holds.
+template <class T>
+class Box;
+template <class T>
+inline constexpr bool kIsBox = false;
+template <class T>
+inline constexpr bool kIsBox<Box<T>> = true;
+
 namespace detail {
 
 template <class V, size_t I = 0>
@@ -447,7 +456,9 @@ constexpr UnionKind union_kind() {
 // `pending`: set when the look raised an exception that must reach the caller.
 template <class Alt>
 bool worth_trying(Source& s, std::string_view discriminator, bool& pending) {
-  if constexpr (Record<Alt>) {
+  if constexpr (kIsBox<Alt>) {
+    return worth_trying<typename Alt::element_type>(s, discriminator, pending);
+  } else if constexpr (Record<Alt>) {
     bool worth = true;
     bool looking = true;
     for_each(Alt::fields, [&](auto, const auto& f) {

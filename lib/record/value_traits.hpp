@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bitset>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -244,17 +245,24 @@ struct Traits<Map<V>> {
   }
 };
 
-// A value held on the heap, for a record that contains a record of its own
-// type (a schema's item schema). Copies are deep, so the holder stays a plain
-// value; reading and writing are those of T.
+// A value held on the heap: for a record that contains a record of its own
+// type (a schema's item schema), or a large union alternative that would
+// otherwise widen every value of its union. Copies are deep, so the holder
+// stays a plain value; reading, writing and comparing are those of T.
 //
-// Invariant: holds a T except after being moved from; a moved-from box may
-// only be assigned to, copied or destroyed.
+// An empty box (made by default, or moved from) holds no allocation and reads
+// as T{}; the first change through a non-const access allocates. A union
+// reader makes an empty value for every value it reads, so an empty box must
+// cost nothing.
 template <class T>
 class Box {
  public:
-  Box() : p_(std::make_unique<T>()) {}
-  explicit Box(T v) : p_(std::make_unique<T>(std::move(v))) {}
+  using element_type = T;
+
+  Box() noexcept = default;
+  // Implicit, so that a union holding a boxed alternative is made from a T
+  // as it was before the box.
+  Box(T v) : p_(std::make_unique<T>(std::move(v))) {}  // NOLINT(google-explicit-constructor)
   Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
   Box(Box&&) noexcept = default;
   Box& operator=(const Box& o) {
@@ -264,12 +272,24 @@ class Box {
   Box& operator=(Box&&) noexcept = default;
   ~Box() = default;
 
-  T& operator*() { return *p_; }
-  const T& operator*() const { return *p_; }
-  T* operator->() { return p_.get(); }
-  const T* operator->() const { return p_.get(); }
+  T& operator*() {
+    if (!p_) p_ = std::make_unique<T>();
+    return *p_;
+  }
+  const T& operator*() const { return p_ ? *p_ : empty(); }
+  T* operator->() { return &**this; }
+  const T* operator->() const { return &**this; }
+
+  friend bool operator==(const Box& a, const Box& b) requires std::equality_comparable<T> {
+    return *a == *b;
+  }
 
  private:
+  static const T& empty() {
+    static const T value{};
+    return value;
+  }
+
   std::unique_ptr<T> p_;
 };
 

@@ -77,8 +77,9 @@ bool within(const NumberInputSchema& schema, double x) {
 
 bool is_part(const InputValue& value, PartKind a, PartKind b) {
   const auto* part =
-      std::get_if<agent::completions::message::rich_content::RichContentPart>(&value.value);
-  return part && (part->kind() == a || part->kind() == b);
+      std::get_if<record::Box<agent::completions::message::rich_content::RichContentPart>>(
+          &value.value);
+  return part && ((*part)->kind() == a || (*part)->kind() == b);
 }
 
 }  // namespace

@@ -48,8 +48,10 @@ struct InputValue {
     kBoolean
   };
 
-  std::variant<agent::completions::message::rich_content::RichContentPart, Object, Array,
-               std::string, int64_t, double, bool>
+  // The content part is boxed: held inline it would widen every value of the
+  // tree several times over.
+  std::variant<record::Box<agent::completions::message::rich_content::RichContentPart>, Object,
+               Array, std::string, int64_t, double, bool>
       value;
 
   static constexpr auto union_form = record::untagged<7>("InputValue");

@@ -249,7 +249,7 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int
       return InputValue{std::move(out)};
     }
     case Kind::kRichContentPart:
-      return InputValue{std::move(std::get<RichContentPart>(e.value))};
+      return InputValue{std::move(std::get<record::Box<RichContentPart>>(e.value))};
     case Kind::kString:
       return InputValue{std::move(std::get<std::string>(e.value))};
     case Kind::kInteger:
@@ -294,7 +294,7 @@ InputValueExpression InputValueExpression::literal(const InputValue& v) {
       return InputValueExpression{std::move(out)};
     }
     case Kind::kRichContentPart:
-      return InputValueExpression{std::get<RichContentPart>(v.value)};
+      return InputValueExpression{std::get<record::Box<RichContentPart>>(v.value)};
     case Kind::kString:
       return InputValueExpression{std::get<std::string>(v.value)};
     case Kind::kInteger:
@@ -480,7 +480,7 @@ struct InputFromStarlark {
     if (!is_part) return false;
     auto part = from_starlark<RichContentPart>(v);
     if (!part.ok()) return false;
-    out.value.template emplace<RichContentPart>(std::move(part).value());
+    out.value.template emplace<record::Box<RichContentPart>>(std::move(part).value());
     return true;
   }
 

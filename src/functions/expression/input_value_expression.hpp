@@ -24,8 +24,10 @@ struct InputValueExpression {
   using Array = std::vector<Slot>;
   using Kind = InputValue::Kind;  // the same seven kinds, in the same order
 
-  std::variant<agent::completions::message::rich_content::RichContentPart, Object, Array,
-               std::string, int64_t, double, bool>
+  // The content part is boxed: held inline it would widen every value of the
+  // tree several times over.
+  std::variant<record::Box<agent::completions::message::rich_content::RichContentPart>, Object,
+               Array, std::string, int64_t, double, bool>
       value;
   static constexpr auto union_form = record::untagged<7>("InputValueExpression");
 

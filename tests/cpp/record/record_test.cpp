@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "lib/json/parse.hpp"
 #include "tests/cpp/record_tables.hpp"
 
@@ -353,6 +355,51 @@ TEST(Record, UntaggedPassesOverAlternativeMissingAFlattenedField) {
     EXPECT_EQ(round_trip<BoxOrNamed>(row.input), row.expected) << row.input;
     EXPECT_EQ(size_reads, row.index_reads) << row.input;
   }
+}
+
+// A boxed alternative reads, writes and is passed over as the value it holds.
+struct BoxedCatOrNamed {
+  std::variant<record::Box<Cat>, Named> value;
+  static constexpr auto union_form = record::untagged<2>("BoxedCatOrNamed");
+};
+
+TEST(Record, BoxedUntaggedAlternative) {
+  struct Row {
+    std::string_view input;
+    std::string_view expected;
+    int size_reads;
+  };
+  const Row rows[] = {
+      {R"({"kind":"cat","size":3})", R"({"kind":"cat","size":3})", 1},
+      // No `kind`: the cat is not tried.
+      {R"({"size":3,"name":"n"})", R"({"name":"n"})", 0},
+      {R"({"size":3})", "error: data did not match any variant of untagged enum BoxedCatOrNamed",
+       0},
+  };
+  for (const auto& row : rows) {
+    size_reads = 0;
+    EXPECT_EQ(round_trip<BoxedCatOrNamed>(row.input), row.expected) << row.input;
+    EXPECT_EQ(size_reads, row.size_reads) << row.input;
+  }
+}
+
+// An empty box (made by default or moved from) reads as a default value;
+// copies are deep.
+TEST(Record, BoxValueSemantics) {
+  EXPECT_EQ(record::to_json(BoxedCatOrNamed{}), R"({"kind":"cat","size":0})");
+  record::Box<std::string> a;
+  record::Box<std::string> b;
+  EXPECT_TRUE(a == b);
+  *b = "x";
+  EXPECT_FALSE(a == b);
+  a = b;
+  b->push_back('y');
+  EXPECT_EQ(*a, "x");
+  EXPECT_EQ(*b, "xy");
+  record::Box<std::string> moved = std::move(b);
+  EXPECT_EQ(*moved, "xy");
+  EXPECT_TRUE(std::as_const(b)->empty());  // NOLINT(bugprone-use-after-move)
+  EXPECT_TRUE(b == record::Box<std::string>());
 }
 
 TEST(Record, WritesToValueAndMaps) {
