@@ -196,4 +196,24 @@ record::Probe JmespathSource::probe(std::string_view name,
   return accept(value) ? record::Probe::kAccepted : record::Probe::kRejected;
 }
 
+// The kind content_of gives the value; an integer's sign is left to the reader.
+record::Kinds JmespathSource::kinds() {
+  if (reads_as_none(v_)) return record::kind_bit(Content::Kind::kNone);
+  switch (v_.type()) {
+    case Type::kBool:
+      return record::kind_bit(Content::Kind::kBool);
+    case Type::kI64:
+    case Type::kU64:
+      return record::kIntegerKinds;
+    case Type::kF64:
+      return record::kind_bit(Content::Kind::kF64);
+    case Type::kString:
+      return record::kind_bit(Content::Kind::kString);
+    case Type::kArray:
+      return record::kind_bit(Content::Kind::kSeq);
+    default:
+      return record::kind_bit(Content::Kind::kMap);
+  }
+}
+
 }  // namespace functions::expression::jmespath_source

@@ -39,6 +39,7 @@ class JmespathSource final : public record::Source {
   }
   record::Probe probe(std::string_view name,
                       base::FunctionRef<bool(record::Source&)> accept) override;
+  record::Kinds kinds() override;
   bool lenient() const override { return false; }
 
  private:

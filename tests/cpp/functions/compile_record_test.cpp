@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "lib/jmespath/literal.hpp"
 #include "lib/json/parse.hpp"
 #include "src/functions/expression/input_value_expression.hpp"
+#include "src/functions/expression/jmespath_source.hpp"
 #include "tests/cpp/functions/test_support.hpp"
 
 namespace {
@@ -71,3 +73,18 @@ TEST(CompileRecord, EachFieldByItsPolicy) {
 }
 
 }  // namespace
+
+// A search result's stated kinds must hold the kind it reads as, or an
+// untagged union would pass over the alternative that reads it.
+TEST(JmespathSource, KindsHoldTheBufferedKind) {
+  for (const char* text : {"null", "true", "0", "7", "-7", "18446744073709551615", "1.5", "\"s\"",
+                           "[]", "[1, \"a\"]", "{}", "{\"a\": {\"b\": []}}"}) {
+    auto value = jmespath::parse_json(text);
+    ASSERT_TRUE(value.ok()) << text;
+    functions::expression::jmespath_source::JmespathSource source(*value);
+    auto buffered = source.buffer();
+    ASSERT_TRUE(buffered.ok()) << text;
+    EXPECT_NE(source.kinds() & record::kind_bit(buffered->kind()), 0) << text;
+    EXPECT_NE(source.kinds(), record::kAnyKind) << text;
+  }
+}
