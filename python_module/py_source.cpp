@@ -93,6 +93,17 @@ enum class Shape {
   kOther
 };
 
+// A module as its import would return it; once imported, it is taken from
+// sys.modules without running the import machinery for each object read.
+// Requires: `name` is a literal.
+PyRef imported(const char* name) {
+  PyObject* key = static_name(name);
+  if (!key) return PyRef();
+  PyRef module = PyRef::steal(PyImport_GetModule(key));
+  if (module || PyErr_Occurred()) return module;
+  return PyRef::steal(PyImport_ImportModule(name));
+}
+
 // The shape of an object that is none of the exact built-in types or their
 // subclasses: a dataclass, another mapping, a set, another sequence or
 // anything else. Returns kOther with an exception set when a check itself
@@ -113,15 +124,7 @@ Shape shape_by_protocol(PyObject* o, bool& failed) {
     failed = true;
     return Shape::kOther;
   }
-  // The module as imported: what the import would return, without running
-  // the import machinery for each object.
-  PyObject* abc_name = static_name("collections.abc");
-  if (!abc_name) {
-    failed = true;
-    return Shape::kOther;
-  }
-  PyRef abc = PyRef::steal(PyImport_GetModule(abc_name));
-  if (!abc && !PyErr_Occurred()) abc = PyRef::steal(PyImport_ImportModule("collections.abc"));
+  PyRef abc = imported("collections.abc");
   if (!abc) {
     failed = true;
     return Shape::kOther;
@@ -341,8 +344,9 @@ class Entries {
 
 class PyPairsAccess final : public record::MapAccess {
  public:
-  PyPairsAccess(const Entries& entries, const PySource& parent)
-      : entries_(entries), parent_(parent) {}
+  // `charged`: the entries were charged to the read's budget when collected.
+  PyPairsAccess(const Entries& entries, const PySource& parent, bool charged)
+      : entries_(entries), parent_(parent), charged_(charged) {}
   size_t size() const override { return entries_.size(); }
   Result<bool> next(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
     if (i_ >= entries_.size()) return false;
@@ -351,7 +355,7 @@ class PyPairsAccess final : public record::MapAccess {
     Status st = ok();
     std::string_view text = utf8_view(k.get(), st);
     QUORUM_CHECK(std::move(st));
-    QUORUM_CHECK(parent_.budget().take_value());
+    if (!charged_) QUORUM_CHECK(parent_.budget().take_value());
     QUORUM_CHECK(parent_.budget().take_bytes(text.size()));
     record::Key key{record::Key::Kind::kStr, text, 0};
     PySource s(v.get(), parent_.depth() + 1, &parent_.budget());
@@ -362,14 +366,15 @@ class PyPairsAccess final : public record::MapAccess {
  private:
   const Entries& entries_;
   const PySource& parent_;
+  bool charged_;
   size_t i_ = 0;
 };
 
 // Collects the entries of a dict, mapping or dataclass instance. Each
-// entry of a mapping or dataclass is charged to `budget` as it is
-// collected, beyond the value that reading it takes (kProtocolItemValues).
+// entry of a mapping or dataclass is charged to `budget` as it is collected
+// (kProtocolItemValues), so that an endless one cannot fill memory; a
+// dict's entries are charged as they are read.
 Status collect_entries(PyObject* o, Shape shape, Entries& out, ReadBudget& budget) {
-  constexpr uint64_t kCollected = kProtocolItemValues - 1;
   if (shape == Shape::kDict) {
     // Snapshot first: reading values may run user code that changes the dict.
     out.reserve(static_cast<size_t>(PyDict_Size(o)));
@@ -381,7 +386,7 @@ Status collect_entries(PyObject* o, Shape shape, Entries& out, ReadBudget& budge
   if (shape == Shape::kDataclass) {
     // dataclasses.fields() gives the true fields in declaration order;
     // __dataclass_fields__ also lists ClassVar and InitVar pseudo-fields.
-    PyRef module = PyRef::steal(PyImport_ImportModule("dataclasses"));
+    PyRef module = imported("dataclasses");
     if (!module) return python_failure();
     PyRef fields = PyRef::steal(PyObject_CallMethod(module.get(), "fields", "O", o));
     if (!fields) return python_failure();
@@ -393,7 +398,7 @@ Status collect_entries(PyObject* o, Shape shape, Entries& out, ReadBudget& budge
       if (!name) return python_failure();
       PyRef v = PyRef::steal(PyObject_GetAttr(o, name.get()));
       if (!v) return python_failure();
-      QUORUM_CHECK(budget.take_values(kCollected));
+      QUORUM_CHECK(budget.take_values(kProtocolItemValues));
       out.emplace_back(std::move(name), std::move(v));
     }
     return ok();
@@ -414,7 +419,7 @@ Status collect_entries(PyObject* o, Shape shape, Entries& out, ReadBudget& budge
     }
     PyRef v = PyRef::steal(PyObject_GetItem(o, k.get()));
     if (!v) return python_failure();
-    QUORUM_CHECK(budget.take_values(kCollected));
+    QUORUM_CHECK(budget.take_values(kProtocolItemValues));
     out.emplace_back(std::move(k), std::move(v));
   }
   return ok();
@@ -497,7 +502,7 @@ Status PySource::read_any(record::Visitor& v) {
       if (shape != Shape::kDict) QUORUM_CHECK(budget_->take_values(kProtocolContainerValues));
       Entries entries;
       QUORUM_CHECK(collect_entries(obj_, shape, entries, *budget_));
-      PyPairsAccess map(entries, *this);
+      PyPairsAccess map(entries, *this, shape != Shape::kDict);
       return v.visit_map(map);
     }
     case Shape::kSet: {
