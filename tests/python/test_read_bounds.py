@@ -1,10 +1,12 @@
 """Bounds on one read of a Python object: size, laziness, re-entry, interrupts."""
 import collections.abc
 import dataclasses
+import gc
 import itertools
 import sys
 import time
 import types
+import weakref
 
 import pytest
 
@@ -224,9 +226,13 @@ class EndlessMapping(collections.abc.Mapping):
         return 1 << 40
 
 
-def test_endless_mappings_end_at_the_bound(quick):
+def test_endless_mappings_end_at_the_bound(time_limit):
+    # A million keys are made and held before the bound is reached, most of
+    # the time in the mapping's own code: a generous bound.
+    start = time.perf_counter()
     with pytest.raises(ValueError, match="value too large: more than 2097152 values"):
         testing.compact_json(EndlessMapping())
+    assert time.perf_counter() - start < time_limit(3.0)
 
 
 def test_each_object_reports_its_own_class():
@@ -263,3 +269,14 @@ def test_a_class_changed_between_calls_reads_as_changed():
         testing.compact_json([Late(), Late()])
     collections.abc.Mapping.register(Late)
     assert testing.compact_json([Late(), Late()]) == b"[{},{}]"
+
+
+def test_classes_read_are_not_kept_after_the_call():
+    class Short(TinySequence):
+        pass
+
+    testing.compact_json([Short(), Short()])
+    gone = weakref.ref(Short)
+    del Short
+    gc.collect()
+    assert gone() is None
