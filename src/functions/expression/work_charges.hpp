@@ -41,11 +41,12 @@ inline void charge_values(uint64_t values, uint64_t bytes) {
   base::CallBudget::charge_current(values * kPerValue + bytes * kPerByte);
 }
 
-inline void charge_result(uint64_t values, uint64_t bytes) {
-  base::CallBudget::charge_current(values * kPerResultValue + bytes * kPerByte);
+// These return false once the budget is spent: the work they charge runs no
+// engine, so nothing else would stop it (a search result is read back after
+// the search's last step, and is charged before that starts).
+inline bool charge_result(uint64_t values, uint64_t bytes) {
+  return base::CallBudget::charge_current(values * kPerResultValue + bytes * kPerByte);
 }
-// These two return false once the budget is spent: the work they charge
-// runs no engine, so nothing else would stop it.
 inline bool charge_decimal_ops(uint64_t ops) {
   return base::CallBudget::charge_current(ops * kPerDecimalOp);
 }
