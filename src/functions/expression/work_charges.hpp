@@ -16,7 +16,9 @@
 namespace functions::expression::work_charges {
 
 // One evaluation's fixed cost: the context, engine state, parse-cache lookup.
-inline constexpr uint64_t kPerEvaluation = 5'000;
+// Measured with a cached context: about 400 ns for a search, 1,500 ns for a
+// program run.
+inline constexpr uint64_t kPerEvaluation = 2'000;
 // Parsing one byte of a program that no cache holds.
 inline constexpr uint64_t kPerParsedByte = 16;
 // Building or converting one value, and one byte of its text.
