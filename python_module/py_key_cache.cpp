@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "python_module/py_ref.hpp"
@@ -89,10 +90,44 @@ PyObject* cached(Slot* table, std::string_view text) {
   return str;
 }
 
+// Longer texts: a result often repeats one (a description, an item's text
+// copied into many tasks), and decoding it is dearer than comparing it. The
+// table is smaller and its slot is chosen by the middle of the text as well.
+constexpr int kLongSlotBits = 8;
+
+struct LongSlot {
+  PyRef str;
+  std::string text;
+};
+
+LongSlot* long_text_table() {
+  static LongSlot* const slots = new LongSlot[size_t{1} << kLongSlotBits];
+  return slots;
+}
+
+// Requires: kMaxKeyBytes < text.size() <= kMaxLongTextBytes.
+PyObject* cached_long(std::string_view text) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  uint64_t h = (load8(p) * 0x9E3779B97F4A7C15ull) ^ (load8(p + n / 2) * 0xC2B2AE3D27D4EB4Full) ^
+               (load8(p + n - 8) * 0x165667B19E3779F9ull) ^ n;
+  h *= 0x27D4EB2F165667C5ull;
+  LongSlot& slot = long_text_table()[h >> (64 - kLongSlotBits)];
+  if (slot.str && slot.text == text) return Py_NewRef(slot.str.get());
+  PyObject* str = decode(text);
+  if (!str) return nullptr;
+  slot.str = PyRef::borrow(str);
+  slot.text.assign(text);
+  return str;
+}
+
 }  // namespace
 
 PyObject* cached_key(std::string_view key) { return cached(key_table(), key); }
 
-PyObject* cached_text(std::string_view text) { return cached(text_table(), text); }
+PyObject* cached_text(std::string_view text) {
+  if (text.size() > kMaxKeyBytes && text.size() <= kMaxLongTextBytes) return cached_long(text);
+  return cached(text_table(), text);
+}
 
 }  // namespace pymod

@@ -10,8 +10,9 @@
 //
 // Each cache is direct-mapped and fixed in size: a text evicts whatever
 // shared its slot, so hostile sets of texts cost at most one decode each, as
-// without the cache, and never more memory than the table. Only texts of at
-// most kMaxKeyBytes bytes are cached.
+// without the cache, and never more memory than the table. Only keys of at
+// most kMaxKeyBytes bytes are cached, and texts of at most kMaxLongTextBytes
+// (the longer ones in a smaller table of their own).
 //
 // Invariant: every occupied slot holds a new reference to an exact str
 // whose UTF-8 bytes are the slot's text. The objects are immutable and
@@ -28,6 +29,7 @@
 namespace pymod {
 
 inline constexpr size_t kMaxKeyBytes = 32;
+inline constexpr size_t kMaxLongTextBytes = 256;
 
 // A new reference to the str of `key` (valid UTF-8), or nullptr with an
 // exception set.

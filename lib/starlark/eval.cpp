@@ -73,6 +73,13 @@ void Evaluation::set_global(std::string_view name, Value value) {
   global_values_.push_back(value);
 }
 
+void Evaluation::set_prepared_globals(std::span<const Value> values) {
+  if (!prepared_ || values.size() != prepared_->global_count()) {
+    QUORUM_FAULT("Evaluation: the globals set differ from the prepared program's");
+  }
+  global_values_.assign(values.begin(), values.end());
+}
+
 base::Result<Value, Failure> Evaluation::run() {
   if (prepared_) return run_parsed(shared_globals());
   // The shared globals are built only once a program has parsed.

@@ -96,6 +96,11 @@ class Evaluation {
   // A module global, visible to the program under `name`. Setting a name
   // again replaces its value. Requires: before run().
   void set_global(std::string_view name, Value value);
+  // The globals of a prepared program at once, one value per name in its
+  // order, without looking names up. Requires: made from a PreparedProgram
+  // of values.size() names; before run().
+  void set_prepared_globals(std::span<const Value> values);
+  bool prepared() const { return prepared_ != nullptr; }
 
   // Parses and runs the program against the shared globals, or against
   // `universe` (tests). Requires: called once.

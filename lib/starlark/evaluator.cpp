@@ -9,10 +9,18 @@
 
 namespace starlark {
 
+namespace {
+// Most programs are one expression with a handful of top-level locals, and
+// an evaluation makes its own stack: the first block is small, so that
+// making it costs little; blocks after it are larger.
+constexpr size_t kFirstChunk = 32;
+constexpr size_t kNextChunk = 256;
+}  // namespace
+
 template <class T>
 T* ChunkStack<T>::push_chunk(size_t n) {
   if (chunks_.empty()) {
-    size_t size = std::max<size_t>(256, n);
+    size_t size = std::max<size_t>(kFirstChunk, n);
     chunks_.push_back(Chunk{std::make_unique<T[]>(size), size, 0});
     current_ = 0;
   }
@@ -20,7 +28,7 @@ T* ChunkStack<T>::push_chunk(size_t n) {
   if (c->used + n > c->size) {
     ++current_;
     if (current_ == chunks_.size()) {
-      size_t size = std::max<size_t>(256, n);
+      size_t size = std::max<size_t>(kNextChunk, n);
       chunks_.push_back(Chunk{std::make_unique<T[]>(size), size, 0});
     } else if (chunks_[current_].size < n) {
       chunks_[current_] = Chunk{std::make_unique<T[]>(n), n, 0};

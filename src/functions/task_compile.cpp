@@ -31,6 +31,13 @@ Compiled<std::vector<Out>> compile_list(WithExpression<std::vector<WithExpressio
   out.reserve(items.value().size());
   std::vector<Item> yielded;
   for (WithExpression<Item>& item : items.value()) {
+    // A literal item is the one item it yields.
+    if (!item.is_expression()) {
+      auto compiled = std::move(std::get<1>(item.value)).compile(params);
+      if (!compiled.ok()) return base::err(std::move(compiled).error());
+      out.push_back(std::move(compiled).value());
+      continue;
+    }
     auto some = ex::compile_one_or_many(std::move(item), params);
     if (!some.ok()) return base::err(std::move(some).error());
     yielded.clear();

@@ -238,8 +238,10 @@ def test_memory_exhausted_on_a_new_thread_raises_memory_error():
 def test_results_keep_the_collector_state_and_every_key():
     # Keys and texts empty, non-ASCII, longer than the cached ones, and more
     # of them than the caches hold, written twice so that the second finds
-    # them cached; the collector is left as the caller had it.
+    # them cached; long texts that differ only in the middle, at the longest
+    # cached length and past it; the collector is left as the caller had it.
     keys = ["", "é", "k" * 33, "k" * 32] + [f"key{i}" for i in range(3000)]
+    keys += [f"{'<' * 60}{i:04d}{'>' * 60}" for i in range(600)] + ["é" * 100, "t" * 256, "t" * 257]
     message = {k: [i, k] for i, k in enumerate(keys)}
     given = {"id": "c", "created": 1, "messages": [], "object": "agent.completion.chunk",
              "upstream": "mock", "error": {"code": 500, "message": message}}

@@ -49,7 +49,11 @@ base::Result<::starlark::Value, ::starlark::Failure> run_with(::starlark::Evalua
       optional_int(ev, params.depth),
       optional_str(ev, params.name),
       optional_str(ev, params.spec)};
-  for (size_t i = 0; i < kNames.size(); ++i) ev.set_global(kNames[i], values[i]);
+  if (ev.prepared()) {
+    ev.set_prepared_globals(values);
+  } else {
+    for (size_t i = 0; i < kNames.size(); ++i) ev.set_global(kNames[i], values[i]);
+  }
   // Building the globals: the heap they take (whole blocks, 16 KiB at least)
   // at half a unit per byte, about what setting up an evaluation costs.
   work_charges::charge_values(0, ev.heap().used() / 2);
