@@ -12,6 +12,7 @@
 #pragma once
 
 #include "python_module/python.hpp"
+#include "python_module/type_shapes.hpp"
 
 namespace pymod {
 
@@ -31,14 +32,17 @@ class CallDepth {
   }
   ~CallDepth() {
     if (!entered_) return;
-    --depth();
     Py_LeaveRecursiveCall();
+    // What the call remembered of the types it read is let go at its end.
+    if (--depth() == 0) type_shapes::forget_all();
   }
   CallDepth(const CallDepth&) = delete;
   CallDepth& operator=(const CallDepth&) = delete;
 
   // False with RecursionError set when the call must not proceed.
   bool entered() const { return entered_; }
+  // Whether a call into the module is running on this thread.
+  static bool inside() { return depth() > 0; }
 
  private:
   static int& depth() {

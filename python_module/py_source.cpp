@@ -11,6 +11,7 @@
 #include "python_module/py_content_view.hpp"
 #include "python_module/py_ref.hpp"
 #include "python_module/static_names.hpp"
+#include "python_module/type_shapes.hpp"
 
 namespace pymod {
 
@@ -92,25 +93,22 @@ enum class Shape {
   kOther
 };
 
-// Returns kOther with an exception set when a check itself fails.
-Shape shape_of(PyObject* o, bool& failed) {
-  failed = false;
-  // Exact built-in types by their type pointer first: the checks below are
-  // calls under the limited API.
-  const PyTypeObject* type = Py_TYPE(o);
-  if (type == &PyUnicode_Type) return Shape::kStr;
-  if (type == &PyDict_Type) return Shape::kDict;
-  if (type == &PyLong_Type) return Shape::kInt;
-  if (type == &PyList_Type || type == &PyTuple_Type) return Shape::kSeq;
-  if (type == &PyFloat_Type) return Shape::kFloat;
-  if (o == Py_None) return Shape::kNone;
-  if (PyBool_Check(o)) return Shape::kBool;
-  if (PyLong_Check(o)) return Shape::kInt;
-  if (PyFloat_Check(o)) return Shape::kFloat;
-  if (PyUnicode_Check(o)) return Shape::kStr;
-  if (PyBytes_Check(o)) return Shape::kBytes;
-  if (PyDict_Check(o)) return Shape::kDict;
-  if (PyList_Check(o) || PyTuple_Check(o)) return Shape::kSeq;
+// A module as its import would return it; once imported, it is taken from
+// sys.modules without running the import machinery for each object read.
+// Requires: `name` is a literal.
+PyRef imported(const char* name) {
+  PyObject* key = static_name(name);
+  if (!key) return PyRef();
+  PyRef module = PyRef::steal(PyImport_GetModule(key));
+  if (module || PyErr_Occurred()) return module;
+  return PyRef::steal(PyImport_ImportModule(name));
+}
+
+// The shape of an object that is none of the exact built-in types or their
+// subclasses: a dataclass, another mapping, a set, another sequence or
+// anything else. Returns kOther with an exception set when a check itself
+// fails.
+Shape shape_by_protocol(PyObject* o, bool& failed) {
   // Looked up rather than asked with hasattr(), which would swallow a
   // KeyboardInterrupt raised by a metaclass; an ordinary failure reads as
   // absent, as hasattr() has it.
@@ -126,7 +124,7 @@ Shape shape_of(PyObject* o, bool& failed) {
     failed = true;
     return Shape::kOther;
   }
-  PyRef abc = PyRef::steal(PyImport_ImportModule("collections.abc"));
+  PyRef abc = imported("collections.abc");
   if (!abc) {
     failed = true;
     return Shape::kOther;
@@ -145,6 +143,90 @@ Shape shape_of(PyObject* o, bool& failed) {
   if (PyAnySet_Check(o)) return Shape::kSet;
   if (PySequence_Check(o)) return Shape::kSeq;
   return Shape::kOther;
+}
+
+// The interpreter's own attribute lookup of classes.
+getattrofunc type_getattro() {
+  static const auto f =
+      reinterpret_cast<getattrofunc>(PyType_GetSlot(&PyType_Type, Py_tp_getattro));
+  return f;
+}
+
+// Whether `type`'s instances report it as their __class__: no class on its
+// MRO below object defines __class__, and attributes are looked up the
+// plain way. isinstance() asks an instance for its __class__, so only then
+// does an instance's shape follow from its type. Any failure answers false.
+bool class_is_honest(PyTypeObject* type) {
+  if (reinterpret_cast<getattrofunc>(PyType_GetSlot(type, Py_tp_getattro)) !=
+      PyObject_GenericGetAttr) {
+    return false;
+  }
+  PyObject* mro_name = static_name("__mro__");
+  PyObject* dict_name = static_name("__dict__");
+  PyObject* class_name = static_name("__class__");
+  if (!mro_name || !dict_name || !class_name) return false;
+  PyRef mro = PyRef::steal(type_getattro()(reinterpret_cast<PyObject*>(type), mro_name));
+  if (!mro || !PyTuple_Check(mro.get())) return false;
+  const Py_ssize_t n = PyTuple_Size(mro.get());
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    PyObject* cls = PyTuple_GetItem(mro.get(), i);
+    if (!PyType_Check(cls)) return false;
+    PyRef dict = PyRef::steal(type_getattro()(cls, dict_name));
+    if (!dict) return false;
+    const int has = PySequence_Contains(dict.get(), class_name);
+    if (has != 0) return has > 0 && cls == reinterpret_cast<PyObject*>(&PyBaseObject_Type);
+  }
+  return false;
+}
+
+// Whether every object of `type` has the shape `shape`, which one of them
+// was found to have: its class attributes are looked up the plain way (no
+// metaclass hook runs), and a shape that isinstance() told needs an honest
+// __class__. Leaves an exception set only when it is not an Exception
+// subclass.
+bool shape_follows_type(PyTypeObject* type, Shape shape) {
+  if (reinterpret_cast<getattrofunc>(PyType_GetSlot(Py_TYPE(type), Py_tp_getattro)) !=
+      type_getattro()) {
+    return false;
+  }
+  if (shape == Shape::kDataclass) return true;
+  const bool honest = class_is_honest(type);
+  clear_ordinary_error();
+  return honest;
+}
+
+// Returns kOther with an exception set when a check itself fails. `asked`,
+// when given, is set when the interpreter had to be asked (see
+// kAskedShapeValues).
+Shape shape_of(PyObject* o, bool& failed, bool* asked = nullptr) {
+  failed = false;
+  // Exact built-in types by their type pointer first: the checks below are
+  // calls under the limited API.
+  PyTypeObject* type = Py_TYPE(o);
+  if (type == &PyUnicode_Type) return Shape::kStr;
+  if (type == &PyDict_Type) return Shape::kDict;
+  if (type == &PyLong_Type) return Shape::kInt;
+  if (type == &PyList_Type || type == &PyTuple_Type) return Shape::kSeq;
+  if (type == &PyFloat_Type) return Shape::kFloat;
+  if (o == Py_None) return Shape::kNone;
+  if (PyBool_Check(o)) return Shape::kBool;
+  if (PyLong_Check(o)) return Shape::kInt;
+  if (PyFloat_Check(o)) return Shape::kFloat;
+  if (PyUnicode_Check(o)) return Shape::kStr;
+  if (PyBytes_Check(o)) return Shape::kBytes;
+  if (PyDict_Check(o)) return Shape::kDict;
+  if (PyList_Check(o) || PyTuple_Check(o)) return Shape::kSeq;
+  if (const auto known = type_shapes::find(type)) return static_cast<Shape>(*known);
+  if (asked) *asked = true;
+  const Shape shape = shape_by_protocol(o, failed);
+  if (failed || !type_shapes::has_room(type)) return shape;
+  if (shape_follows_type(type, shape)) {
+    type_shapes::remember(type, static_cast<uint8_t>(shape));
+  } else if (PyErr_Occurred()) {
+    failed = true;
+    return Shape::kOther;
+  }
+  return shape;
 }
 
 // Leaves an exception set only when user code run to tell the shape raised
@@ -202,8 +284,10 @@ Status invalid_type(PyObject* o, record::Expected expected) {
 // read before any later item is fetched.
 class PySeqAccess final : public record::SeqAccess {
  public:
-  PySeqAccess(PyObject* seq, PyObject* iter, size_t size, const PySource& parent)
-      : seq_(seq), iter_(iter), size_(size), parent_(parent) {}
+  // `item_values`: what each item counts towards the read's budget.
+  PySeqAccess(PyObject* seq, PyObject* iter, size_t size, const PySource& parent,
+              uint64_t item_values = 1)
+      : seq_(seq), iter_(iter), size_(size), parent_(parent), item_values_(item_values) {}
   size_t size() const override { return size_; }
   Result<bool> next(base::FunctionRef<Status(record::Source&)> item) override {
     if (i_ >= size_) return false;
@@ -213,7 +297,7 @@ class PySeqAccess final : public record::SeqAccess {
       if (iter_ && !PyErr_Occurred()) return false;
       return base::err(python_failure().error());
     }
-    QUORUM_CHECK(parent_.budget().take_value());
+    QUORUM_CHECK(parent_.budget().take_values(item_values_));
     PySource s(o.get(), parent_.depth() + 1, &parent_.budget());
     QUORUM_CHECK(item(s));
     return true;
@@ -224,6 +308,7 @@ class PySeqAccess final : public record::SeqAccess {
   PyObject* iter_;
   size_t size_;
   const PySource& parent_;
+  uint64_t item_values_;
   size_t i_ = 0;
 };
 
@@ -259,8 +344,9 @@ class Entries {
 
 class PyPairsAccess final : public record::MapAccess {
  public:
-  PyPairsAccess(const Entries& entries, const PySource& parent)
-      : entries_(entries), parent_(parent) {}
+  // `charged`: the entries were charged to the read's budget when collected.
+  PyPairsAccess(const Entries& entries, const PySource& parent, bool charged)
+      : entries_(entries), parent_(parent), charged_(charged) {}
   size_t size() const override { return entries_.size(); }
   Result<bool> next(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
     if (i_ >= entries_.size()) return false;
@@ -269,7 +355,7 @@ class PyPairsAccess final : public record::MapAccess {
     Status st = ok();
     std::string_view text = utf8_view(k.get(), st);
     QUORUM_CHECK(std::move(st));
-    QUORUM_CHECK(parent_.budget().take_value());
+    if (!charged_) QUORUM_CHECK(parent_.budget().take_value());
     QUORUM_CHECK(parent_.budget().take_bytes(text.size()));
     record::Key key{record::Key::Kind::kStr, text, 0};
     PySource s(v.get(), parent_.depth() + 1, &parent_.budget());
@@ -280,11 +366,15 @@ class PyPairsAccess final : public record::MapAccess {
  private:
   const Entries& entries_;
   const PySource& parent_;
+  bool charged_;
   size_t i_ = 0;
 };
 
-// Collects the entries of a dict, mapping or dataclass instance.
-Status collect_entries(PyObject* o, Shape shape, Entries& out) {
+// Collects the entries of a dict, mapping or dataclass instance. Each
+// entry of a mapping or dataclass is charged to `budget` as it is collected
+// (kProtocolItemValues), so that an endless one cannot fill memory; a
+// dict's entries are charged as they are read.
+Status collect_entries(PyObject* o, Shape shape, Entries& out, ReadBudget& budget) {
   if (shape == Shape::kDict) {
     // Snapshot first: reading values may run user code that changes the dict.
     out.reserve(static_cast<size_t>(PyDict_Size(o)));
@@ -296,7 +386,7 @@ Status collect_entries(PyObject* o, Shape shape, Entries& out) {
   if (shape == Shape::kDataclass) {
     // dataclasses.fields() gives the true fields in declaration order;
     // __dataclass_fields__ also lists ClassVar and InitVar pseudo-fields.
-    PyRef module = PyRef::steal(PyImport_ImportModule("dataclasses"));
+    PyRef module = imported("dataclasses");
     if (!module) return python_failure();
     PyRef fields = PyRef::steal(PyObject_CallMethod(module.get(), "fields", "O", o));
     if (!fields) return python_failure();
@@ -308,13 +398,15 @@ Status collect_entries(PyObject* o, Shape shape, Entries& out) {
       if (!name) return python_failure();
       PyRef v = PyRef::steal(PyObject_GetAttr(o, name.get()));
       if (!v) return python_failure();
+      QUORUM_CHECK(budget.take_values(kProtocolItemValues));
       out.emplace_back(std::move(name), std::move(v));
     }
     return ok();
   }
   // Another mapping: its keys in its own order, each value by item access.
   // Its __len__ is only its own claim; it bounds how many keys are taken,
-  // so an endless key iterator cannot run forever.
+  // and the read's budget bounds how many are held, so an endless key
+  // iterator cannot run forever or fill memory.
   Py_ssize_t n = PyObject_Size(o);
   if (n < 0) return python_failure();
   PyRef iter = PyRef::steal(PyObject_GetIter(o));
@@ -327,6 +419,7 @@ Status collect_entries(PyObject* o, Shape shape, Entries& out) {
     }
     PyRef v = PyRef::steal(PyObject_GetItem(o, k.get()));
     if (!v) return python_failure();
+    QUORUM_CHECK(budget.take_values(kProtocolItemValues));
     out.emplace_back(std::move(k), std::move(v));
   }
   return ok();
@@ -366,8 +459,10 @@ Status read_wide_int(PyObject* o, bool negative, record::Visitor& v) {
 Status PySource::read_any(record::Visitor& v) {
   if (depth_ > kMaxNesting) return too_deep();
   bool failed = false;
-  Shape shape = shape_of(obj_, failed);
+  bool asked = false;
+  Shape shape = shape_of(obj_, failed, &asked);
   if (failed) return python_failure();
+  if (asked) QUORUM_CHECK(budget_->take_values(kAskedShapeValues));
   switch (shape) {
     case Shape::kNone:
       return v.visit_none();
@@ -404,27 +499,33 @@ Status PySource::read_any(record::Visitor& v) {
     case Shape::kDict:
     case Shape::kDataclass:
     case Shape::kMapping: {
+      if (shape != Shape::kDict) QUORUM_CHECK(budget_->take_values(kProtocolContainerValues));
       Entries entries;
-      QUORUM_CHECK(collect_entries(obj_, shape, entries));
-      PyPairsAccess map(entries, *this);
+      QUORUM_CHECK(collect_entries(obj_, shape, entries, *budget_));
+      PyPairsAccess map(entries, *this, shape != Shape::kDict);
       return v.visit_map(map);
     }
     case Shape::kSet: {
+      QUORUM_CHECK(budget_->take_values(kProtocolContainerValues));
       Py_ssize_t n = PyObject_Size(obj_);
       if (n < 0) return python_failure();
       PyRef iter = PyRef::steal(PyObject_GetIter(obj_));
       if (!iter) return python_failure();
-      PySeqAccess seq(obj_, iter.get(), static_cast<size_t>(n), *this);
+      PySeqAccess seq(obj_, iter.get(), static_cast<size_t>(n), *this, kProtocolItemValues);
       return v.visit_seq(seq);
     }
     case Shape::kSeq: {
       // A list's or tuple's stored size, not a subclass's __len__; another
       // sequence's own claim, read lazily.
-      Py_ssize_t n = PyList_Check(obj_)    ? PyList_Size(obj_)
-                     : PyTuple_Check(obj_) ? PyTuple_Size(obj_)
-                                           : PyObject_Size(obj_);
+      if (PyList_Check(obj_) || PyTuple_Check(obj_)) {
+        const Py_ssize_t n = PyList_Check(obj_) ? PyList_Size(obj_) : PyTuple_Size(obj_);
+        PySeqAccess seq(obj_, nullptr, static_cast<size_t>(n), *this);
+        return v.visit_seq(seq);
+      }
+      QUORUM_CHECK(budget_->take_values(kProtocolContainerValues));
+      const Py_ssize_t n = PyObject_Size(obj_);
       if (n < 0) return python_failure();
-      PySeqAccess seq(obj_, nullptr, static_cast<size_t>(n), *this);
+      PySeqAccess seq(obj_, nullptr, static_cast<size_t>(n), *this, kProtocolItemValues);
       return v.visit_seq(seq);
     }
     case Shape::kOther:
@@ -532,7 +633,7 @@ Status PySource::read_enum(
   if (n < 0) return python_failure();
   if (n != 1) return fail(one_key);
   Entries entries;
-  QUORUM_CHECK(collect_entries(obj_, shape, entries));
+  QUORUM_CHECK(collect_entries(obj_, shape, entries, *budget_));
   if (entries.size() != 1) return fail(one_key);
   PyObject* key = entries[0].first.get();
   if (!PyUnicode_Check(key)) return fail("dict keys must have type str");

@@ -35,6 +35,18 @@ inline constexpr int kMaxNesting = 128;
 // Far above any real value, low enough that a read ends within a second.
 inline constexpr uint64_t kMaxReadValues = uint64_t{1} << 21;
 inline constexpr uint64_t kMaxReadBytes = uint64_t{1} << 28;
+// Objects read through Python's protocols rather than in place run
+// interpreter code (often the caller's own) for each object and each item,
+// at several times the cost of a plain value, so they count for more: a
+// container that is not a list, tuple, dict or str (a dataclass instance,
+// another mapping, a set, another sequence) counts as this many values...
+inline constexpr uint64_t kProtocolContainerValues = 8;
+// ...each of its items or entries as this many...
+inline constexpr uint64_t kProtocolItemValues = 2;
+// ...and an object whose kind the interpreter had to be asked (not told by
+// its type's flags or remembered for its type, python_module/type_shapes.hpp)
+// as this many more.
+inline constexpr uint64_t kAskedShapeValues = 16;
 
 // What is left of one read's allowance; shared by every source of the read.
 struct ReadBudget {
@@ -45,6 +57,12 @@ struct ReadBudget {
   record::Status take_value() {
     if (values == 0) return too_many_values();
     --values;
+    return record::ok();
+  }
+  // `n` values at once.
+  record::Status take_values(uint64_t n) {
+    if (n > values) return too_many_values();
+    values -= n;
     return record::ok();
   }
   // `n` more bytes of text (strings, keys, bytes).

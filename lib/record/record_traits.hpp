@@ -432,8 +432,6 @@ class TaggedVisitor final : public Visitor {
   bool any_identifier_;
 };
 
-// Whether an untagged union's alternative is worth trying on a value, by a
-// cheap look (Source::probe): a record is passed over when the value is a
 // The form of a union type; kUntagged for any other type too.
 template <class T>
 constexpr UnionKind union_kind() {
@@ -442,6 +440,48 @@ constexpr UnionKind union_kind() {
   } else {
     return UnionKind::kUntagged;
   }
+}
+
+// Calls `fn` with each name worth_trying<Alt> looks for as required: the
+// required own fields of a record (or of the record a box holds) and, the
+// same way, those of the records it holds flattened. False when Alt is no
+// record.
+template <class Alt, class Fn>
+constexpr bool for_each_required_name(Fn&& fn) {
+  if constexpr (kIsBox<Alt>) {
+    return for_each_required_name<typename Alt::element_type>(fn);
+  } else if constexpr (Record<Alt>) {
+    for_each(Alt::fields, [&](auto, const auto& f) {
+      using F = std::remove_cvref_t<decltype(f)>;
+      if (f.flattened()) {
+        if constexpr (!F::optional && Record<typename F::Value> &&
+                      std::is_same_v<typename F::PolicyType, UseTraits>) {
+          if (!(f.flags & kDefault)) for_each_required_name<typename F::Value>(fn);
+        }
+      } else if (f.required()) {
+        fn(f.name);
+      }
+    });
+    return true;
+  } else {
+    return false;
+  }
+}
+
+// Whether every alternative of the variant V is a record that requires
+// `name` (as above).
+template <class V>
+constexpr bool required_by_all(std::string_view name) {
+  return []<size_t... I>(std::string_view n, std::index_sequence<I...>) {
+    const auto requires_it = [n]<class Alt>(std::type_identity<Alt>) {
+      bool found = false;
+      const bool record =
+          for_each_required_name<Alt>([&](std::string_view r) { found = found || r == n; });
+      return record && found;
+    };
+    return (requires_it(std::type_identity<std::variant_alternative_t<I, V>>{}) && ...);
+  }
+  (name, std::make_index_sequence<std::variant_size_v<V>>{});
 }
 
 // Whether an untagged union's alternative is worth trying on a value, by a
@@ -453,15 +493,18 @@ constexpr UnionKind union_kind() {
 // tag; an externally tagged union unless the value is a map with an entry
 // under one of its variant names. Passing over is only a shortcut: the
 // alternative would fail to read.
+// A name that every alternative of the union requires is not looked for:
+// a value without it fits none of them, so the look tells no alternative
+// from another, and the read finds it missing all the same.
 // `pending`: set when the look raised an exception that must reach the caller.
-template <class Alt>
+template <class Alt, class Alternatives>
 bool worth_trying(Source& s, std::string_view discriminator, bool& pending) {
   if constexpr (kIsBox<Alt>) {
-    return worth_trying<typename Alt::element_type>(s, discriminator, pending);
+    return worth_trying<typename Alt::element_type, Alternatives>(s, discriminator, pending);
   } else if constexpr (Record<Alt>) {
     bool worth = true;
     bool looking = true;
-    for_each(Alt::fields, [&](auto, const auto& f) {
+    for_each(Alt::fields, [&](auto index, const auto& f) {
       using F = std::remove_cvref_t<decltype(f)>;
       if (!worth || !looking) return;
       if (f.flattened()) {
@@ -469,12 +512,17 @@ bool worth_trying(Source& s, std::string_view discriminator, bool& pending) {
         // record needs; then the look finds it and passes nothing over.
         if constexpr (!F::optional && Record<typename F::Value> &&
                       std::is_same_v<typename F::PolicyType, UseTraits>) {
-          if (!(f.flags & kDefault)) worth = worth_trying<typename F::Value>(s, {}, pending);
+          if (!(f.flags & kDefault)) {
+            worth = worth_trying<typename F::Value, Alternatives>(s, {}, pending);
+          }
         }
         return;
       }
       const bool decides = !discriminator.empty() && f.name == discriminator;
       if (!decides && !f.required()) return;
+      constexpr bool kShared =
+          required_by_all<Alternatives>(std::get<decltype(index)::value>(Alt::fields).name);
+      if (!decides && kShared) return;
       const Probe found = s.probe(f.name, [&](Source& value) {
         if (!decides) return true;
         if constexpr (F::optional) {
@@ -584,7 +632,7 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
       using Alt = std::variant_alternative_t<I, V>;
       bool pending = false;
       if ((accepted_kinds<Alt>() & kinds) != 0 &&
-          detail::worth_trying<Alt>(view, form.discriminator, pending)) {
+          detail::worth_trying<Alt, V>(view, form.discriminator, pending)) {
         Result<Alt> r = [&] {
           DroppedFailures dropped;
           return Traits<Alt>::read(view);

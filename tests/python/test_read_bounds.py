@@ -1,7 +1,10 @@
 """Bounds on one read of a Python object: size, laziness, re-entry, interrupts."""
 import collections.abc
+import dataclasses
+import itertools
 import sys
 import time
+import types
 
 import pytest
 
@@ -163,3 +166,100 @@ def test_dicts_changed_while_read_are_read_as_they_were():
     owner["a"] = Mutating(owner)
     owner["b"] = ["kept", "alive"]
     assert testing.compact_json(owner) == b'{"a":{"k":"v"},"b":["kept","alive"]}'
+
+
+class TinyMapping(collections.abc.Mapping):
+    def __getitem__(self, key):
+        raise KeyError(key)
+
+    def __iter__(self):
+        return iter(())
+
+    def __len__(self):
+        return 0
+
+
+class TinySequence:
+    def __getitem__(self, i):
+        raise IndexError(i)
+
+    def __len__(self):
+        return 0
+
+
+class Proxy(TinySequence):
+    """Defines __getattr__, so its kind is asked of the interpreter each time."""
+
+    def __getattr__(self, name):
+        raise AttributeError(name)
+
+
+@dataclasses.dataclass
+class Row:
+    a: object = None
+    b: object = None
+
+
+@pytest.mark.parametrize("item", [
+    frozenset(), set(), range(0), TinyMapping(), TinySequence(), Proxy(), Row(),
+    types.MappingProxyType({"a": 1}),
+], ids=lambda item: type(item).__name__)
+def test_objects_read_through_python_protocols_reach_the_bound_quickly(item, quick):
+    # Each of these costs far more than a plain value to read: a million of
+    # them must still end at the read bound within the second.
+    with pytest.raises(ValueError, match="value too large: more than 2097152 values"):
+        testing.compact_json([item] * (1 << 21))
+
+
+class EndlessMapping(collections.abc.Mapping):
+    """Claims a huge size and yields keys without end."""
+
+    def __getitem__(self, key):
+        return 1
+
+    def __iter__(self):
+        return ("k%d" % i for i in itertools.count())
+
+    def __len__(self):
+        return 1 << 40
+
+
+def test_endless_mappings_end_at_the_bound(quick):
+    with pytest.raises(ValueError, match="value too large: more than 2097152 values"):
+        testing.compact_json(EndlessMapping())
+
+
+def test_each_object_reports_its_own_class():
+    # isinstance() asks an object for its __class__: objects of one type that
+    # answer differently are each read by their own answer.
+    class Chameleon:
+        def __init__(self, mapping):
+            self.mapping = mapping
+
+        @property
+        def __class__(self):
+            return TinyMapping if self.mapping else Chameleon
+
+        def __len__(self):
+            return 0
+
+        def __iter__(self):
+            return iter(())
+
+    assert testing.compact_json([Chameleon(True)]) == b"[{}]"
+    with pytest.raises(ValueError, match="invalid type: `Chameleon` object"):
+        testing.compact_json([Chameleon(True), Chameleon(False)])
+
+
+def test_a_class_changed_between_calls_reads_as_changed():
+    class Late:
+        def __len__(self):
+            return 0
+
+        def __iter__(self):
+            return iter(())
+
+    with pytest.raises(ValueError, match="invalid type: `Late` object"):
+        testing.compact_json([Late(), Late()])
+    collections.abc.Mapping.register(Late)
+    assert testing.compact_json([Late(), Late()]) == b"[{},{}]"
