@@ -484,6 +484,49 @@ constexpr bool required_by_all(std::string_view name) {
   (name, std::make_index_sequence<std::variant_size_v<V>>{});
 }
 
+// The names every alternative of the variant V requires (as above), in the
+// first alternative's order.
+template <class V>
+constexpr auto shared_required_names() {
+  using First = std::variant_alternative_t<0, V>;
+  constexpr size_t kCount = [] {
+    size_t n = 0;
+    for_each_required_name<First>([&](std::string_view name) { n += required_by_all<V>(name); });
+    return n;
+  }();
+  std::array<std::string_view, kCount> out{};
+  size_t i = 0;
+  for_each_required_name<First>([&](std::string_view name) {
+    if (required_by_all<V>(name)) out[i++] = name;
+  });
+  return out;
+}
+
+// Whether a value may fit some alternative of the untagged union over V, by
+// a cheap look for the names they all require: a map without one fits none.
+// Each such name is looked for once here rather than once per alternative.
+// `pending`: set when the look raised an exception that must reach the caller.
+template <class V>
+bool has_shared_names(Source& s, bool& pending) {
+  static constexpr auto kNames = shared_required_names<V>();
+  for (std::string_view name : kNames) {
+    switch (s.probe(name, [](Source&) { return true; })) {
+      case Probe::kUnknown:
+      case Probe::kNotMap:
+        return true;
+      case Probe::kAbsent:
+        return false;
+      case Probe::kPending:
+        pending = true;
+        return false;
+      case Probe::kAccepted:
+      case Probe::kRejected:
+        break;
+    }
+  }
+  return true;
+}
+
 // Whether an untagged union's alternative is worth trying on a value, by a
 // cheap look (Source::probe): a record is passed over when the value is a
 // map that lacks one of its required own fields, or one of those of a record
@@ -494,8 +537,7 @@ constexpr bool required_by_all(std::string_view name) {
 // under one of its variant names. Passing over is only a shortcut: the
 // alternative would fail to read.
 // A name that every alternative of the union requires is not looked for:
-// a value without it fits none of them, so the look tells no alternative
-// from another, and the read finds it missing all the same.
+// has_shared_names() has looked for it once for all of them.
 // `pending`: set when the look raised an exception that must reach the caller.
 template <class Alt, class Alternatives>
 bool worth_trying(Source& s, std::string_view discriminator, bool& pending) {
@@ -628,6 +670,13 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
   // interpreter exception ends the tries early.
   template <size_t I = 0>
   static Status try_untagged(Source& view, Kinds kinds, V& out) {
+    if constexpr (I == 0) {
+      bool pending = false;
+      if (!detail::has_shared_names<V>(view, pending)) {
+        if (pending) return fail(Message::pending());
+        return fail(Message::no_untagged_match(form.type_name));
+      }
+    }
     if constexpr (I < std::variant_size_v<V>) {
       using Alt = std::variant_alternative_t<I, V>;
       bool pending = false;

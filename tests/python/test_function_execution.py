@@ -155,6 +155,19 @@ def test_task_entry_kinds_and_errors():
         q.function_execution_chunk_normalized(execution([deep]))
 
 
+@pytest.mark.parametrize("name", ["index", "task_index", "task_path", "id", "created", "object"])
+def test_entry_without_a_name_both_kinds_require(name):
+    # Such a name tells neither kind from the other, so no look for it passes
+    # a kind over before reading: each kind is read, and fails on it.
+    nested = function_task(0, tasks=[vector_task(0, completions=[agent_chunk(index=0)])])
+    for entry in (nested, vector_task(1)):
+        del entry[name]
+        with pytest.raises(ValueError, match=f"^{UNION_CHUNK}$"):
+            q.function_execution_chunk_merged(execution([entry]), execution())
+        with pytest.raises(ValueError, match=f"^{UNION_CHUNK}$"):
+            q.function_execution_chunk_to_unary(execution([function_task(2, tasks=[entry])]))
+
+
 def test_reasoning_summary_error_key():
     err, inner_err = {"code": 1, "message": "own"}, {"code": 2, "message": "inner"}
     # chunk, own error absent: the nested error is written, and read back as the summary's
