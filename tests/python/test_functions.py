@@ -411,3 +411,37 @@ def test_a_reused_value_spends_the_budget_of_its_evaluation():
     assert [t["input"] for t in compile_tasks(heavy, heavy)] == [0, 0]
     with pytest.raises(ValueError, match="^work limit exceeded: the call's evaluations took more"):
         compile_tasks(*[heavy] * 6)
+
+
+def nested(value, levels):
+    for _ in range(levels):
+        value = [value]
+    return value
+
+
+# A program's value that holds dicts and lists of the input reads as the
+# input's own values: maps with a "type" key and content parts as before,
+# changed values as changed, and the depth limit counted through them.
+SHARED_INPUT = {"items": ["a", "b"], "d": {"k": [1, 2.5, True, -3]}, "typed": {"type": "other", "v": 1},
+                "part": {"type": "text", "text": "hi"}, "wrapped": {"p": {"type": "text", "text": "hi"}},
+                "deep": nested("x", 100)}
+
+
+@pytest.mark.parametrize("program,expected", [
+    ("[input['items'], input['d'], input['d']]", [["a", "b"], {"k": [1, 2.5, True, -3]}, {"k": [1, 2.5, True, -3]}]),
+    ("{'x': input['d'], 'y': input['items'][1]}", {"x": {"k": [1, 2.5, True, -3]}, "y": "b"}),
+    ("[input['typed'], input['part'], input['wrapped']]",
+     [{"type": "other", "v": 1}, {"type": "text", "text": "hi"}, {"p": {"type": "text", "text": "hi"}}]),
+    ("input['d']['k'].append(1)\ninput['d']", {"k": [1, 2.5, True, -3, 1]}),
+    # The whole value passes the depth limit, so its one item is read alone.
+    ("v = input['deep']\nfor i in range(412): v = [v]\n[v]", nested("x", 512)),
+    ("v = input['deep']\nfor i in range(413): v = [v]\n[v]", "value nested too deeply"),
+])
+def test_programs_give_back_values_of_their_input(program, expected):
+    task = scalar_task(map=jp("`2`"), input=star(program))
+    if isinstance(expected, str):
+        with pytest.raises(ValueError, match=expected):
+            compile_tasks(task, input=SHARED_INPUT)
+        return
+    out = compile_tasks(task, task, task, input=SHARED_INPUT)
+    assert [[t["input"] for t in instances] for instances in out] == [[expected] * 2] * 3

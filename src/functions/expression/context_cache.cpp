@@ -1,13 +1,79 @@
 #include "src/functions/expression/context_cache.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "lib/starlark/copy.hpp"
+#include "lib/starlark/value_ops.hpp"
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/jmespath_document.hpp"
+#include "src/functions/expression/starlark/eval.hpp"
 #include "src/functions/expression/starlark/to_starlark.hpp"
 
 namespace functions::expression::context_cache {
+namespace {
+
+using input_value::InputValue;
+
+// Deeper trees are not indexed: their values are converted as any other.
+constexpr int kMaxIndexedDepth = 256;
+
+struct Indexed {
+  bool exact;  // converting the Starlark value back gives the input value
+  int height;
+};
+
+// Walks `input` beside `v`, the Starlark value it was converted into, and
+// records every dict and list whose tree converts back exactly.
+Indexed index_input(const InputValue& input, ::starlark::Value v, int depth,
+                    std::vector<std::pair<const void*, ContextCache::InputNode>>& nodes) {
+  if (depth > kMaxIndexedDepth) return {false, 0};
+  int height = 0;
+  bool exact = true;
+  const void* object = nullptr;
+  switch (input.kind()) {
+    case InputValue::Kind::kObject: {
+      const auto& entries = std::get<InputValue::Object>(input.value).entries;
+      if (!v.is_dict() || v.as_dict()->count != entries.size()) return {false, 0};
+      object = v.as_dict();
+      size_t i = 0;
+      ::starlark::dict_for_each(v.as_dict(), [&](const auto& e) {
+        const auto& [key, item] = entries[i++];
+        // A map with a "type" key may read back as a content part.
+        if (key == "type" || !e.key.is_string() || e.key.str() != key) exact = false;
+        const Indexed sub = index_input(item, e.value, depth + 1, nodes);
+        exact = exact && sub.exact;
+        height = std::max(height, sub.height + 1);
+      });
+      break;
+    }
+    case InputValue::Kind::kArray: {
+      const auto& items = std::get<InputValue::Array>(input.value);
+      const ::starlark::Value* values = nullptr;
+      uint32_t size = 0;
+      if (!starlark::list_items(v, values, size) || size != items.size()) return {false, 0};
+      object = v.as_list();
+      for (uint32_t i = 0; i < size; ++i) {
+        const Indexed sub = index_input(items[i], values[i], depth + 1, nodes);
+        exact = exact && sub.exact;
+        height = std::max(height, sub.height + 1);
+      }
+      break;
+    }
+    case InputValue::Kind::kRichContentPart:
+      return {false, 0};
+    case InputValue::Kind::kString:
+    case InputValue::Kind::kInteger:
+    case InputValue::Kind::kNumber:
+    case InputValue::Kind::kBoolean:
+      return {true, 0};
+  }
+  if (exact) nodes.emplace_back(object, ContextCache::InputNode{&input, height});
+  return {exact, height};
+}
+
+}  // namespace
 
 ContextCache::ContextCache() = default;
 ContextCache::~ContextCache() = default;
@@ -64,9 +130,24 @@ std::optional<::starlark::Value> ContextCache::starlark_input(
     if (!v.is_error() && !starlark_holder_->thread().failed()) {
       ::starlark::freeze(v);
       starlark_input_ = v;
+      index_input(input, v, 0, starlark_input_nodes_);
+      std::sort(starlark_input_nodes_.begin(), starlark_input_nodes_.end(),
+                [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
     }
   }
   return starlark_input_;
+}
+
+const ContextCache::InputNode* ContextCache::starlark_input_node(::starlark::Value v) const {
+  // Only frozen values can be the input's.
+  const void* object = nullptr;
+  if (v.is_dict() && v.as_dict()->frozen) object = v.as_dict();
+  if (v.is_list() && v.as_list()->frozen) object = v.as_list();
+  if (!object) return nullptr;
+  auto found = std::lower_bound(
+      starlark_input_nodes_.begin(), starlark_input_nodes_.end(), object,
+      [](const auto& entry, const void* key) { return std::less<>()(entry.first, key); });
+  return found == starlark_input_nodes_.end() || found->first != object ? nullptr : &found->second;
 }
 
 }  // namespace functions::expression::context_cache

@@ -33,6 +33,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "lib/base/call_budget.hpp"
 #include "lib/base/result.hpp"
@@ -71,6 +73,17 @@ class ContextCache {
   // nullopt when the conversion fails (the caller converts per evaluation instead and
   // meets the same failure there).
   std::optional<::starlark::Value> starlark_input(const input_value::InputValue& input);
+
+  // A dict or list of the Starlark input, as the input value it was
+  // converted from, with the height of that value's tree (0 for an empty
+  // one, else one more than its highest item). Only values that convert
+  // back into exactly themselves are found: trees that hold no content part
+  // and no map with a "type" key. Null for any other value.
+  struct InputNode {
+    const input_value::InputValue* value;
+    int height;
+  };
+  const InputNode* starlark_input_node(::starlark::Value v) const;
 
   // The value of `evaluate()`, the evaluation of the expression of `kind`
   // and `text` read into T, remembered as above. Contexts with a task
@@ -131,6 +144,8 @@ class ContextCache {
   std::unique_ptr<::starlark::Evaluation> starlark_holder_;
   std::optional<::starlark::Value> starlark_input_;
   bool starlark_tried_ = false;
+  // By the frozen dict or list object, sorted once built.
+  std::vector<std::pair<const void*, InputNode>> starlark_input_nodes_;
   std::unordered_map<std::string, Remembered> remembered_;
 };
 

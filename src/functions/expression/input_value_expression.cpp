@@ -3,6 +3,7 @@
 #include "lib/starlark/bigint.hpp"
 #include "lib/starlark/value_ops.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_starlark.hpp"
+#include "src/functions/expression/context_cache.hpp"
 #include "src/functions/expression/expression_random.hpp"
 
 namespace functions::expression::input_value {
@@ -19,10 +20,11 @@ struct ProgramValue {
 }  // namespace functions::expression::input_value
 
 namespace functions::expression::starlark {
-template <>
-struct FromStarlark<input_value::ProgramValue> {
-  static error::Result<input_value::ProgramValue> convert(::starlark::Value v);
-};
+// A program's value as a ProgramValue; the dicts and lists of the context's
+// Starlark input that `cache` (when not null) finds are copied from the
+// input values they came from.
+error::Result<input_value::ProgramValue> program_value(::starlark::Value v,
+                                                       const context_cache::ContextCache* cache);
 }  // namespace functions::expression::starlark
 
 namespace functions::expression::input_value {
@@ -70,8 +72,11 @@ error::Result<expression::OneOrMany<ProgramValue>> run_program(
   const std::string& text =
       std::get<expression::Expression::kStarlark>(std::get<0>(slot.value).value);
   return expression::remembered<expression::OneOrMany<ProgramValue>>(
-      params, expression::Expression::kStarlark, text,
-      [&] { return starlark::with_eval_result<ProgramValue>(text, params); });
+      params, expression::Expression::kStarlark, text, [&] {
+        return starlark::with_eval_result<ProgramValue>(text, params, [&](::starlark::Value v) {
+          return starlark::program_value(v, params.cache);
+        });
+      });
 }
 
 // What the search of a slot that is_jmespath yields: its values read
@@ -450,6 +455,8 @@ using RichContentPart = agent::completions::message::rich_content::RichContentPa
 template <class Node>
 struct InputFromStarlark {
   std::string_view prefix;
+  // Where the values of the Starlark input come from, when known.
+  const context_cache::ContextCache* inputs = nullptr;
 
   error::Result<base::Unit> fail(std::string_view what) const {
     return base::err(error::ExpressionError::starlark_conversion(std::string(prefix) + ": " +
@@ -484,9 +491,24 @@ struct InputFromStarlark {
     return true;
   }
 
+  // A dict or list of the input is copied from the value it came from,
+  // which is what converting it would give, when no item of it would pass
+  // the depth limit.
+  bool copied_from_input(::starlark::Value v, int depth, Node& out) const {
+    if constexpr (std::is_same_v<Node, InputValue>) {
+      if (!inputs) return false;
+      const context_cache::ContextCache::InputNode* node = inputs->starlark_input_node(v);
+      if (!node || depth + node->height > kMaxConversionDepth) return false;
+      out = *node->value;
+      return true;
+    }
+    return false;
+  }
+
   error::Result<base::Unit> convert(::starlark::Value v, int depth, Node& out) const {
     if (depth > kMaxConversionDepth) return fail("value nested too deeply");
     if (v.is_none()) return fail("expected value");
+    if ((v.is_list() || v.is_dict()) && copied_from_input(v, depth, out)) return base::Unit{};
     if (v.is_bool()) {
       out.value.template emplace<bool>(v.as_bool());
     } else if (v.is_small_int()) {
@@ -549,9 +571,9 @@ error::Result<InputValueExpression> FromStarlark<InputValueExpression>::convert(
   return InputFromStarlark<InputValueExpression>{"InputValueExpression"}.convert(v);
 }
 
-error::Result<input_value::ProgramValue> FromStarlark<input_value::ProgramValue>::convert(
-    ::starlark::Value v) {
-  auto value = InputFromStarlark<InputValue>{"InputValueExpression"}.convert(v);
+error::Result<input_value::ProgramValue> program_value(::starlark::Value v,
+                                                       const context_cache::ContextCache* cache) {
+  auto value = InputFromStarlark<InputValue>{"InputValueExpression", cache}.convert(v);
   if (!value.ok()) return base::err(std::move(value).error());
   return input_value::ProgramValue{std::move(value).value()};
 }

@@ -48,16 +48,19 @@ bool list_items(::starlark::Value v, const ::starlark::Value*& items, uint32_t& 
 // every string, exceeds the heap's own limit, or when the value holds itself.
 error::Result<base::Unit> check_result_size(::starlark::Value v);
 
-template <class T>
+// As below, with `convert(value)` (error::Result<T>) in place of
+// from_starlark<T>, for a caller whose conversion needs more than the value.
+template <class T, class Convert>
 error::Result<expression::OneOrMany<T>> with_eval_result(std::string_view program,
-                                                         const params::Params& params) {
+                                                         const params::Params& params,
+                                                         Convert&& convert) {
   using expression::OneOrMany;
   auto ran = run(program, params);
   if (!ran.ok()) return base::err(std::move(ran).error());
   const ::starlark::Value value = ran.value().value;
   if (value.is_none()) return OneOrMany<T>::many({});
   if (auto size = check_result_size(value); !size.ok()) return base::err(std::move(size).error());
-  auto whole = from_starlark<T>(value);
+  error::Result<T> whole = convert(value);
   if (whole.ok()) return OneOrMany<T>::one(std::move(whole).value());
   const ::starlark::Value* items = nullptr;
   uint32_t size = 0;
@@ -66,12 +69,19 @@ error::Result<expression::OneOrMany<T>> with_eval_result(std::string_view progra
   out.reserve(size);
   for (uint32_t i = 0; i < size; ++i) {
     if (items[i].is_none()) continue;
-    auto item = from_starlark<T>(items[i]);
+    error::Result<T> item = convert(items[i]);
     if (!item.ok()) return base::err(std::move(item).error());
     out.push_back(std::move(item).value());
   }
   if (out.size() == 1) return OneOrMany<T>::one(std::move(out[0]));
   return OneOrMany<T>::many(std::move(out));
+}
+
+template <class T>
+error::Result<expression::OneOrMany<T>> with_eval_result(std::string_view program,
+                                                         const params::Params& params) {
+  return with_eval_result<T>(program, params,
+                             [](::starlark::Value v) { return from_starlark<T>(v); });
 }
 
 }  // namespace functions::expression::starlark
