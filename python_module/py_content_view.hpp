@@ -48,7 +48,7 @@ enum class Survey : uint8_t {
 // (values and bytes of text); otherwise `budget` is left unchanged.
 Survey survey(PyObject* obj, int depth, std::string_view skip, ReadBudget& budget);
 
-class PyContentView final : public record::Source {
+class PyContentView final : public record::StrictSource {
  public:
   // `skip`: a key left out of the object's entries when it is a dict (the
   // tag of the union whose body this is); empty for none. Requires: the
@@ -71,14 +71,9 @@ class PyContentView final : public record::Source {
       std::string_view tag,
       base::FunctionRef<record::Status(record::Source& tag_value, record::Source& body)> read)
       override;
-  std::optional<record::Status> read_untagged(
-      std::string_view, bool, base::FunctionRef<record::Status(record::Source&)> read) override {
-    return read(*this);
-  }
   record::Probe probe(std::string_view name,
                       base::FunctionRef<bool(record::Source&)> accept) override;
   record::Kinds kinds() override;
-  bool lenient() const override { return false; }
 
  private:
   PyObject* obj_;

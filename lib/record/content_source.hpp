@@ -9,7 +9,7 @@
 
 namespace record {
 
-class ContentSource final : public Source {
+class ContentSource final : public StrictSource {
  public:
   // Requires: `c` outlives this source.
   explicit ContentSource(const Content& c) : c_(c) {}
@@ -23,13 +23,8 @@ class ContentSource final : public Source {
   Status read_enum(Expected expected,
                    base::FunctionRef<Status(const Key&, Source* payload)> variant) override;
   Result<Content> buffer() override { return Content(c_); }
-  std::optional<Status> read_untagged(std::string_view, bool,
-                                      base::FunctionRef<Status(Source&)> read) override {
-    return read(*this);
-  }
   Probe probe(std::string_view name, base::FunctionRef<bool(Source&)> accept) override;
   Kinds kinds() override { return kind_bit(c_.kind()); }
-  bool lenient() const override { return false; }
   const Content* content() const override { return &c_; }
 
  private:

@@ -658,15 +658,24 @@ Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
   T out{};
   if constexpr (form.kind == UnionKind::kTagged) {
     static_assert(form.names.size() == std::variant_size_v<V>);
+    // A failure whose text an untagged union drops needs no buffering pass
+    // to put it in order: that pass would copy the whole body only to fail
+    // again, once for every alternative tried around it.
+    std::optional<Error> dropped;
     auto direct = s.read_tagged(form.tag, [&](Source& tag, Source& body) -> Status {
-      QUORUM_TRY(size_t index, detail::read_variant_tag(tag, form.names,
-                                                        detail::tag_identifiers_from_python<T>()));
-      return detail::read_alternative(index, out.value, body);
+      Status st = [&]() -> Status {
+        QUORUM_TRY(size_t index, detail::read_variant_tag(
+                                     tag, form.names, detail::tag_identifiers_from_python<T>()));
+        return detail::read_alternative(index, out.value, body);
+      }();
+      if (!st.ok() && DroppedFailures::active()) dropped = st.error();
+      return st;
     });
     if (direct) {
       QUORUM_CHECK(std::move(*direct));
       return out;
     }
+    if (dropped) return base::err(std::move(*dropped));
     // A map without the tag fails as its buffered copy would, without making
     // the copy (a source that cannot tell says kUnknown).
     switch (s.probe(form.tag, [](Source&) { return true; })) {

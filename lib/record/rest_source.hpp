@@ -17,7 +17,7 @@
 
 namespace record {
 
-class RestSource final : public Source {
+class RestSource final : public StrictSource {
  public:
   // Whether the holder claims a key for one of its own fields.
   using Claims = bool (*)(const Key& key);
@@ -38,12 +38,7 @@ class RestSource final : public Source {
   Status read_enum(Expected expected,
                    base::FunctionRef<Status(const Key&, Source* payload)> variant) override;
   Result<Content> buffer() override;
-  std::optional<Status> read_untagged(std::string_view, bool,
-                                      base::FunctionRef<Status(Source&)> read) override {
-    return read(*this);
-  }
   Probe probe(std::string_view name, base::FunctionRef<bool(Source&)> accept) override;
-  bool lenient() const override { return false; }
 
  private:
   Source& map_;

@@ -207,4 +207,19 @@ class Source {
   ~Source() = default;
 };
 
+// A source with buffered content's rules: it reads the same every time it
+// is read, and holds no integer beyond 64 bits, so an untagged union tries
+// its alternatives on the source itself.
+class StrictSource : public Source {
+ public:
+  std::optional<Status> read_untagged(std::string_view, bool,
+                                      base::FunctionRef<Status(Source&)> read) final {
+    return read(*this);
+  }
+  bool lenient() const final { return false; }
+
+ protected:
+  ~StrictSource() = default;
+};
+
 }  // namespace record

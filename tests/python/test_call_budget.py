@@ -99,3 +99,15 @@ def test_what_mapped_instances_hold_spends_the_budget(task_input, items, within_
     with pytest.raises(ValueError, match=BUDGET):
         quorum_core.compile_function_tasks({"type": "scalar.function", "tasks": [task]},
                                            {"items": items})
+
+
+def test_a_result_past_the_budget_is_not_read_back(within_a_second):
+    # Thirty-two copies of a 125,000-value input: the result alone spends
+    # the budget. Reading it back first (each map shaped like an expression
+    # read as one) took about two seconds and 300 MB.
+    item = ["a", "b", {"$special": "input_audio"}]
+    task = {"type": "scalar.function", "remote": "mock", "name": "x",
+            "input": jp("[" + ", ".join(["input"] * 32) + "]"), "output": {"$special": "output"}}
+    with pytest.raises(ValueError, match=BUDGET):
+        quorum_core.compile_function_tasks({"type": "scalar.function", "tasks": [task]},
+                                           {"items": [item] * 25_000})

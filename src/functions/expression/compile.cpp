@@ -30,8 +30,10 @@ error::Result<jmespath::Value> search_jmespath(std::string_view text, const Para
   const jmespath::Runtime& runtime = jmespath::shared_runtime();
   work_charges::charge_evaluation();
   // The result is read by the caller straight from the engine's values.
-  auto converted = [](jmespath::Value&& found) {
-    work_charges::charge_result(found.nodes(), found.bytes());
+  auto converted = [](jmespath::Value&& found) -> error::Result<jmespath::Value> {
+    if (!work_charges::charge_result(found.nodes(), found.bytes())) {
+      return base::err(ExpressionError::limit(base::CallBudget::exceeded_message()));
+    }
     return std::move(found);
   };
   if (params.cache) {

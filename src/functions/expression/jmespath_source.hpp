@@ -15,7 +15,7 @@
 
 namespace functions::expression::jmespath_source {
 
-class JmespathSource final : public record::Source {
+class JmespathSource final : public record::StrictSource {
  public:
   // Requires: `v` outlives this source.
   explicit JmespathSource(const jmespath::Value& v) : v_(v) {}
@@ -31,16 +31,9 @@ class JmespathSource final : public record::Source {
       base::FunctionRef<record::Status(const record::Key&, record::Source* payload)> variant)
       override;
   record::Result<record::Content> buffer() override;
-  // The value reads the same every time, and holds no integer beyond 64
-  // bits: an untagged union tries its alternatives on the source itself.
-  std::optional<record::Status> read_untagged(
-      std::string_view, bool, base::FunctionRef<record::Status(record::Source&)> read) override {
-    return read(*this);
-  }
   record::Probe probe(std::string_view name,
                       base::FunctionRef<bool(record::Source&)> accept) override;
   record::Kinds kinds() override;
-  bool lenient() const override { return false; }
 
  private:
   const jmespath::Value& v_;

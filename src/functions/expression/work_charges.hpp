@@ -16,7 +16,9 @@
 namespace functions::expression::work_charges {
 
 // One evaluation's fixed cost: the context, engine state, parse-cache lookup.
-inline constexpr uint64_t kPerEvaluation = 5'000;
+// Measured with a cached context: about 400 ns for a search, 1,500 ns for a
+// program run.
+inline constexpr uint64_t kPerEvaluation = 2'000;
 // Parsing one byte of a program that no cache holds.
 inline constexpr uint64_t kPerParsedByte = 16;
 // Building or converting one value, and one byte of its text.
@@ -41,11 +43,12 @@ inline void charge_values(uint64_t values, uint64_t bytes) {
   base::CallBudget::charge_current(values * kPerValue + bytes * kPerByte);
 }
 
-inline void charge_result(uint64_t values, uint64_t bytes) {
-  base::CallBudget::charge_current(values * kPerResultValue + bytes * kPerByte);
+// These return false once the budget is spent: the work they charge runs no
+// engine, so nothing else would stop it (a search result is read back after
+// the search's last step, and is charged before that starts).
+inline bool charge_result(uint64_t values, uint64_t bytes) {
+  return base::CallBudget::charge_current(values * kPerResultValue + bytes * kPerByte);
 }
-// These two return false once the budget is spent: the work they charge
-// runs no engine, so nothing else would stop it.
 inline bool charge_decimal_ops(uint64_t ops) {
   return base::CallBudget::charge_current(ops * kPerDecimalOp);
 }
