@@ -36,6 +36,11 @@ class [[nodiscard]] Result {
       : v_(std::in_place_index<0>, value) {}
   template <class U>
   Result(Err<U> e) : v_(std::in_place_index<1>, std::move(e.error)) {}
+  // A value made in place from `args` (with a single argument that converts
+  // to T, made by that conversion, so a value returned from it is not moved).
+  template <class... A>
+  explicit Result(std::in_place_t, A&&... args)
+      : v_(std::in_place_index<0>, std::forward<A>(args)...) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }

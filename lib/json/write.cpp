@@ -48,6 +48,10 @@ void TextOut::grow(size_t n) {
   size_t want = out_.size() * 2;
   if (want < len_ + n) want = len_ + n;
   if (want < 256) want = 256;
+  // A reused buffer already holds room: take up to 4 KiB of it at once
+  // rather than filling it in several steps.
+  constexpr size_t kReusedStep = 4096;
+  if (want < out_.capacity()) want = std::min(out_.capacity(), std::max(want, kReusedStep));
   out_.resize(want);
 }
 
@@ -80,6 +84,81 @@ void write_i64(int64_t i, TextOut& out) { write_integer(i, out); }
 
 void write_u64(uint64_t u, TextOut& out) { write_integer(u, out); }
 
+namespace {
+
+// The shortest round-trip digits of a float and the decimal exponent of the
+// first: the value is 0.d1d2...dn * 10^(e + 1).
+struct Digits {
+  char text[20];
+  int n = 0;
+  int e = 0;
+};
+
+constexpr double kExactPowersOf10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+
+// The digits of `d` (positive, finite) when it is m / 10^k for some k <= 17
+// and m < 2^50, found without the general conversion; false otherwise.
+//
+// Why the first such (m, k) found is the shortest round-trip form: below
+// 2^50 the values that read back as `d` span at most a quarter unit of
+// m at any k (a float's spacing is at most 2^-52 of it), so at most one m
+// fits a given k, and it is the integer nearest d * 10^k (computed, that
+// product is off by at most 2^-53 of itself). m / 10^k, both exact and
+// divided with correct rounding, is what reading the decimal m * 10^-k
+// gives, so the test is exact. A fitting m at a smaller k has fewer
+// significant digits, so the search from k = 0 up meets the shortest form
+// first, and an integral `d` (k = 0) is its own shortest form once its
+// trailing zeros are dropped.
+bool short_decimal(double d, Digits& out) {
+  constexpr double kLimit = 0x1p50;
+  for (int k = 0; k <= 17; ++k) {
+    const double p = d * kExactPowersOf10[k];
+    if (p >= kLimit) return false;
+    const double m = std::nearbyint(p);
+    if (m == 0 || std::fabs(p - m) > p * 0x1p-51) continue;
+    if (m / kExactPowersOf10[k] != d) continue;
+    auto digits = static_cast<uint64_t>(m);
+    char reversed[20];
+    int count = 0;
+    while (digits != 0) {
+      reversed[count++] = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+    out.e = count - 1 - k;
+    int first = 0;
+    while (first < count - 1 && reversed[first] == '0') ++first;
+    out.n = count - first;
+    for (int i = 0; i < out.n; ++i) out.text[i] = reversed[count - 1 - i];
+    return true;
+  }
+  return false;
+}
+
+// The digits of `d` (positive, finite) through the shortest scientific form
+// "d[.ddd]e(+|-)XX".
+Digits general_digits(double d) {
+  Digits out;
+  char buf[40];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+  if (ec != std::errc()) QUORUM_FAULT("to_chars failed on a float");
+  const char* p = buf;
+  for (; p != end && *p != 'e'; ++p) {
+    if (*p != '.') out.text[out.n++] = *p;
+  }
+  if (p == end || out.n == 0 || out.n > 17) QUORUM_FAULT("unexpected to_chars float form");
+  ++p;  // 'e'
+  const bool exp_negative = *p == '-';
+  ++p;  // sign
+  int e = 0;
+  for (; p != end; ++p) e = e * 10 + (*p - '0');
+  out.e = exp_negative ? -e : e;
+  while (out.n > 1 && out.text[out.n - 1] == '0') --out.n;
+  return out;
+}
+
+}  // namespace
+
 void write_f64(double d, TextOut& out) {
   if (!std::isfinite(d)) {
     out.put("null");
@@ -97,25 +176,11 @@ void write_f64(double d, TextOut& out) {
     out.commit(q + 3);
     return;
   }
-  // The shortest scientific form has the round-trip digits we need:
-  // "d[.ddd]e(+|-)XX". Pull out the digits and the exponent, then lay them out.
-  char buf[40];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-  if (ec != std::errc()) QUORUM_FAULT("to_chars failed on a float");
-  char digits[20];
-  int n = 0;
-  const char* p = buf;
-  for (; p != end && *p != 'e'; ++p) {
-    if (*p != '.') digits[n++] = *p;
-  }
-  if (p == end || n == 0 || n > 17) QUORUM_FAULT("unexpected to_chars float form");
-  ++p;  // 'e'
-  const bool exp_negative = *p == '-';
-  ++p;  // sign
-  int e = 0;
-  for (; p != end; ++p) e = e * 10 + (*p - '0');
-  if (exp_negative) e = -e;
-  while (n > 1 && digits[n - 1] == '0') --n;
+  Digits found;
+  if (!short_decimal(d, found)) found = general_digits(d);
+  const char* const digits = found.text;
+  const int n = found.n;
+  const int e = found.e;
 
   auto copy = [&q](const char* from, int count) {
     std::memcpy(q, from, static_cast<size_t>(count));
@@ -148,8 +213,8 @@ void write_f64(double d, TextOut& out) {
     copy(digits + 1, n - 1);
   }
   *q++ = 'e';
-  *q++ = exp_negative ? '-' : '+';
-  auto [exp_end, exp_ec] = std::to_chars(q, at + 40, exp_negative ? -e : e);
+  *q++ = e < 0 ? '-' : '+';
+  auto [exp_end, exp_ec] = std::to_chars(q, at + 40, e < 0 ? -e : e);
   if (exp_ec != std::errc()) QUORUM_FAULT("to_chars failed on an exponent");
   out.commit(exp_end);
 }

@@ -112,6 +112,19 @@ class EventWriter {
     out_.put(':');
     need_comma_ = false;
   }
+  // As key(), for a key that needs no escape: copied between its quotes.
+  // Requires: no '"', '\\' or byte below 0x20 in `k`.
+  void plain_key(std::string_view k) {
+    separate();
+    char* q = out_.room(k.size() + 3);
+    *q++ = '"';
+    std::memcpy(q, k.data(), k.size());
+    q += k.size();
+    *q++ = '"';
+    *q++ = ':';
+    out_.commit(q);
+    need_comma_ = false;
+  }
   void end_map() { close('}'); }
 
  private:

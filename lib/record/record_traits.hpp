@@ -63,6 +63,10 @@ Status read_member(const F& f, T& out, Source& s) {
       member.reset();
       return ok();
     }
+    // Made afresh in place: a record or union is read straight into it.
+    if constexpr (std::is_same_v<typename F::PolicyType, UseTraits>) {
+      return read_into(s, member.emplace());
+    }
   }
   auto r = F::read_value(s);
   if (!r.ok()) return base::err(std::move(r).error());
@@ -92,11 +96,51 @@ struct OwnFields {
     return out;
   }();
 
+  // Names are found through an open-addressed table of positions (plus
+  // one; 0 is empty), so a record with many fields costs a key one hash and
+  // one compare rather than a scan of every name before it. A name's first
+  // slot is taken before any later one's, so when two names hash alike the
+  // earlier field is met first, as a scan would meet it.
+  static constexpr size_t kSlots = [] {
+    size_t n = 8;
+    while (n < 2 * kCount) n *= 2;
+    return n;
+  }();
+  static_assert(kCount < 255, "a field table too large for its name index");
+  static constexpr size_t hash(std::string_view text) {
+    size_t h = text.size() * 0x9E5u;
+    if (!text.empty()) {
+      h ^= static_cast<unsigned char>(text[0]) * 31u;
+      h ^= static_cast<unsigned char>(text[text.size() - 1]) * 7u;
+      h ^= static_cast<unsigned char>(text[text.size() / 2]);
+    }
+    return h & (kSlots - 1);
+  }
+  static constexpr auto slots = [] {
+    std::array<uint8_t, kSlots> out{};
+    for (size_t i = 0; i < kCount; ++i) {
+      size_t at = hash(names[i]);
+      while (out[at] != 0) at = (at + 1) & (kSlots - 1);
+      out[at] = static_cast<uint8_t>(i + 1);
+    }
+    return out;
+  }();
+
   // The position among the own fields of the one `key` names; kCount when
   // it names none.
   static size_t find(const Key& key) {
-    for (size_t i = 0; i < kCount; ++i) {
-      if (key.names(names[i], i)) return i;
+    switch (key.kind) {
+      case Key::Kind::kStr:
+      case Key::Kind::kBytes:
+        for (size_t at = hash(key.text);; at = (at + 1) & (kSlots - 1)) {
+          const size_t slot = slots[at];
+          if (slot == 0) return kCount;
+          if (names[slot - 1] == key.text) return slot - 1;
+        }
+      case Key::Kind::kIndex:
+        return key.index < kCount ? static_cast<size_t>(key.index) : kCount;
+      case Key::Kind::kOther:
+        break;
     }
     return kCount;
   }
@@ -169,18 +213,10 @@ class RecordVisitor final : public Visitor {
         using Own = detail::OwnFields<T>;
         const size_t position = Own::find(key);
         if (position < Own::kCount) {
-          Status st = ok();
           const size_t wanted = Own::indexes[position];
-          detail::for_each(T::fields, [&](auto index, const auto& f) {
-            if (index != wanted) return;
-            if (seen[index]) {
-              st = fail(Message::duplicate_field(f.name));
-            } else {
-              seen[index] = true;
-              st = detail::read_member(f, out_, value);
-            }
-          });
-          return st;
+          if (seen[wanted]) return fail(Message::duplicate_field(Own::names[position]));
+          seen[wanted] = true;
+          return kReaders[position](out_, value);
         }
         if constexpr (kFlatten) {
           if (rest_in_place_) {
@@ -251,6 +287,20 @@ class RecordVisitor final : public Visitor {
   size_t unclaimed() const { return unclaimed_; }
 
  private:
+  // The reader of each own field, by its position among them: a key's field
+  // is read through one indirect call instead of a test per field.
+  using MemberReader = Status (*)(T&, Source&);
+  template <size_t I>
+  static Status read_field(T& out, Source& s) {
+    return detail::read_member(std::get<I>(T::fields), out, s);
+  }
+  template <size_t... P>
+  static constexpr std::array<MemberReader, sizeof...(P)> readers(std::index_sequence<P...>) {
+    return {&read_field<detail::OwnFields<T>::indexes[P]>...};
+  }
+  static constexpr auto kReaders =
+      readers(std::make_index_sequence<detail::OwnFields<T>::kCount>{});
+
   T& out_;
   bool positional_;
   bool rest_in_place_;
@@ -308,12 +358,20 @@ struct Traits<T> {
   // Positionally from a sequence, or from a map.
   static constexpr Kinds kAccepts = kind_bit(Content::Kind::kSeq) | kind_bit(Content::Kind::kMap);
   static Result<T> read(Source& s);
+  // Reads into a default-made T (record::read_into).
+  static Status read_into(Source& s, T& out);
   static void write(const T& v, Sink& s);
 };
 
 template <Record T>
 Result<T> Traits<T>::read(Source& s) {
   T out{};
+  QUORUM_CHECK(read_into(s, out));
+  return out;
+}
+
+template <Record T>
+Status Traits<T>::read_into(Source& s, T& out) {
   constexpr bool kFlatten = detail::has_flatten<T>();
   const bool rest_in_place = kFlatten && !s.lenient();
   RecordVisitor<T> v(out, !s.lenient() || detail::positional_from_python<T>(), rest_in_place);
@@ -325,10 +383,10 @@ Result<T> Traits<T>::read(Source& s) {
       detail::for_each(T::fields, [&](auto, const auto& f) {
         if (st.ok() && f.flattened()) st = detail::read_member(f, out, rest);
       });
-      QUORUM_CHECK(std::move(st));
+      return st;
     }
   }
-  return out;
+  return ok();
 }
 
 template <Record T>
@@ -389,13 +447,7 @@ namespace detail {
 template <class V, size_t I = 0>
 Status read_alternative(size_t index, V& out, Source& s) {
   if constexpr (I < std::variant_size_v<V>) {
-    if (index == I) {
-      using Alt = std::variant_alternative_t<I, V>;
-      auto r = Traits<Alt>::read(s);
-      if (!r.ok()) return base::err(std::move(r).error());
-      out.template emplace<I>(std::move(r).value());
-      return ok();
-    }
+    if (index == I) return read_into(s, out.template emplace<I>());
     return read_alternative<V, I + 1>(index, out, s);
   } else {
     QUORUM_FAULT("variant index out of range");
@@ -662,6 +714,8 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
           : detail::alternatives_accept<V>(std::make_index_sequence<std::variant_size_v<V>>{});
 
   static Result<T> read(Source& s);
+  // Reads into a default-made T (record::read_into).
+  static Status read_into(Source& s, T& out);
 
   // Tries each alternative worth trying, in order, on one view of the
   // value (read with buffered content's rules, any number of times), of
@@ -682,15 +736,11 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
       bool pending = false;
       if ((accepted_kinds<Alt>() & kinds) != 0 &&
           detail::worth_trying<Alt, V>(view, form.discriminator, pending)) {
-        Result<Alt> r = [&] {
+        Status st = [&] {
           DroppedFailures dropped;
-          return Traits<Alt>::read(view);
+          return record::read_into(view, out.template emplace<I>());
         }();
-        if (r.ok()) {
-          out.template emplace<I>(std::move(r).value());
-          return ok();
-        }
-        if (r.error().message.fatal()) return base::err(std::move(r).error());
+        if (st.ok() || st.error().message.fatal()) return st;
       }
       if (pending) return fail(Message::pending());
       return try_untagged<I + 1>(view, kinds, out);
@@ -705,6 +755,12 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
 template <class T>
 Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
   T out{};
+  QUORUM_CHECK(read_into(s, out));
+  return out;
+}
+
+template <class T>
+Status Traits<T, std::enable_if_t<Union<T>>>::read_into(Source& s, T& out) {
   if constexpr (form.kind == UnionKind::kTagged) {
     static_assert(form.names.size() == std::variant_size_v<V>);
     // A failure whose text an untagged union drops needs no buffering pass
@@ -720,10 +776,7 @@ Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
       if (!st.ok() && DroppedFailures::active()) dropped = st.error();
       return st;
     });
-    if (direct) {
-      QUORUM_CHECK(std::move(*direct));
-      return out;
-    }
+    if (direct) return std::move(*direct);
     if (dropped) return base::err(std::move(*dropped));
     // A map without the tag fails as its buffered copy would, without making
     // the copy (a source that cannot tell says kUnknown).
@@ -740,8 +793,7 @@ Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
     auto st = s.read_any(v);
     if (!st.ok()) return base::err(std::move(st).error());
     ContentSource body(v.rest);
-    auto r = detail::read_alternative(v.index, out.value, body);
-    if (!r.ok()) return base::err(std::move(r).error());
+    return detail::read_alternative(v.index, out.value, body);
   } else if constexpr (form.kind == UnionKind::kExternal) {
     static_assert(form.names.size() == std::variant_size_v<V>);
     constexpr Expected expected(Expected::Form::kEnum, form.type_name);
@@ -757,7 +809,7 @@ Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
       }
       return detail::read_alternative(index.value(), out.value, *payload);
     });
-    if (!st.ok()) return base::err(std::move(st).error());
+    return st;
   } else {
     // In place where the source can show the value with buffered content's
     // rules (buffered content itself, or a Python object of plain types), so
@@ -770,9 +822,8 @@ Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
       ContentSource view(buffered);
       direct = try_untagged(view, view.kinds(), out.value);
     }
-    QUORUM_CHECK(std::move(*direct));
+    return std::move(*direct);
   }
-  return out;
 }
 
 // Writes a union held flattened by a record: the tag entry of a tagged

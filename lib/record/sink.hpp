@@ -33,7 +33,8 @@ class Sink {
   virtual void key(std::string_view k) = 0;
   // As key() and string(), for a text from a static table (a field name, a
   // union tag, a variant or enumeration name) that outlives every sink: a
-  // sink may make its form once and reuse it.
+  // sink may make its form once and reuse it. A static key needs no escape
+  // in JSON (record::plain_key).
   virtual void static_key(std::string_view k) { key(k); }
   virtual void static_string(std::string_view v) { string(v); }
   virtual void end_map() = 0;
@@ -61,8 +62,9 @@ class JsonSink final : public Sink {
   void end_seq() override { out_.end_seq(); }
   void begin_map(size_t) override { out_.begin_map(); }
   void key(std::string_view k) override { out_.key(k); }
-  // Static texts are written as any other: no detour through key().
-  void static_key(std::string_view k) override { out_.key(k); }
+  // Static texts are written as any other: no detour through key(). Key
+  // names from the tables need no escape (record::plain_key checks them).
+  void static_key(std::string_view k) override { out_.plain_key(k); }
   void static_string(std::string_view v) override { out_.string(v); }
   void end_map() override { out_.end_map(); }
 

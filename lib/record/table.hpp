@@ -34,6 +34,22 @@ Result<T> read(Source& s) {
   return Traits<T>::read(s);
 }
 
+// Reads a T into `out` (a default-made T): in place where T's reader can
+// (records and unions, `Traits<T>::read_into`), so that a value held in
+// unions nested several deep is not moved once per level; otherwise read
+// and moved in. On failure `out` holds a partly read value.
+template <class T>
+Status read_into(Source& s, T& out) {
+  if constexpr (requires { Traits<T>::read_into(s, out); }) {
+    return Traits<T>::read_into(s, out);
+  } else {
+    auto r = Traits<T>::read(s);
+    if (!r.ok()) return base::err(std::move(r).error());
+    out = std::move(r).value();
+    return ok();
+  }
+}
+
 // The kinds of buffered content a T can be read from (Source::kinds): a
 // reader states them as `kAccepts` where it knows them; otherwise any. A
 // reader may name more kinds than it reads, never fewer.
@@ -149,9 +165,22 @@ struct Field {
   }
 };
 
+// A name that is written as a key (a field name, a union tag, an external
+// variant name) as it stands: a JSON writer copies it between quotes without
+// looking for bytes to escape. Tables are constants, so a name that would
+// need an escape fails to compile.
+constexpr std::string_view plain_key(std::string_view name) {
+  for (char c : name) {
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+      throw "a key name in a record table must need no escape in JSON";
+    }
+  }
+  return name;
+}
+
 template <auto Member, class Policy = UseTraits>
 constexpr Field<Member, Policy> field(std::string_view name) {
-  return {name, 0};
+  return {plain_key(name), 0};
 }
 
 template <class... F>
@@ -215,11 +244,11 @@ struct UnionForm {
 template <class... Names>
 constexpr UnionForm<sizeof...(Names)> tagged(std::string_view tag, std::string_view type_name,
                                              Names... names) {
-  return {UnionKind::kTagged, type_name, tag, {std::string_view(names)...}, {}, false};
+  return {UnionKind::kTagged, type_name, plain_key(tag), {std::string_view(names)...}, {}, false};
 }
 template <class... Names>
 constexpr UnionForm<sizeof...(Names)> external(std::string_view type_name, Names... names) {
-  return {UnionKind::kExternal, type_name, {}, {std::string_view(names)...}, {}, false};
+  return {UnionKind::kExternal, type_name, {}, {plain_key(names)...}, {}, false};
 }
 template <size_t N>
 constexpr UnionForm<N> untagged(std::string_view type_name) {

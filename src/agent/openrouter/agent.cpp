@@ -38,8 +38,11 @@ void prepare_logit_bias(std::optional<LogitBias>& bias) {
     return;
   }
   std::erase_if(entries, [](const auto& entry) { return entry.second == 0; });
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Mostly given in order already; a stable sort would take a buffer anyway.
+  const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(entries.begin(), entries.end(), by_key)) {
+    std::stable_sort(entries.begin(), entries.end(), by_key);
+  }
 }
 
 Validation validate_logit_bias(const LogitBias& bias) {

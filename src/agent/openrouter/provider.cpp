@@ -22,10 +22,25 @@ void sort_unique(std::optional<std::vector<T>>& list) {
   list->erase(std::unique(list->begin(), list->end()), list->end());
 }
 
-// Keeps each text at its first occurrence; absent when empty.
+// Keeps each text at its first occurrence; absent when empty. A short list
+// (nearly all) is compared pair by pair in place, which needs no table.
 void first_occurrences(std::optional<std::vector<std::string>>& list) {
+  constexpr size_t kShort = 16;
   drop_empty(list);
   if (!list) return;
+  if (list->size() <= kShort) {
+    auto& texts = *list;
+    size_t kept = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (std::find(texts.begin(), texts.begin() + kept, texts[i]) != texts.begin() + kept) {
+        continue;
+      }
+      if (kept != i) texts[kept] = std::move(texts[i]);
+      ++kept;
+    }
+    texts.erase(texts.begin() + kept, texts.end());
+    return;
+  }
   std::unordered_set<std::string_view> seen;
   seen.reserve(list->size());
   std::vector<std::string> kept;

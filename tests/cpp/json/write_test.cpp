@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tests/cpp/json/print.hpp"
 
@@ -53,6 +60,95 @@ TEST(WriteF64Test, Forms) {
     write_f64(c.input, out);
     EXPECT_EQ(out, "x" + c.expected) << c.expected;
   }
+}
+
+// The digits and decimal exponent of the first digit of a written float
+// (plain or exponent form), for comparing against the shortest scientific
+// form of the standard library.
+std::pair<std::string, int> digits_of_written(std::string_view text) {
+  if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+  std::string digits;
+  int e = 0;
+  const size_t exp_at = text.find('e');
+  if (exp_at != std::string_view::npos) {
+    for (char c : text.substr(0, exp_at)) {
+      if (c != '.') digits += c;
+    }
+    e = std::stoi(std::string(text.substr(exp_at + 1)));
+  } else {
+    const size_t point = text.find('.');
+    std::string all;
+    for (char c : text) {
+      if (c != '.') all += c;
+    }
+    const size_t first = all.find_first_not_of('0');
+    digits = all.substr(first);
+    e = static_cast<int>(point) - 1 - static_cast<int>(first);
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return {digits, e};
+}
+
+std::pair<std::string, int> shortest_scientific(double d) {
+  char buf[64];
+  auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific).ptr;
+  const std::string_view text(buf, static_cast<size_t>(end - buf));
+  const size_t exp_at = text.find('e');
+  std::string digits;
+  for (char c : text.substr(0, exp_at)) {
+    if (c != '.') digits += c;
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return {digits, std::stoi(std::string(text.substr(exp_at + 1)))};
+}
+
+// Short decimals take a faster way to their digits than other floats: both
+// ways must give the standard library's shortest round-trip digits, for
+// short decimals of every length and scale, their neighbours, and random bits.
+TEST(WriteF64Test, DigitsAreTheShortestRoundTrip) {
+  std::vector<double> values;
+  std::mt19937_64 rng(12345);
+  const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                           1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  for (int digits = 1; digits <= 17; ++digits) {
+    const uint64_t top = digits >= 17 ? uint64_t{100000000000000000} : [&] {
+      uint64_t t = 1;
+      for (int i = 0; i < digits; ++i) t *= 10;
+      return t;
+    }();
+    for (int k = 0; k < 20; ++k) {
+      for (int i = 0; i < 400; ++i) {
+        const double m = static_cast<double>(rng() % top);
+        const double v = m / powers[k];
+        values.push_back(v);
+        values.push_back(std::nextafter(v, 0.0));
+        values.push_back(std::nextafter(v, 1e300));
+        values.push_back(v * 1e-20);
+        values.push_back(v * 1e20);
+      }
+    }
+  }
+  for (int i = 0; i < 300000; ++i) {
+    const uint64_t bits = rng();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);
+  }
+  for (double p : {0x1p50, 0x1p53, 1e15, 1e16, 1e17}) {
+    for (double v = p / 1e4; v < p * 10; v = std::nextafter(v * 1.37, 1e300)) values.push_back(v);
+    values.push_back(std::nextafter(p, 0.0));
+    values.push_back(std::nextafter(p, 1e300));
+  }
+  size_t checked = 0;
+  for (double v : values) {
+    if (!std::isfinite(v) || v == 0) continue;
+    std::string out;
+    write_f64(v, out);
+    ASSERT_EQ(digits_of_written(out), shortest_scientific(v)) << out;
+    ASSERT_EQ(std::strtod(out.c_str(), nullptr), v) << out;
+    ++checked;
+  }
+  EXPECT_GT(checked, size_t{600000});
 }
 
 TEST(WriteStringTest, Escapes) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "lib/json/parse.hpp"
@@ -88,6 +91,29 @@ struct NumberOrList {
   std::variant<int64_t, std::vector<int64_t>> value;
   static constexpr auto union_form = record::untagged<2>("NumberOrList");
 };
+
+// Enough fields for the hashed name lookup, three of whose names hash alike
+// (same length, first, middle and last byte).
+struct Wide {
+  std::optional<int64_t> a_x_b, a1x2b, a2x1b, b, c, d, e, f, g, h;
+  static constexpr std::string_view record_name = "Wide";
+  static constexpr auto fields = record::fields(
+      record::field<&Wide::a_x_b>("a_x_b"), record::field<&Wide::a1x2b>("a1x2b"),
+      record::field<&Wide::a2x1b>("a2x1b"), record::field<&Wide::b>("b"),
+      record::field<&Wide::c>("c"), record::field<&Wide::d>("d"), record::field<&Wide::e>("e"),
+      record::field<&Wide::f>("f"), record::field<&Wide::g>("g"), record::field<&Wide::h>("h"));
+};
+
+TEST(Record, ManyFieldsAreFoundByName) {
+  const Case cases[] = {
+      {R"({"h":8,"a2x1b":3,"a1x2b":2,"a_x_b":1,"a3x3b":0,"b":4,"hh":0,"":0})",
+       R"({"a_x_b":1,"a1x2b":2,"a2x1b":3,"b":4,"h":8})"},
+      {R"([1,2,3,4,5,6,7,8,9,10])",
+       R"({"a_x_b":1,"a1x2b":2,"a2x1b":3,"b":4,"c":5,"d":6,"e":7,"f":8,"g":9,"h":10})"},
+      {R"({"a1x2b":"x"})", "error: invalid type: string \"x\", expected i64"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(round_trip<Wide>(c.input), c.expected) << c.input;
+}
 
 TEST(Record, PlainOptionalAndPositional) {
   const Case cases[] = {
