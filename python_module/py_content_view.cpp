@@ -114,6 +114,14 @@ std::string_view text_of(PyObject* str) {
   return std::string_view(data, static_cast<size_t>(size));
 }
 
+// The text of a key the survey has seen; a field name or tag this module
+// made is known without asking the interpreter.
+std::string_view key_text_of(PyObject* str) {
+  std::string_view text;
+  if (static_name_text(str, text)) return text;
+  return text_of(str);
+}
+
 // Surveyed objects hold nothing else; a view never meets one.
 Status not_in_place() { return fail("not readable in place"); }
 
@@ -126,7 +134,7 @@ class ViewMapAccess final : public record::MapAccess {
     PyObject *k = nullptr, *v = nullptr;
     for (;;) {
       if (!PyDict_Next(dict_, &pos_, &k, &v)) return false;
-      const std::string_view text = text_of(k);
+      const std::string_view text = key_text_of(k);
       if (skip_.empty() || text != skip_) {
         PyContentView value(v, depth_ + 1);
         QUORUM_CHECK(entry(record::Key{record::Key::Kind::kStr, text, 0}, value));
@@ -219,7 +227,7 @@ bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left
       // Exact str keys only: looking such a dict up runs no user code.
       if (Py_TYPE(k) != &PyUnicode_Type) return false;
       std::string_view key;
-      if (!utf8_of(k, key)) return false;
+      if (!static_name_text(k, key) && !utf8_of(k, key)) return false;
       if (!skip.empty() && key == skip) continue;
       if (!left.spend_value() || !left.spend_bytes(key.size())) return false;
       if (!viewable_item(v, depth + 1, left, wide)) return false;

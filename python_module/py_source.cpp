@@ -352,9 +352,12 @@ class PyPairsAccess final : public record::MapAccess {
     if (i_ >= entries_.size()) return false;
     const auto& [k, v] = entries_[i_++];
     if (!is_str(k.get())) return fail("dict keys must have type str");
-    Status st = ok();
-    std::string_view text = utf8_view(k.get(), st);
-    QUORUM_CHECK(std::move(st));
+    std::string_view text;
+    if (!static_name_text(k.get(), text)) {
+      Status st = ok();
+      text = utf8_view(k.get(), st);
+      QUORUM_CHECK(std::move(st));
+    }
     if (!charged_) QUORUM_CHECK(parent_.budget().take_value());
     QUORUM_CHECK(parent_.budget().take_bytes(text.size()));
     record::Key key{record::Key::Kind::kStr, text, 0};

@@ -5,6 +5,11 @@
 
 namespace pymod {
 
+using static_names_detail::by_str;
+using static_names_detail::home;
+using static_names_detail::mask;
+using static_names_detail::Name;
+
 namespace {
 
 // Names from static tables: a few hundred at most, each found by where it
@@ -15,22 +20,21 @@ namespace {
 //
 // Guarded by the interpreter lock; never destroyed, like the str objects it
 // holds. Static storage, so that the lookup needs no initialisation check.
-struct Name {
-  const char* data;
-  size_t size;
-  PyObject* str;  // null: an empty slot
-};
-
-constexpr size_t kFirstSlots = 1024;
+using static_names_detail::kFirstSlots;
 Name first_slots[kFirstSlots];
 Name* slots = first_slots;
-size_t mask = kFirstSlots - 1;
+// The same names found by their str object, each object once, so that a
+// dict key that is one of them gives its text without asking the
+// interpreter to encode it. As large as `slots`, so at most half full too.
+Name first_by_str[kFirstSlots];
 size_t used = 0;
 
-size_t home(const char* data) {
-  const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data));
-  return static_cast<size_t>((at * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-}
+}  // namespace
+
+Name* static_names_detail::by_str = first_by_str;
+size_t static_names_detail::mask = kFirstSlots - 1;
+
+namespace {
 
 void place(const Name& n) {
   size_t i = home(n.data);
@@ -38,17 +42,32 @@ void place(const Name& n) {
   slots[i] = n;
 }
 
-// Doubles the table; the old one is dropped unless it is the first.
+// Places `n` by its object unless that object is there already (one text
+// stored in two places gives the same interned str).
+void place_by_str(const Name& n) {
+  size_t i = home(n.str);
+  for (; by_str[i].str; i = (i + 1) & mask) {
+    if (by_str[i].str == n.str) return;
+  }
+  by_str[i] = n;
+}
+
+// Doubles both tables; the old ones are dropped unless they are the first.
 void grow() {
   const size_t old_size = mask + 1;
   auto bigger = std::make_unique<Name[]>(old_size * 2);
+  auto bigger_by_str = std::make_unique<Name[]>(old_size * 2);
   Name* old = slots;
+  Name* old_by_str = by_str;
   slots = bigger.release();
+  by_str = bigger_by_str.release();
   mask = old_size * 2 - 1;
   for (size_t i = 0; i < old_size; ++i) {
     if (old[i].str) place(old[i]);
+    if (old_by_str[i].str) place_by_str(old_by_str[i]);
   }
   if (old != first_slots) delete[] old;
+  if (old_by_str != first_by_str) delete[] old_by_str;
 }
 
 [[gnu::noinline]] PyObject* make(std::string_view name) {
@@ -57,6 +76,7 @@ void grow() {
   if (!str) return nullptr;
   PyUnicode_InternInPlace(&str);
   place(Name{name.data(), name.size(), str});
+  place_by_str(Name{name.data(), name.size(), str});
   ++used;
   return str;
 }

@@ -5,6 +5,8 @@
 // Requires: the interpreter lock is held; `name` views static storage.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "python_module/python.hpp"
@@ -14,5 +16,41 @@ namespace pymod {
 // A borrowed, interned str equal to `name`; nullptr with an exception set
 // when it cannot be made.
 PyObject* static_name(std::string_view name);
+
+namespace static_names_detail {
+// A name and its str; a null str marks an empty slot.
+struct Name {
+  const char* data;
+  size_t size;
+  PyObject* str;
+};
+inline constexpr size_t kFirstSlots = 1024;
+// The names by their str object, open-addressed, at most half full; `mask`
+// is the table's size less one.
+extern Name* by_str;
+extern size_t mask;
+
+inline size_t home(const void* at_address) {
+  const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(at_address));
+  return static_cast<size_t>((at * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+}  // namespace static_names_detail
+
+// Whether `str` is the very object static_name() gave for some name, and
+// then its text in `text`. Asks the interpreter nothing and makes nothing:
+// a str subclass or another str of the same text answers false.
+// Inline: every dict key read asks it.
+inline bool static_name_text(PyObject* str, std::string_view& text) {
+  using static_names_detail::by_str;
+  using static_names_detail::mask;
+  for (size_t i = static_names_detail::home(str);; i = (i + 1) & mask) {
+    const static_names_detail::Name& slot = by_str[i];
+    if (!slot.str) return false;
+    if (slot.str == str) {
+      text = std::string_view(slot.data, slot.size);
+      return true;
+    }
+  }
+}
 
 }  // namespace pymod
