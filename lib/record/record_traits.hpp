@@ -67,6 +67,12 @@ Status read_member(const F& f, T& out, Source& s) {
     if constexpr (std::is_same_v<typename F::PolicyType, UseTraits>) {
       return read_into(s, member.emplace());
     }
+  } else if constexpr (std::is_same_v<typename F::PolicyType, UseTraits> &&
+                       requires { Traits<typename F::Value>::read_into(s, member); }) {
+    // A record or union is made afresh and read straight into its member,
+    // not read aside and moved in.
+    member = typename F::Value{};
+    return Traits<typename F::Value>::read_into(s, member);
   }
   auto r = F::read_value(s);
   if (!r.ok()) return base::err(std::move(r).error());
@@ -135,7 +141,11 @@ struct OwnFields {
         for (size_t at = hash(key.text);; at = (at + 1) & (kSlots - 1)) {
           const size_t slot = slots[at];
           if (slot == 0) return kCount;
-          if (names[slot - 1] == key.text) return slot - 1;
+          // A key made from a field table's own name (an interned field
+          // name read back) points at the same text: no compare needed.
+          const std::string_view name = names[slot - 1];
+          if (name.data() == key.text.data() && name.size() == key.text.size()) return slot - 1;
+          if (name == key.text) return slot - 1;
         }
       case Key::Kind::kIndex:
         return key.index < kCount ? static_cast<size_t>(key.index) : kCount;
@@ -733,9 +743,13 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
     }
     if constexpr (I < std::variant_size_v<V>) {
       using Alt = std::variant_alternative_t<I, V>;
+      // The last alternative is read without a look first: passed over or
+      // failing, the union fails alike, and a value that reads is read once
+      // instead of looked at and then read.
+      constexpr bool kLast = I + 1 == std::variant_size_v<V>;
       bool pending = false;
       if ((accepted_kinds<Alt>() & kinds) != 0 &&
-          detail::worth_trying<Alt, V>(view, form.discriminator, pending)) {
+          (kLast || detail::worth_trying<Alt, V>(view, form.discriminator, pending))) {
         Status st = [&] {
           DroppedFailures dropped;
           return record::read_into(view, out.template emplace<I>());

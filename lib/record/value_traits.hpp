@@ -108,6 +108,10 @@ struct Traits<std::optional<T>> {
 
 template <class T, class Policy = UseTraits>
 class SeqVisitor final : public Visitor {
+  static constexpr bool kInPlace = std::is_same_v<Policy, UseTraits> && requires(Source & s, T& t) {
+    Traits<T>::read_into(s, t);
+  };
+
  public:
   explicit SeqVisitor(std::vector<T>& out) : out_(out) {}
   Expected expecting() const override { return "a sequence"; }
@@ -115,16 +119,22 @@ class SeqVisitor final : public Visitor {
     out_.reserve(reserve_hint(seq.size()));
     for (;;) {
       auto more = seq.next([&](Source& item) -> Status {
-        Result<T> r = [&] {
-          if constexpr (std::is_same_v<Policy, UseTraits>) {
-            return Traits<T>::read(item);
-          } else {
-            return Policy::read(item);
-          }
-        }();
-        if (!r.ok()) return base::err(std::move(r).error());
-        out_.push_back(std::move(r).value());
-        return ok();
+        if constexpr (kInPlace) {
+          // A record or union is read in its place in the list, not moved
+          // there once read; a failed read fails the whole list.
+          return Traits<T>::read_into(item, out_.emplace_back());
+        } else {
+          Result<T> r = [&] {
+            if constexpr (std::is_same_v<Policy, UseTraits>) {
+              return Traits<T>::read(item);
+            } else {
+              return Policy::read(item);
+            }
+          }();
+          if (!r.ok()) return base::err(std::move(r).error());
+          out_.push_back(std::move(r).value());
+          return ok();
+        }
       });
       if (!more.ok()) return base::err(std::move(more).error());
       if (!more.value()) return ok();
