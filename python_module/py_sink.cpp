@@ -68,6 +68,12 @@ void PySink::static_key(std::string_view k) {
   Frame& top = stack_.back();
   if (!top.is_map) misuse("python sink: key outside a map");
   if (failed_) return;
+  top.key = known_static_name(k);
+  if (!top.key) new_static_key(top, k);
+}
+
+// The first time a name is written: made, kept, and then found by address.
+void PySink::new_static_key(Frame& top, std::string_view k) {
   top.key = static_name(k);
   if (!top.key) failed_ = true;
 }

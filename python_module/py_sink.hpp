@@ -83,6 +83,7 @@ class PySink final : public record::Sink {
     }
   }
   void put_past_end(Frame& top, PyRef v);
+  [[gnu::noinline]] void new_static_key(Frame& top, std::string_view k);
   PyRef close(bool is_map);
 
   std::vector<Frame> stack_;

@@ -37,16 +37,23 @@ inline size_t home(const void* at_address) {
 PyObject* make(std::string_view name);
 }  // namespace static_names_detail
 
-// A borrowed, interned str equal to `name`; nullptr with an exception set
-// when it cannot be made. Inline: every key a record writes asks it.
-inline PyObject* static_name(std::string_view name) {
+// The str that static_name() made for `name` before, or nullptr if it has
+// made none yet. Makes nothing and sets no exception.
+inline PyObject* known_static_name(std::string_view name) {
   using static_names_detail::by_address;
   using static_names_detail::mask;
   for (size_t i = static_names_detail::home(name.data());; i = (i + 1) & mask) {
     const static_names_detail::Name& slot = by_address[i];
-    if (!slot.str) return static_names_detail::make(name);
+    if (!slot.str) return nullptr;
     if (slot.data == name.data() && slot.size == name.size()) return slot.str;
   }
+}
+
+// A borrowed, interned str equal to `name`; nullptr with an exception set
+// when it cannot be made. Inline: every key a record writes asks it.
+inline PyObject* static_name(std::string_view name) {
+  PyObject* known = known_static_name(name);
+  return known ? known : static_names_detail::make(name);
 }
 
 // Whether `str` is the very object static_name() gave for some name, and
