@@ -25,61 +25,55 @@ class JsonAndPySink final : public record::Sink {
  public:
   JsonAndPySink(record::JsonSink& json, PySink& py) : json_(json), py_(py) {}
   void null() override {
-    json_.null();
-    py_.null();
+    each([](auto& s) { s.null(); });
   }
   void boolean(bool v) override {
-    json_.boolean(v);
-    py_.boolean(v);
+    each([v](auto& s) { s.boolean(v); });
   }
   void i64(int64_t v) override {
-    json_.i64(v);
-    py_.i64(v);
+    each([v](auto& s) { s.i64(v); });
   }
   void u64(uint64_t v) override {
-    json_.u64(v);
-    py_.u64(v);
+    each([v](auto& s) { s.u64(v); });
   }
   void f64(double v) override {
-    json_.f64(v);
-    py_.f64(v);
+    each([v](auto& s) { s.f64(v); });
   }
   void string(std::string_view v) override {
-    json_.string(v);
-    py_.string(v);
+    each([v](auto& s) { s.string(v); });
   }
   void begin_seq(size_t size_hint) override {
-    json_.begin_seq(size_hint);
-    py_.begin_seq(size_hint);
+    each([size_hint](auto& s) { s.begin_seq(size_hint); });
   }
   void end_seq() override {
-    json_.end_seq();
-    py_.end_seq();
+    each([](auto& s) { s.end_seq(); });
   }
   void begin_map(size_t size_hint) override {
-    json_.begin_map(size_hint);
-    py_.begin_map(size_hint);
+    each([size_hint](auto& s) { s.begin_map(size_hint); });
   }
   void key(std::string_view k) override {
-    json_.key(k);
-    py_.key(k);
+    each([k](auto& s) { s.key(k); });
   }
   void static_key(std::string_view k) override {
-    json_.static_key(k);
-    py_.static_key(k);
+    each([k](auto& s) { s.static_key(k); });
   }
   void static_string(std::string_view v) override {
-    json_.static_string(v);
-    py_.static_string(v);
+    each([v](auto& s) { s.static_string(v); });
   }
   void end_map() override {
-    json_.end_map();
-    py_.end_map();
+    each([](auto& s) { s.end_map(); });
   }
   // Neither writes absent optionals: the two forms hold the same entries.
   bool writes_absent_optionals() const override { return false; }
 
  private:
+  // Both sinks are final classes, so each call below is a direct one.
+  template <class Event>
+  void each(Event event) {
+    event(json_);
+    event(py_);
+  }
+
   record::JsonSink& json_;
   PySink& py_;
 };
