@@ -445,3 +445,42 @@ def test_programs_give_back_values_of_their_input(program, expected):
         return
     out = compile_tasks(task, task, task, input=SHARED_INPUT)
     assert [[t["input"] for t in instances] for instances in out] == [[expected] * 2] * 3
+
+
+class Text(str):
+    pass
+
+
+# Plain inputs (dicts, lists, strs, ints, floats, bools) are read in one
+# walk; anything else sends the whole input through the general reader. A
+# tuple reads as a list does, so an input holding one takes the general path
+# and must read the same.
+@pytest.mark.parametrize("value", [
+    {"s": "text", "u": "ünï ✓ \x00", "i": -2**63, "j": 2**63 - 1, "f": 1.5, "nan": float("nan"),
+     "inf": float("-inf"), "b": True, "z": False, "zero": 0, "e": {}, "l": [], "ll": [[], {}]},
+    ["a", 1, 1.0, True, [2, [3, {"k": "v"}]]],
+    "top", 3, 2.5, False,
+    {"big": 2**63}, {"big": -2**63 - 1}, {"huge": [2**200]},
+    {"p": {"type": "text", "text": "a part"}}, {"t": {"type": "other", "v": 1}}, {"type": "text", "text": "x"},
+    {"n": None}, [1, None], None,
+    {"k": Text("sub")}, {Text("k"): 1}, {1: "int key"}, {"s": "\ud800"}, {"b": b"bytes"},
+    nested({"d": 1}, 63), nested({"d": 1}, 70), nested(1, 130),
+])
+def test_plain_inputs_read_as_the_general_reader_reads_them(value):
+    task = scalar_task(input=star("input['x']"))
+
+    def outcome(holder):
+        try:
+            return repr(compile_tasks(task, input={"x": value, "holder": holder}))
+        except ValueError as e:
+            return "ValueError: " + str(e)
+
+    assert outcome([]) == outcome(())
+
+
+def test_plain_inputs_keep_their_kinds():
+    value = {"b": True, "i": 1, "f": 1.0, "big": 2**63, "s": "x", "l": [False, 0, 0.0]}
+    out = compile_tasks(scalar_task(input=star("input")), input=value)
+    assert out[0]["input"] == value
+    assert [type(v) for v in out[0]["input"].values()] == [bool, int, float, float, str, list]
+    assert [type(v) for v in out[0]["input"]["l"]] == [bool, int, float]
