@@ -1,7 +1,6 @@
 #include "src/functions/expression/context_cache.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 
 #include "lib/starlark/copy.hpp"
@@ -106,19 +105,6 @@ ContextCache::starlark_program(std::string_view text, std::span<const std::strin
   if (!prepared.ok()) return base::err(std::move(prepared).error());
   programs_.emplace(std::string(text), prepared.value());
   return std::move(prepared).value();
-}
-
-std::string ContextCache::remembered_key(const void* type, char kind, std::optional<uint64_t> map,
-                                         std::string_view text) {
-  // Fixed-size head (type, kind, map) then the text, so no two keys collide.
-  const uint64_t index = map ? *map : 0;
-  std::string key(sizeof type + 2 + sizeof index, '\0');
-  std::memcpy(key.data(), &type, sizeof type);
-  key[sizeof type] = kind;
-  key[sizeof type + 1] = map ? 1 : 0;
-  std::memcpy(key.data() + sizeof type + 2, &index, sizeof index);
-  key.append(text);
-  return key;
 }
 
 std::optional<::starlark::Value> ContextCache::starlark_input(
