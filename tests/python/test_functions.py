@@ -484,3 +484,25 @@ def test_plain_inputs_keep_their_kinds():
     assert out[0]["input"] == value
     assert [type(v) for v in out[0]["input"].values()] == [bool, int, float, float, str, list]
     assert [type(v) for v in out[0]["input"]["l"]] == [bool, int, float]
+
+
+# What each engine sees of every kind of input value: JMESPath sorts object
+# keys and makes non-finite numbers null; Starlark keeps the key order (its
+# NaNs equal each other) and sees a content part as a dict with its absent
+# fields None.
+KINDS_INPUT = {"b": True, "n": -3, "u": 5, "f": 2.5, "nan": float("nan"), "inf": float("inf"), "s": "ü",
+               "l": [1, [], {}], "o": {"z": 1, "a": 2}, "p": {"type": "image_url", "image_url": {"url": "u"}}}
+
+
+@pytest.mark.parametrize("expression,expected", [
+    (jp("[input.b, input.n, input.u, input.f, input.s, input.l, keys(input.o), input.p]"),
+     [True, -3, 5, 2.5, "ü", [1, [], {}], ["a", "z"], {"type": "image_url", "image_url": {"url": "u"}}]),
+    (jp("[input.nan == null, input.inf == null, type(input.n), type(input.b)]"), [True, True, "number", "boolean"]),
+    (star("[type(input[k]) for k in input]"),
+     ["bool", "int", "int", "float", "float", "float", "string", "list", "dict", "dict"]),
+    (star("[input['nan'] != input['nan'], input['inf'] > 0, list(input['o'].keys()), input['p']['image_url']['detail'] == None]"),
+     [False, True, ["z", "a"], True]),
+])
+def test_each_engine_sees_every_kind_of_input(expression, expected):
+    out = compile_tasks(scalar_task(input=expression), input=KINDS_INPUT)
+    assert out[0]["input"] == expected

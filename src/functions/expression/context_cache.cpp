@@ -112,7 +112,7 @@ std::optional<::starlark::Value> ContextCache::starlark_input(
   if (!starlark_tried_) {
     starlark_tried_ = true;
     starlark_holder_ = std::make_unique<::starlark::Evaluation>("");
-    ::starlark::Value v = starlark::to_starlark(*starlark_holder_, input);
+    ::starlark::Value v = starlark::input_to_starlark(*starlark_holder_, input);
     if (!v.is_error() && !starlark_holder_->thread().failed()) {
       ::starlark::freeze(v);
       starlark_input_ = v;
