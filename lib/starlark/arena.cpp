@@ -5,10 +5,51 @@
 namespace starlark {
 namespace {
 constexpr size_t kMaxBlock = 1 << 20;
-}
+
+// A few first blocks kept per thread for the next arenas. A program run
+// makes and drops an arena for its values; without the cache each run would
+// take a 16 KiB block from malloc, whose requests of that size sort all of
+// its small free chunks first. Sanitized builds keep no blocks, so that a
+// value used after its evaluation ends is still caught.
+class BlockCache {
+ public:
+  ~BlockCache() {
+    for (size_t i = 0; i < count_; ++i) std::free(blocks_[i]);
+  }
+  void* take() {
+#ifndef __SANITIZE_ADDRESS__
+    if (count_ > 0) return blocks_[--count_];
+#endif
+    return std::malloc(Arena::kFirstBlock);
+  }
+  void give(void* block) {
+#ifndef __SANITIZE_ADDRESS__
+    if (count_ < kKept) {
+      blocks_[count_++] = block;
+      return;
+    }
+#endif
+    std::free(block);
+  }
+
+ private:
+  static constexpr size_t kKept = 4;
+  void* blocks_[kKept];
+  size_t count_ = 0;
+};
+
+thread_local BlockCache block_cache;
+
+}  // namespace
 
 Arena::~Arena() {
-  for (void* b : blocks_) std::free(b);
+  for (void* b : blocks_) {
+    if (b == first_block_) {
+      block_cache.give(b);
+    } else {
+      std::free(b);
+    }
+  }
 }
 
 void* Arena::allocate_slow(size_t bytes, size_t align) {
@@ -18,8 +59,10 @@ void* Arena::allocate_slow(size_t bytes, size_t align) {
   if (need < bytes) return nullptr;
   size_t block = need > next_block_ / 4 ? need : next_block_;
   if (!can_allocate(block)) return nullptr;
-  void* mem = std::malloc(block);
+  const bool first = block == kFirstBlock && first_block_ == nullptr;
+  void* mem = first ? block_cache.take() : std::malloc(block);
   if (mem == nullptr) return nullptr;
+  if (first) first_block_ = mem;
   blocks_.push_back(mem);
   used_ += block;
   char* base = static_cast<char*>(mem);

@@ -67,8 +67,14 @@ class Arena {
   char* end_ = nullptr;
   size_t used_ = 0;
   size_t budget_;
-  size_t next_block_ = 16 * 1024;
+  size_t next_block_ = kFirstBlock;
+  // The first block of the growing sequence, which ~Arena hands to the
+  // thread's block cache (arena.cpp) rather than to the system.
+  void* first_block_ = nullptr;
   std::vector<void*> blocks_;
+
+ public:
+  static constexpr size_t kFirstBlock = 16 * 1024;
 };
 
 }  // namespace starlark

@@ -7,6 +7,7 @@
 
 #include "python_module/errors.hpp"
 #include "python_module/functions/bodies.hpp"
+#include "python_module/functions/plain_input.hpp"
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
 
@@ -24,7 +25,7 @@ bool read_arguments(const Slots& slots, std::optional<Function>& function,
     raise_read_error(f.error());
     return false;
   }
-  auto i = from_py<InputValue>(slots[1]);
+  auto i = read_input(slots[1]);
   if (!i.ok()) {
     raise_read_error(i.error());
     return false;

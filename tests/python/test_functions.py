@@ -445,3 +445,64 @@ def test_programs_give_back_values_of_their_input(program, expected):
         return
     out = compile_tasks(task, task, task, input=SHARED_INPUT)
     assert [[t["input"] for t in instances] for instances in out] == [[expected] * 2] * 3
+
+
+class Text(str):
+    pass
+
+
+# Plain inputs (dicts, lists, strs, ints, floats, bools) are read in one
+# walk; anything else sends the whole input through the general reader. A
+# tuple reads as a list does, so an input holding one takes the general path
+# and must read the same.
+@pytest.mark.parametrize("value", [
+    {"s": "text", "u": "ünï ✓ \x00", "i": -2**63, "j": 2**63 - 1, "f": 1.5, "nan": float("nan"),
+     "inf": float("-inf"), "b": True, "z": False, "zero": 0, "e": {}, "l": [], "ll": [[], {}]},
+    ["a", 1, 1.0, True, [2, [3, {"k": "v"}]]],
+    "top", 3, 2.5, False,
+    {"big": 2**63}, {"big": -2**63 - 1}, {"huge": [2**200]},
+    {"p": {"type": "text", "text": "a part"}}, {"t": {"type": "other", "v": 1}}, {"type": "text", "text": "x"},
+    {"n": None}, [1, None], None,
+    {"k": Text("sub")}, {Text("k"): 1}, {1: "int key"}, {"s": "\ud800"}, {"b": b"bytes"},
+    nested({"d": 1}, 63), nested({"d": 1}, 70), nested(1, 130),
+])
+def test_plain_inputs_read_as_the_general_reader_reads_them(value):
+    task = scalar_task(input=star("input['x']"))
+
+    def outcome(holder):
+        try:
+            return repr(compile_tasks(task, input={"x": value, "holder": holder}))
+        except ValueError as e:
+            return "ValueError: " + str(e)
+
+    assert outcome([]) == outcome(())
+
+
+def test_plain_inputs_keep_their_kinds():
+    value = {"b": True, "i": 1, "f": 1.0, "big": 2**63, "s": "x", "l": [False, 0, 0.0]}
+    out = compile_tasks(scalar_task(input=star("input")), input=value)
+    assert out[0]["input"] == value
+    assert [type(v) for v in out[0]["input"].values()] == [bool, int, float, float, str, list]
+    assert [type(v) for v in out[0]["input"]["l"]] == [bool, int, float]
+
+
+# What each engine sees of every kind of input value: JMESPath sorts object
+# keys and makes non-finite numbers null; Starlark keeps the key order (its
+# NaNs equal each other) and sees a content part as a dict with its absent
+# fields None.
+KINDS_INPUT = {"b": True, "n": -3, "u": 5, "f": 2.5, "nan": float("nan"), "inf": float("inf"), "s": "ü",
+               "l": [1, [], {}], "o": {"z": 1, "a": 2}, "p": {"type": "image_url", "image_url": {"url": "u"}}}
+
+
+@pytest.mark.parametrize("expression,expected", [
+    (jp("[input.b, input.n, input.u, input.f, input.s, input.l, keys(input.o), input.p]"),
+     [True, -3, 5, 2.5, "ü", [1, [], {}], ["a", "z"], {"type": "image_url", "image_url": {"url": "u"}}]),
+    (jp("[input.nan == null, input.inf == null, type(input.n), type(input.b)]"), [True, True, "number", "boolean"]),
+    (star("[type(input[k]) for k in input]"),
+     ["bool", "int", "int", "float", "float", "float", "string", "list", "dict", "dict"]),
+    (star("[input['nan'] != input['nan'], input['inf'] > 0, list(input['o'].keys()), input['p']['image_url']['detail'] == None]"),
+     [False, True, ["z", "a"], True]),
+])
+def test_each_engine_sees_every_kind_of_input(expression, expected):
+    out = compile_tasks(scalar_task(input=expression), input=KINDS_INPUT)
+    assert out[0]["input"] == expected

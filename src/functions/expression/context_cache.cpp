@@ -1,7 +1,6 @@
 #include "src/functions/expression/context_cache.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 
 #include "lib/starlark/copy.hpp"
@@ -108,25 +107,12 @@ ContextCache::starlark_program(std::string_view text, std::span<const std::strin
   return std::move(prepared).value();
 }
 
-std::string ContextCache::remembered_key(const void* type, char kind, std::optional<uint64_t> map,
-                                         std::string_view text) {
-  // Fixed-size head (type, kind, map) then the text, so no two keys collide.
-  const uint64_t index = map ? *map : 0;
-  std::string key(sizeof type + 2 + sizeof index, '\0');
-  std::memcpy(key.data(), &type, sizeof type);
-  key[sizeof type] = kind;
-  key[sizeof type + 1] = map ? 1 : 0;
-  std::memcpy(key.data() + sizeof type + 2, &index, sizeof index);
-  key.append(text);
-  return key;
-}
-
 std::optional<::starlark::Value> ContextCache::starlark_input(
     const input_value::InputValue& input) {
   if (!starlark_tried_) {
     starlark_tried_ = true;
     starlark_holder_ = std::make_unique<::starlark::Evaluation>("");
-    ::starlark::Value v = starlark::to_starlark(*starlark_holder_, input);
+    ::starlark::Value v = starlark::input_to_starlark(*starlark_holder_, input);
     if (!v.is_error() && !starlark_holder_->thread().failed()) {
       ::starlark::freeze(v);
       starlark_input_ = v;

@@ -97,7 +97,7 @@ class ContextCache {
       return evaluate();
     }
     static constexpr char kTypeTag = 0;  // one per T: its address names the type
-    std::string key = remembered_key(&kTypeTag, kind, params.map, text);
+    const KeyView key{&kTypeTag, kind, params.map, text};
     auto found = remembered_.find(key);
     if (found != remembered_.end() && found->second.value) {
       base::CallBudget::charge_current(found->second.work);
@@ -107,7 +107,7 @@ class ContextCache {
     error::Result<T> r = evaluate();
     if (!r.ok()) return r;
     if (found == remembered_.end()) {
-      remembered_.emplace(std::move(key), Remembered{});
+      remembered_.emplace(Key{key.type, key.kind, key.map, std::string(text)}, Remembered{});
     } else {
       found->second.work = budget_used() - before;
       found->second.value = std::make_shared<const T>(r.value());
@@ -121,8 +121,38 @@ class ContextCache {
     std::shared_ptr<const void> value;
     uint64_t work = 0;
   };
-  static std::string remembered_key(const void* type, char kind, std::optional<uint64_t> map,
-                                    std::string_view text);
+  // What names a remembered value: the type it was read into (the address
+  // of a tag per type), the expression's kind and text, and the map index.
+  // Stored keys own their text; a look-up views the caller's, so finding a
+  // value allocates nothing.
+  template <class Text>
+  struct BasicKey {
+    const void* type;
+    char kind;
+    std::optional<uint64_t> map;
+    Text text;
+  };
+  using Key = BasicKey<std::string>;
+  using KeyView = BasicKey<std::string_view>;
+  struct KeyHash {
+    using is_transparent = void;
+    template <class Text>
+    size_t operator()(const BasicKey<Text>& k) const {
+      size_t h = std::hash<std::string_view>()(k.text);
+      const uint64_t head[] = {reinterpret_cast<uintptr_t>(k.type), static_cast<uint64_t>(k.kind),
+                               k.map ? *k.map + 1 : 0};
+      for (uint64_t part : head) h = (h ^ part) * 0x9E3779B97F4A7C15ull;
+      return h;
+    }
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const BasicKey<A>& a, const BasicKey<B>& b) const {
+      return a.type == b.type && a.kind == b.kind && a.map == b.map &&
+             std::string_view(a.text) == std::string_view(b.text);
+    }
+  };
   static uint64_t budget_used() {
     const base::CallBudget* b = base::CallBudget::current();
     return b ? b->used() : 0;
@@ -146,7 +176,7 @@ class ContextCache {
   bool starlark_tried_ = false;
   // By the frozen dict or list object, sorted once built.
   std::vector<std::pair<const void*, InputNode>> starlark_input_nodes_;
-  std::unordered_map<std::string, Remembered> remembered_;
+  std::unordered_map<Key, Remembered, KeyHash, KeyEqual> remembered_;
 };
 
 }  // namespace functions::expression::context_cache

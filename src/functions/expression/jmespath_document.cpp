@@ -26,7 +26,38 @@ jmespath::Value optional_text(const std::optional<std::string>& v) {
 
 }  // namespace
 
-jmespath::Value input_document(const input_value::InputValue& input) { return engine_value(input); }
+jmespath::Value input_document(const input_value::InputValue& input) {
+  // The plain kinds are built directly, as JmespathSink builds them from
+  // the value's writer; a content part goes through its record's writer.
+  using input_value::InputValue;
+  switch (input.kind()) {
+    case InputValue::Kind::kRichContentPart:
+      return engine_value(input);
+    case InputValue::Kind::kObject: {
+      const auto& entries = std::get<InputValue::Object>(input.value).entries;
+      jmespath::Members members;
+      members.reserve(entries.size());
+      for (const auto& [key, item] : entries) members.push_back({key, input_document(item)});
+      return jmespath::Value::object(std::move(members));
+    }
+    case InputValue::Kind::kArray: {
+      const auto& items = std::get<InputValue::Array>(input.value);
+      jmespath::Array array;
+      array.reserve(items.size());
+      for (const InputValue& item : items) array.push_back(input_document(item));
+      return jmespath::Value::array(std::move(array));
+    }
+    case InputValue::Kind::kString:
+      return jmespath::Value::string(std::get<std::string>(input.value));
+    case InputValue::Kind::kInteger:
+      return JmespathTree().i64(std::get<int64_t>(input.value));
+    case InputValue::Kind::kNumber:
+      return JmespathTree().f64(std::get<double>(input.value));
+    case InputValue::Kind::kBoolean:
+      return jmespath::Value::boolean(std::get<bool>(input.value));
+  }
+  QUORUM_FAULT("input_document: kind out of range");
+}
 
 jmespath::Value document(const params::Params& params) {
   return document(params, input_document(*params.input));

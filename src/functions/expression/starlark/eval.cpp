@@ -99,8 +99,9 @@ error::Result<Ran> run(std::string_view program, const params::Params& params) {
     return std::make_unique<::starlark::Evaluation>(program);
   };
   Ran ran{evaluation(), ::starlark::Value::none()};
-  auto result = run_with(*ran.evaluation,
-                         shared ? *shared : to_starlark(*ran.evaluation, *params.input), params);
+  auto result =
+      run_with(*ran.evaluation,
+               shared ? *shared : input_to_starlark(*ran.evaluation, *params.input), params);
   // The shared input is frozen. A run has no effect beyond its value, so a
   // program that tries to change its input is run again on a copy of its
   // own, and ends as if it had had that copy from the start.

@@ -17,6 +17,10 @@
 #include "lib/starlark/eval.hpp"
 #include "src/functions/expression/params.hpp"
 
+namespace functions::expression::input_value {
+struct InputValue;
+}
+
 namespace functions::expression::starlark {
 
 // Builds values on the evaluation's heap.
@@ -75,6 +79,11 @@ template <class T>
   record::Traits<T>::write(v, sink);
   return sink.take();
 }
+
+// The `input` global: as to_starlark gives it, with the same values built on
+// the heap in the same order.
+::starlark::Value input_to_starlark(::starlark::Evaluation& ev,
+                                    const input_value::InputValue& input);
 
 // The `output` global: a scalar as a float, lists of floats, and an error
 // output as its error value alone (no {"error": ...} around it).

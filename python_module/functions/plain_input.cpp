@@ -1,0 +1,100 @@
+#include "python_module/functions/plain_input.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "python_module/py_source.hpp"
+
+namespace pymod {
+namespace {
+
+using functions::expression::input_value::InputValue;
+
+// Deeper trees are left to the generic path, well inside its own limit.
+constexpr int kMaxPlainDepth = kMaxNesting / 2;
+
+// The UTF-8 text of an exact str, taken from the read's allowance; false
+// (no exception set) when it cannot be encoded or the allowance is spent.
+bool text_of(PyObject* str, ReadBudget& left, std::string_view& text) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
+  if (!data) {
+    PyErr_Clear();
+    return false;
+  }
+  text = std::string_view(data, static_cast<size_t>(size));
+  return left.spend_bytes(text.size());
+}
+
+// Builds `out` from `o` when the tree under it is plain; false otherwise
+// (`out` then holds a part of it, which the caller drops).
+bool read_plain(PyObject* o, int depth, ReadBudget& left, InputValue& out) {
+  if (depth > kMaxPlainDepth) return false;
+  const PyTypeObject* type = Py_TYPE(o);
+  if (type == &PyUnicode_Type) {
+    std::string_view text;
+    if (!text_of(o, left, text)) return false;
+    out.value.emplace<std::string>(text);
+    return true;
+  }
+  if (type == &PyLong_Type) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
+    if (overflow != 0) return false;
+    if (v == -1 && PyErr_Occurred()) {
+      PyErr_Clear();
+      return false;
+    }
+    out.value.emplace<int64_t>(v);
+    return true;
+  }
+  if (type == &PyFloat_Type) {
+    out.value.emplace<double>(PyFloat_AsDouble(o));
+    return true;
+  }
+  if (type == &PyBool_Type) {
+    out.value.emplace<bool>(o == Py_True);
+    return true;
+  }
+  if (type == &PyList_Type) {
+    const Py_ssize_t n = PyList_Size(o);
+    auto& array = out.value.emplace<InputValue::Array>();
+    array.reserve(static_cast<size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      if (!left.spend_value()) return false;
+      if (!read_plain(PyList_GetItem(o, i), depth + 1, left,
+                      array.emplace_back(InputValue{false}))) {
+        return false;
+      }
+    }
+    return true;
+  }
+  if (type == &PyDict_Type) {
+    auto& object = out.value.emplace<InputValue::Object>();
+    object.entries.reserve(static_cast<size_t>(PyDict_Size(o)));
+    Py_ssize_t pos = 0;
+    PyObject *k = nullptr, *v = nullptr;
+    while (PyDict_Next(o, &pos, &k, &v)) {
+      if (Py_TYPE(k) != &PyUnicode_Type) return false;
+      std::string_view key;
+      if (!left.spend_value() || !text_of(k, left, key)) return false;
+      // A map with a "type" key may be a content part.
+      if (key == "type") return false;
+      auto& entry = object.entries.emplace_back(std::string(key), InputValue{false});
+      if (!read_plain(v, depth + 1, left, entry.second)) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+record::Result<InputValue> read_input(PyObject* obj) {
+  ReadBudget left;
+  InputValue out{false};
+  if (read_plain(obj, 0, left, out)) return out;
+  return from_py<InputValue>(obj);
+}
+
+}  // namespace pymod
