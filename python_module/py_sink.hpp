@@ -7,92 +7,88 @@
 // Requires: the interpreter lock is held.
 #pragma once
 
+#include <vector>
+
 #include "lib/record/record.hpp"
 #include "lib/record/sink.hpp"
-#include "lib/record/tree_builder.hpp"
 #include "python_module/py_key_cache.hpp"
 #include "python_module/py_ref.hpp"
 #include "python_module/static_names.hpp"
 
 namespace pymod {
 
-// Builds Python objects; a null reference stands for a failed step, and the
-// first failure is remembered so that nothing more is attempted after it.
-// Keys and short texts come from the caches of py_key_cache.hpp. A list is
-// made at the size its writer announces and filled in place; it is cut to
-// the items actually written, or grown by appending past that size.
-class PyTree {
+// Every value is put into the innermost open container as soon as it is
+// made, so at most one value per open container is ever held apart.
+// Keys and short texts come from the caches of py_key_cache.hpp; static
+// keys are the interned names of static_names.hpp, borrowed (the table
+// keeps them for the process). A list is made at the size its writer
+// announces and filled in place; it is cut to the items actually written,
+// or grown by appending past that size. A map's repeated key keeps its
+// first position and its last value, as a dict does.
+//
+// Invariants:
+//  1. stack_ is never empty; its first frame stands for the result and
+//     holds no container.
+//  2. Once failed_ is set the interpreter is not called again: nothing more
+//     is made and nothing is put (every value that could not be made is a
+//     null reference, and sets failed_).
+class PySink final : public record::Sink {
  public:
-  struct List {
-    PyRef list;
-    Py_ssize_t size = 0;    // slots made up front
-    Py_ssize_t filled = 0;  // slots holding an item
-  };
-  using Value = PyRef;
-  using Seq = List;
-  using Map = PyRef;
-  using Key = PyRef;
-  static constexpr bool kWritesAbsentOptionals = false;
+  PySink();
 
-  Value null() { return made(Py_NewRef(Py_None)); }
-  Value boolean(bool v) { return made(PyBool_FromLong(v)); }
-  Value i64(int64_t v) { return made(PyLong_FromLongLong(v)); }
-  Value u64(uint64_t v) { return made(PyLong_FromUnsignedLongLong(v)); }
-  Value f64(double v) { return made(PyFloat_FromDouble(v)); }
-  Value string(std::string_view v) { return made(cached_text(v)); }
-  Seq new_seq(size_t size_hint) {
-    const auto size = static_cast<Py_ssize_t>(size_hint);
-    return List{made(PyList_New(size)), size, 0};
-  }
-  void push(Seq& s, Value&& v) {
-    if (failed_) return;
-    if (s.filled < s.size) {
-      // Steals the item; the slot was empty, so nothing is released.
-      if (PyList_SetItem(s.list.get(), s.filled++, v.release()) < 0) failed_ = true;
-    } else if (PyList_Append(s.list.get(), v.get()) < 0) {
-      failed_ = true;
-    }
-  }
-  Value end_seq(Seq&& s) {
-    if (!failed_ && s.filled < s.size &&
-        PyList_SetSlice(s.list.get(), s.filled, s.size, nullptr) < 0) {
-      failed_ = true;
-    }
-    return std::move(s.list);
-  }
-  Map new_map(size_t) { return made(PyDict_New()); }
-  Key key(std::string_view k) { return made(cached_key(k)); }
-  // Static texts: the one interned str of each, found by where the text is
-  // stored, without hashing it.
-  Key static_key(std::string_view k) { return static_text(k); }
-  Value static_string(std::string_view v) { return static_text(v); }
-  void insert(Map& m, Key&& k, Value&& v, bool) {
-    if (!failed_ && PyDict_SetItem(m.get(), k.get(), v.get()) < 0) failed_ = true;
-  }
-  Value end_map(Map&& m, bool) { return std::move(m); }
+  void null() override { put(PyRef::borrow(Py_None)); }
+  void boolean(bool v) override { put(PyRef::borrow(v ? Py_True : Py_False)); }
+  void i64(int64_t v) override;
+  void u64(uint64_t v) override;
+  void f64(double v) override { put(made(failed_ ? nullptr : PyFloat_FromDouble(v))); }
+  void string(std::string_view v) override { put(made(failed_ ? nullptr : cached_text(v))); }
+  void static_string(std::string_view v) override;
+  void begin_seq(size_t size_hint) override;
+  void end_seq() override;
+  void begin_map(size_t size_hint) override;
+  void key(std::string_view k) override;
+  void static_key(std::string_view k) override;
+  void end_map() override;
 
-  bool failed() const { return failed_; }
+  // The finished object (new reference), or nullptr with an exception set.
+  // Requires: exactly one complete value was written.
+  PyObject* finish();
 
  private:
-  PyRef static_text(std::string_view t) {
-    if (failed_) return PyRef();
-    PyObject* o = static_name(t);
-    if (!o) failed_ = true;
-    return PyRef::borrow(o);
-  }
-  PyRef made(PyObject* steal) {
-    PyRef ref = PyRef::steal(steal);
-    if (failed_) return PyRef();
-    if (!ref) failed_ = true;
-    return ref;
-  }
-  bool failed_ = false;
-};
+  struct Frame {
+    PyRef container;  // a list or a dict; null for the result's frame or after a failure
+    bool is_map = false;
+    Py_ssize_t size = 0;      // list: slots made up front
+    Py_ssize_t filled = 0;    // list: slots holding an item
+    PyObject* key = nullptr;  // map: the pending key, borrowed from key_owner or static
+    PyRef key_owner;
+  };
 
-class PySink final : public record::TreeSink<PyTree> {
- public:
-  // The finished object (new reference), or nullptr with an exception set.
-  PyObject* finish();
+  // `steal`, or a null reference that records the failure that made it.
+  PyRef made(PyObject* steal) {
+    if (!steal) failed_ = true;
+    return PyRef::steal(steal);
+  }
+  // Puts a value into the innermost open container (or makes it the result).
+  void put(PyRef v) {
+    if (failed_) return;
+    Frame& top = stack_.back();
+    if (top.is_map) {
+      if (PyDict_SetItem(top.container.get(), top.key, v.get()) < 0) failed_ = true;
+    } else if (top.filled < top.size) {
+      // Steals the item; the slot was empty, so nothing is released.
+      if (PyList_SetItem(top.container.get(), top.filled++, v.release()) < 0) failed_ = true;
+    } else {
+      put_past_end(top, std::move(v));
+    }
+  }
+  void put_past_end(Frame& top, PyRef v);
+  [[gnu::noinline]] void new_static_key(Frame& top, std::string_view k);
+  PyRef close(bool is_map);
+
+  std::vector<Frame> stack_;
+  PyRef result_;
+  bool failed_ = false;
 };
 
 // Holds off the cyclic collector while a result is built. Nothing being

@@ -5,6 +5,7 @@
 
 namespace pymod {
 
+using static_names_detail::by_address;
 using static_names_detail::by_str;
 using static_names_detail::home;
 using static_names_detail::mask;
@@ -22,15 +23,15 @@ namespace {
 // holds. Static storage, so that the lookup needs no initialisation check.
 using static_names_detail::kFirstSlots;
 Name first_slots[kFirstSlots];
-Name* slots = first_slots;
 // The same names found by their str object, each object once, so that a
 // dict key that is one of them gives its text without asking the
-// interpreter to encode it. As large as `slots`, so at most half full too.
+// interpreter to encode it. As large as `by_address`, so at most half full too.
 Name first_by_str[kFirstSlots];
 size_t used = 0;
 
 }  // namespace
 
+Name* static_names_detail::by_address = first_slots;
 Name* static_names_detail::by_str = first_by_str;
 size_t static_names_detail::mask = kFirstSlots - 1;
 
@@ -38,8 +39,8 @@ namespace {
 
 void place(const Name& n) {
   size_t i = home(n.data);
-  while (slots[i].str) i = (i + 1) & mask;
-  slots[i] = n;
+  while (by_address[i].str) i = (i + 1) & mask;
+  by_address[i] = n;
 }
 
 // Places `n` by its object unless that object is there already (one text
@@ -57,9 +58,9 @@ void grow() {
   const size_t old_size = mask + 1;
   auto bigger = std::make_unique<Name[]>(old_size * 2);
   auto bigger_by_str = std::make_unique<Name[]>(old_size * 2);
-  Name* old = slots;
+  Name* old = by_address;
   Name* old_by_str = by_str;
-  slots = bigger.release();
+  by_address = bigger.release();
   by_str = bigger_by_str.release();
   mask = old_size * 2 - 1;
   for (size_t i = 0; i < old_size; ++i) {
@@ -70,7 +71,9 @@ void grow() {
   if (old_by_str != first_by_str) delete[] old_by_str;
 }
 
-[[gnu::noinline]] PyObject* make(std::string_view name) {
+}  // namespace
+
+PyObject* static_names_detail::make(std::string_view name) {
   if ((used + 1) * 2 > mask + 1) grow();
   PyObject* str = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
   if (!str) return nullptr;
@@ -79,16 +82,6 @@ void grow() {
   place_by_str(Name{name.data(), name.size(), str});
   ++used;
   return str;
-}
-
-}  // namespace
-
-PyObject* static_name(std::string_view name) {
-  for (size_t i = home(name.data());; i = (i + 1) & mask) {
-    const Name& slot = slots[i];
-    if (!slot.str) return make(name);
-    if (slot.data == name.data() && slot.size == name.size()) return slot.str;
-  }
 }
 
 }  // namespace pymod

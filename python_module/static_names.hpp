@@ -13,10 +13,6 @@
 
 namespace pymod {
 
-// A borrowed, interned str equal to `name`; nullptr with an exception set
-// when it cannot be made.
-PyObject* static_name(std::string_view name);
-
 namespace static_names_detail {
 // A name and its str; a null str marks an empty slot.
 struct Name {
@@ -25,8 +21,10 @@ struct Name {
   PyObject* str;
 };
 inline constexpr size_t kFirstSlots = 1024;
-// The names by their str object, open-addressed, at most half full; `mask`
-// is the table's size less one.
+// The names by where their text is stored (`by_address`) and by their str
+// object (`by_str`), both open-addressed and at most half full; `mask` is
+// the tables' size less one.
+extern Name* by_address;
 extern Name* by_str;
 extern size_t mask;
 
@@ -34,7 +32,29 @@ inline size_t home(const void* at_address) {
   const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(at_address));
   return static_cast<size_t>((at * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
+
+// Makes and places the str of a name not yet in the tables.
+PyObject* make(std::string_view name);
 }  // namespace static_names_detail
+
+// The str that static_name() made for `name` before, or nullptr if it has
+// made none yet. Makes nothing and sets no exception.
+inline PyObject* known_static_name(std::string_view name) {
+  using static_names_detail::by_address;
+  using static_names_detail::mask;
+  for (size_t i = static_names_detail::home(name.data());; i = (i + 1) & mask) {
+    const static_names_detail::Name& slot = by_address[i];
+    if (!slot.str) return nullptr;
+    if (slot.data == name.data() && slot.size == name.size()) return slot.str;
+  }
+}
+
+// A borrowed, interned str equal to `name`; nullptr with an exception set
+// when it cannot be made. Inline: every key a record writes asks it.
+inline PyObject* static_name(std::string_view name) {
+  PyObject* known = known_static_name(name);
+  return known ? known : static_names_detail::make(name);
+}
 
 // Whether `str` is the very object static_name() gave for some name, and
 // then its text in `text`. Asks the interpreter nothing and makes nothing:

@@ -48,6 +48,17 @@ Converted<InlineAgent> InlineAgentBase::convert() && {
                                     [](auto& inline_agent) -> InlineAgent { return inline_agent; });
 }
 
+Converted<base::Unit> InlineAgentBase::convert_into(InlineAgent& out) && {
+  return std::visit(
+      [&](auto& definition) -> Converted<base::Unit> {
+        using Identified = IdentifiedAgent<std::remove_cvref_t<decltype(definition)>>;
+        QUORUM_TRY(std::string id, Identified::identify(definition));
+        out.value.template emplace<Identified>(std::move(id), std::move(definition));
+        return base::Unit{};
+      },
+      value);
+}
+
 Converted<Agent> AgentBase::convert() && {
   using Forms = decltype(Agent::value);
   if (auto* bare = std::get_if<InlineAgentBase>(&value)) {

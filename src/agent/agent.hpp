@@ -62,6 +62,8 @@ struct InlineAgentBase {
   // The kind's prepare, validate (its message ends the conversion), id, and
   // the kind's validated agent.
   Converted<InlineAgent> convert() &&;
+  // As convert(), made in `out`; on failure `out` is left partly made.
+  Converted<base::Unit> convert_into(InlineAgent &out) &&;
 
   friend bool operator==(const InlineAgentBase &, const InlineAgentBase &) = default;
 };

@@ -20,17 +20,21 @@ const InlineAgentWithFallbacks& AgentWithFallbacks::inline_agent() const {
 }
 
 Converted<InlineAgentWithFallbacks> InlineAgentBaseWithFallbacks::convert() && {
-  QUORUM_TRY(InlineAgent primary, std::move(agent).convert());
-  InlineAgentWithFallbacks out{std::move(primary), std::nullopt};
-  if (!fallbacks || fallbacks->empty()) return out;
-  std::vector<InlineAgent> converted;
+  InlineAgentWithFallbacks out;
+  QUORUM_CHECK(std::move(*this).convert_into(out));
+  return out;
+}
+
+Converted<base::Unit> InlineAgentBaseWithFallbacks::convert_into(InlineAgentWithFallbacks& out) && {
+  QUORUM_CHECK(std::move(agent).convert_into(out.agent));
+  out.fallbacks.reset();
+  if (!fallbacks || fallbacks->empty()) return base::Unit{};
+  std::vector<InlineAgent>& converted = out.fallbacks.emplace();
   converted.reserve(fallbacks->size());
   for (InlineAgentBase& f : *fallbacks) {
-    QUORUM_TRY(InlineAgent fallback, std::move(f).convert());
-    converted.push_back(std::move(fallback));
+    QUORUM_CHECK(std::move(f).convert_into(converted.emplace_back()));
   }
-  out.fallbacks = std::move(converted);
-  return out;
+  return base::Unit{};
 }
 
 Converted<RemoteAgentWithFallbacks> RemoteAgentBaseWithFallbacks::convert() && {

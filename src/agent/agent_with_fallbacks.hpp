@@ -103,6 +103,8 @@ struct InlineAgentBaseWithFallbacks {
   // text is returned unchanged (it does not say which agent failed). An
   // empty fallback list becomes absent. Compares no identifiers.
   Converted<InlineAgentWithFallbacks> convert() &&;
+  // As convert(), made in `out`; on failure `out` is left partly made.
+  Converted<base::Unit> convert_into(InlineAgentWithFallbacks &out) &&;
 
   friend bool operator==(const InlineAgentBaseWithFallbacks &,
                          const InlineAgentBaseWithFallbacks &) = default;

@@ -27,11 +27,17 @@ struct IdentifiedAgent {
       record::fields(record::field<&IdentifiedAgent::id>("id"),
                      record::field<&IdentifiedAgent::base>("base").flatten());
 
-  // Prepares `definition` in place, then validates it (whose message ends
-  // the conversion, with no identifier computed); its id when valid.
-  static base::Result<std::string, std::string> identify(Definition& definition) {
+  // Prepares `definition` in place, then validates it: the first broken
+  // rule's message, or success.
+  static base::Result<base::Unit, std::string> canonicalize(Definition& definition) {
     definition.prepare();
-    QUORUM_CHECK(definition.validate());
+    return definition.validate();
+  }
+
+  // Canonicalizes `definition` (whose message ends the conversion, with no
+  // identifier computed); its id when valid.
+  static base::Result<std::string, std::string> identify(Definition& definition) {
+    QUORUM_CHECK(canonicalize(definition));
     return definition.id();
   }
 

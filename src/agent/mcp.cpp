@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "src/agent/first_repeated.hpp"
+#include "src/agent/short_sort.hpp"
 
 namespace agent::mcp::mcp_servers {
 namespace {
@@ -19,9 +20,18 @@ struct ServerHash {
 }  // namespace
 
 std::optional<std::vector<McpServer>> prepare(std::vector<McpServer> servers) {
-  if (servers.empty()) return std::nullopt;
-  std::stable_sort(servers.begin(), servers.end());
-  return servers;
+  std::optional<std::vector<McpServer>> field(std::move(servers));
+  prepare_field(field);
+  return field;
+}
+
+void prepare_field(std::optional<std::vector<McpServer>>& field) {
+  if (!field) return;
+  if (field->empty()) {
+    field.reset();
+    return;
+  }
+  stable_sort_short(*field);
 }
 
 Validation validate(const std::vector<McpServer>& servers) {

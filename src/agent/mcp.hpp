@@ -48,10 +48,9 @@ std::optional<std::vector<McpServer>> prepare(std::vector<McpServer> servers);
 // exactly as stored, unescaped. Linear in the list's length.
 Validation validate(const std::vector<McpServer>& servers);
 
-// Replaces a present list by its canonical form; for the kinds' prepare.
-inline void prepare_field(std::optional<std::vector<McpServer>>& field) {
-  if (field) field = prepare(std::move(*field));
-}
+// Brings a present list into its canonical form in place; for the kinds'
+// prepare.
+void prepare_field(std::optional<std::vector<McpServer>>& field);
 
 }  // namespace agent::mcp::mcp_servers
 

@@ -38,8 +38,7 @@ struct Resolved {
 };
 
 // The fallback identifier rules, then the full identifier.
-Converted<Resolved> finish(AgentWithFallbacks converted) {
-  const InlineAgentWithFallbacks& inner = converted.inline_agent();
+Converted<std::string> checked_full_id(const InlineAgentWithFallbacks& inner) {
   if (inner.fallbacks) {
     const std::string& primary = inner.agent.id();
     for (const auto& fallback : *inner.fallbacks) {
@@ -54,7 +53,11 @@ Converted<Resolved> finish(AgentWithFallbacks converted) {
       return base::err("Agent cannot have duplicate fallback IDs: " + std::string(*repeated));
     }
   }
-  std::string full_id = inner.full_id();
+  return inner.full_id();
+}
+
+Converted<Resolved> finish(AgentWithFallbacks converted) {
+  QUORUM_TRY(std::string full_id, checked_full_id(converted.inline_agent()));
   return Resolved{std::move(converted), std::move(full_id)};
 }
 
@@ -166,28 +169,32 @@ Converted<InlineSwarm> InlineSwarmBase::convert(const RemoteAgents* remote_agent
     const auto& [weight, invert] = pairs[i];
 
     // Resolution, conversion and the identifier rules. A reference's result
-    // lives in `references`; an inline member's in `own`.
-    const Resolved* resolved;
-    Resolved own;
+    // lives in `references`; an inline member is converted straight into a
+    // new last entry, which is dropped again when its agent merges into an
+    // earlier one.
+    const Resolved* resolved = nullptr;
+    std::string own_id;
     if (auto* path = std::get_if<remote::RemotePath>(&member.agent.value)) {
       QUORUM_TRY(resolved, references.resolve(*path));
     } else {
       auto& definition = std::get<InlineAgentBaseWithFallbacks>(member.agent.value);
-      QUORUM_TRY(auto converted, std::move(definition).convert());
-      QUORUM_TRY(own, finish(AgentWithFallbacks{std::move(converted)}));
-      resolved = &own;
+      auto& converted =
+          entries.emplace_back().record.agent.value.emplace<InlineAgentWithFallbacks>();
+      QUORUM_CHECK(std::move(definition).convert_into(converted));
+      QUORUM_TRY(own_id, checked_full_id(converted));
     }
+    const std::string& full_id = resolved ? resolved->full_id : own_id;
 
     // |weight| <= 1 and count < 2^64 keep the product far inside the
     // decimal range.
     auto weighted = weight.mul(Decimal::from_u64(count));
     if (!weighted.ok()) QUORUM_FAULT("swarm: weight times count left the decimal range");
 
-    if (auto at = entry_of.find(resolved->full_id); at != entry_of.end()) {
+    if (auto at = entry_of.find(full_id); at != entry_of.end()) {
+      if (!resolved) entries.pop_back();
       Entry& entry = entries[at->second];
       if (entry.invert != invert) {
-        return base::err("conflicting invert flags for merged agent with full_id: " +
-                         resolved->full_id);
+        return base::err("conflicting invert flags for merged agent with full_id: " + full_id);
       }
       // A sum beyond the decimal range needs counts far past kMaxTotal, which
       // the total rule refuses below; the sum is then never used.
@@ -195,12 +202,13 @@ Converted<InlineSwarm> InlineSwarmBase::convert(const RemoteAgents* remote_agent
       if (sum.ok()) entry.weighted = sum.value();
       entry.record.count = add_count(entry.record.count, count);
     } else {
-      entry_of.emplace(resolved->full_id, entries.size());
-      AgentWithFallbacks agent =
-          resolved == &own ? std::move(own.agent) : AgentWithFallbacks(resolved->agent);
-      entries.push_back(Entry{resolved->full_id,
-                              AgentWithFallbacksWithCount{count, std::move(agent)},
-                              weighted.value(), invert});
+      if (resolved) entries.emplace_back().record.agent = resolved->agent;
+      entry_of.emplace(full_id, entries.size() - 1);
+      Entry& entry = entries.back();
+      entry.full_id = resolved ? resolved->full_id : std::move(own_id);
+      entry.record.count = count;
+      entry.weighted = weighted.value();
+      entry.invert = invert;
     }
     total = add_count(total, count);
   }

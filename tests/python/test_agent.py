@@ -71,6 +71,29 @@ def test_identifier_is_the_hash_of_the_canonical_json():
     assert isinstance(out["temperature"], float)
 
 
+@pytest.mark.parametrize("size", [3, 40])
+def test_lists_sorted_whatever_their_length(size):
+    servers = [{"url": f"u{i:02d}", "authorization": a} for i in range(size) for a in (False, True)]
+    texts = [f"t{i:02d}" for i in range(size)]
+    bias = {str(1000 + i): i % 5 - 2 for i in range(size)}
+    agent = {
+        **OPENROUTER,
+        "mcp_servers": servers[1::2][::-1] + servers[::2][::-1],
+        "logit_bias": dict(reversed(list(bias.items()))),
+        "stop": texts[::-1] + texts[:2],
+        "provider": {"only": texts[::-1] + texts[:2], "order": texts[::-1] + texts[:2]},
+    }
+    canonical = {
+        **OPENROUTER,
+        "output_mode": "instruction",
+        "mcp_servers": servers,
+        "logit_bias": {k: v for k, v in sorted(bias.items()) if v != 0},
+        "stop": texts,
+        "provider": {"order": texts[::-1], "only": texts},
+    }
+    assert validated(agent) == {"id": expected_id(canonical), **canonical}
+
+
 @pytest.mark.parametrize(
     "agent, canonical",
     [

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "src/agent/completions/message/prompt.hpp"
+#include "src/agent/short_sort.hpp"
 #include "src/content_id.hpp"
 
 namespace agent::openrouter::agent {
@@ -38,11 +39,9 @@ void prepare_logit_bias(std::optional<LogitBias>& bias) {
     return;
   }
   std::erase_if(entries, [](const auto& entry) { return entry.second == 0; });
-  // Mostly given in order already; a stable sort would take a buffer anyway.
-  const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
-  if (!std::is_sorted(entries.begin(), entries.end(), by_key)) {
-    std::stable_sort(entries.begin(), entries.end(), by_key);
-  }
+  // Mostly given in order already, which costs one pass.
+  ::agent::stable_sort_short(entries,
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 Validation validate_logit_bias(const LogitBias& bias) {
@@ -101,13 +100,13 @@ void AgentBase::prepare() {
   prepare_logit_bias(logit_bias);
   drop_if_equal<uint64_t>(max_completion_tokens, 0);
   drop_if_equal_f64(presence_penalty, 0);
-  if (stop) stop = stop::Stop::prepare(std::move(*stop));
+  stop::Stop::prepare(stop);
   drop_if_equal_f64(temperature, 1);
   drop_if_equal_f64(top_p, 1);
   drop_if_equal<uint64_t>(max_tokens, 0);
   drop_if_equal_f64(min_p, 0);
-  if (provider) provider = provider::Provider::prepare(std::move(*provider));
-  if (reasoning) reasoning = reasoning::Reasoning::prepare(std::move(*reasoning));
+  provider::Provider::prepare(provider);
+  reasoning::Reasoning::prepare(reasoning);
   drop_if_equal_f64(repetition_penalty, 1);
   drop_if_equal_f64(top_a, 0);
   drop_if_equal<uint64_t>(top_k, 0);

@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "src/agent/short_sort.hpp"
+
 namespace agent::openrouter::provider {
 namespace {
 
@@ -17,9 +19,7 @@ void drop_empty(std::optional<std::vector<T>>& list) {
 template <class T>
 void sort_unique(std::optional<std::vector<T>>& list) {
   drop_empty(list);
-  if (!list) return;
-  std::sort(list->begin(), list->end());
-  list->erase(std::unique(list->begin(), list->end()), list->end());
+  if (list) ::agent::sort_unique(*list);
 }
 
 // Keeps each text at its first occurrence; absent when empty. A short list
@@ -61,7 +61,9 @@ bool holds_empty(const std::optional<std::vector<std::string>>& list) {
 
 }  // namespace
 
-std::optional<Provider> Provider::prepare(Provider p) {
+void Provider::prepare(std::optional<Provider>& provider) {
+  if (!provider) return;
+  Provider& p = *provider;
   if (p.allow_fallbacks == true) p.allow_fallbacks.reset();
   if (p.require_parameters == false) p.require_parameters.reset();
   first_occurrences(p.order);
@@ -70,9 +72,8 @@ std::optional<Provider> Provider::prepare(Provider p) {
   sort_unique(p.quantizations);
   if (!p.allow_fallbacks && !p.require_parameters && !p.order && !p.only && !p.ignore &&
       !p.quantizations) {
-    return std::nullopt;
+    provider.reset();
   }
-  return p;
 }
 
 Validation Provider::validate() const {

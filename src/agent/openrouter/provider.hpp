@@ -64,8 +64,9 @@ struct Provider {
       record::field<&Provider::ignore>("ignore"),
       record::field<&Provider::quantizations>("quantizations"));
 
-  // The canonical form, or absent when nothing is left set.
-  static std::optional<Provider> prepare(Provider provider);
+  // The canonical form of a present value, in place, or absent when
+  // nothing is left set.
+  static void prepare(std::optional<Provider>& provider);
 
   // The first list (order, only, ignore) holding the empty text fails with
   // "`provider.<list>` strings cannot be empty".

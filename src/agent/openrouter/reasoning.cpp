@@ -9,14 +9,18 @@ constexpr uint64_t kMaxTokens = 2147483647;
 
 }  // namespace
 
-std::optional<Reasoning> Reasoning::prepare(Reasoning r) {
+void Reasoning::prepare(std::optional<Reasoning>& reasoning) {
+  if (!reasoning) return;
+  Reasoning& r = *reasoning;
   if (r.max_tokens == uint64_t{0}) r.max_tokens.reset();
   if (r.summary_verbosity == ReasoningSummaryVerbosity::kAuto) r.summary_verbosity.reset();
   if (!r.enabled) {
-    if (!r.effort && !r.max_tokens && !r.summary_verbosity) return std::nullopt;
+    if (!r.effort && !r.max_tokens && !r.summary_verbosity) {
+      reasoning.reset();
+      return;
+    }
     r.enabled = true;
   }
-  return r;
 }
 
 Validation Reasoning::validate() const {

@@ -56,8 +56,9 @@ struct Reasoning {
                      record::field<&Reasoning::effort>("effort"),
                      record::field<&Reasoning::summary_verbosity>("summary_verbosity"));
 
-  // The canonical form, or absent when nothing is set.
-  static std::optional<Reasoning> prepare(Reasoning reasoning);
+  // The canonical form of a present value, in place, or absent when
+  // nothing is set.
+  static void prepare(std::optional<Reasoning>& reasoning);
 
   // In order: max_tokens above 2147483647; then, with enabled false, a
   // present max_tokens, effort or summary_verbosity.

@@ -3,20 +3,22 @@
 #include <algorithm>
 #include <utility>
 
+#include "src/agent/short_sort.hpp"
+
 namespace agent::openrouter::stop {
 
-std::optional<Stop> Stop::prepare(Stop stop) {
-  auto* list = std::get_if<std::vector<std::string>>(&stop.value);
-  if (!list) return stop;
-  if (list->empty()) return std::nullopt;
-  if (list->size() == 1) {
+void Stop::prepare(std::optional<Stop>& stop) {
+  if (!stop) return;
+  auto* list = std::get_if<std::vector<std::string>>(&stop->value);
+  if (!list) return;
+  if (list->empty()) {
+    stop.reset();
+  } else if (list->size() == 1) {
     std::string only = std::move(list->front());
-    stop.value = std::move(only);
-    return stop;
+    stop->value = std::move(only);
+  } else {
+    sort_unique(*list);
   }
-  std::sort(list->begin(), list->end());
-  list->erase(std::unique(list->begin(), list->end()), list->end());
-  return stop;
 }
 
 Validation Stop::validate() const {

@@ -22,10 +22,11 @@ struct Stop {
   std::variant<std::string, std::vector<std::string>> value;
   static constexpr auto union_form = record::untagged<2>("Stop");
 
-  // The canonical form, or absent: the single text unchanged (even empty);
-  // an empty list absent; a list of one text that text; a longer list
-  // sorted bytewise with adjacent repeats reduced to one, still a list.
-  static std::optional<Stop> prepare(Stop stop);
+  // The canonical form of a present value, in place, or absent: the single
+  // text unchanged (even empty); an empty list absent; a list of one text
+  // that text; a longer list sorted bytewise with adjacent repeats reduced
+  // to one, still a list.
+  static void prepare(std::optional<Stop>& stop);
 
   // "`stop` string cannot be empty" for the empty single text; "`stop`
   // strings cannot be empty" for a list holding the empty text.

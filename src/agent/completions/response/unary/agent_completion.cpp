@@ -7,7 +7,7 @@
 namespace agent::completions::response::unary::agent_completion {
 
 AgentCompletion AgentCompletion::from(
-    streaming::agent_completion_chunk::AgentCompletionChunk chunk) {
+    streaming::agent_completion_chunk::AgentCompletionChunk&& chunk) {
   AgentCompletion out;
   out.id = std::move(chunk.id);
   out.created = chunk.created;

@@ -49,7 +49,7 @@ struct AgentCompletion {
 
   // Consumes the chunk: messages completed in place and order, an absent
   // usage becomes the all-zero usage, every other field moved unchanged.
-  static AgentCompletion from(streaming::agent_completion_chunk::AgentCompletionChunk chunk);
+  static AgentCompletion from(streaming::agent_completion_chunk::AgentCompletionChunk&& chunk);
 
   // The canonical test form, in place: id "" and created 0; every assistant
   // message's upstream_id "" and created 0 (tool messages untouched); a

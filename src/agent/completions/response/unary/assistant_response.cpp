@@ -5,7 +5,7 @@
 namespace agent::completions::response::unary::assistant_response {
 
 AssistantResponse AssistantResponse::from(
-    streaming::assistant_response_chunk::AssistantResponseChunk delta) {
+    streaming::assistant_response_chunk::AssistantResponseChunk&& delta) {
   AssistantResponse out;
   out.role = delta.role;
   out.index = delta.index;

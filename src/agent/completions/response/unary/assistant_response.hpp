@@ -69,7 +69,8 @@ struct AssistantResponse {
   // Completes a delta, moving its fields: each tool-call fragment becomes a
   // complete call (empty texts for what it lacks); an absent finish_reason
   // becomes "error"; an absent usage the all-zero upstream usage.
-  static AssistantResponse from(streaming::assistant_response_chunk::AssistantResponseChunk delta);
+  static AssistantResponse from(
+      streaming::assistant_response_chunk::AssistantResponseChunk&& delta);
 
   friend bool operator==(const AssistantResponse&, const AssistantResponse&) = default;
 };

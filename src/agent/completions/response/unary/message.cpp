@@ -4,7 +4,7 @@
 
 namespace agent::completions::response::unary::message {
 
-Message Message::from(streaming::message_chunk::MessageChunk chunk) {
+Message Message::from(streaming::message_chunk::MessageChunk&& chunk) {
   if (auto* delta = chunk.assistant()) {
     return Message{assistant_response::AssistantResponse::from(std::move(*delta))};
   }

@@ -22,7 +22,7 @@ struct Message {
 
   // An assistant delta completed by AssistantResponse::from; a tool message
   // carried over.
-  static Message from(streaming::message_chunk::MessageChunk chunk);
+  static Message from(streaming::message_chunk::MessageChunk&& chunk);
 
   friend bool operator==(const Message&, const Message&) = default;
 };

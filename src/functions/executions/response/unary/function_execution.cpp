@@ -8,7 +8,7 @@
 namespace functions::executions::response::unary::function_execution {
 
 FunctionExecution FunctionExecution::from(
-    streaming::function_execution_chunk::FunctionExecutionChunk chunk) {
+    streaming::function_execution_chunk::FunctionExecutionChunk&& chunk) {
   FunctionExecution out;
   out.id = std::move(chunk.id);
   out.tasks.reserve(chunk.tasks.size());

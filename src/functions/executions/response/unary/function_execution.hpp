@@ -67,7 +67,8 @@ struct FunctionExecution {
   // executions recursively); an absent tasks_errors becomes false, an absent
   // output {"error": null}, an absent usage the all-zero usage; the kind tag
   // becomes the final one; everything else is moved unchanged.
-  static FunctionExecution from(streaming::function_execution_chunk::FunctionExecutionChunk chunk);
+  static FunctionExecution from(
+      streaming::function_execution_chunk::FunctionExecutionChunk&& chunk);
 
   // The canonical test form, in place:
   //  1. id "" and created 0, retry_token absent;

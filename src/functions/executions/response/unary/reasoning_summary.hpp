@@ -27,7 +27,7 @@ struct ReasoningSummary {
                      record::field<&ReasoningSummary::error>("error").write_null());
 
   // Converts the agent completion chunk; the summary's error is carried over.
-  static ReasoningSummary from(streaming::reasoning_summary_chunk::ReasoningSummaryChunk chunk) {
+  static ReasoningSummary from(streaming::reasoning_summary_chunk::ReasoningSummaryChunk&& chunk) {
     return {agent::completions::response::unary::agent_completion::AgentCompletion::from(
                 std::move(chunk.inner)),
             std::move(chunk.error)};

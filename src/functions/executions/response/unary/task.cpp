@@ -4,7 +4,7 @@
 
 namespace functions::executions::response::unary::task {
 
-Task Task::from(streaming::task_chunk::TaskChunk chunk) {
+Task Task::from(streaming::task_chunk::TaskChunk&& chunk) {
   if (auto* f = std::get_if<0>(&chunk.value)) {
     return Task{function_execution_task::FunctionExecutionTask{
         f->index, f->task_index, std::move(f->task_path), f->swiss_pool_index, f->swiss_round,

@@ -40,7 +40,7 @@ struct Task {
   static constexpr auto union_form = record::untagged<2>("Task");
 
   // Converts a chunk's task into the final task of the same kind.
-  static Task from(streaming::task_chunk::TaskChunk chunk);
+  static Task from(streaming::task_chunk::TaskChunk&& chunk);
 
   SnapshotSortKey snapshot_sort_key() const;
 

@@ -8,7 +8,7 @@
 namespace vector::completions::response::unary::vector_completion {
 
 VectorCompletion VectorCompletion::from(
-    streaming::vector_completion_chunk::VectorCompletionChunk chunk) {
+    streaming::vector_completion_chunk::VectorCompletionChunk&& chunk) {
   using FinalAgentCompletion =
       agent::completions::response::unary::agent_completion::AgentCompletion;
   VectorCompletion out;

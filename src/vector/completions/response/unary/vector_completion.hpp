@@ -48,7 +48,7 @@ struct VectorCompletion {
   // Consumes the chunk: each completion keeps its index and place and its
   // agent completion chunk becomes the final record; an absent usage
   // becomes the all-zero usage; every other field is moved unchanged.
-  static VectorCompletion from(streaming::vector_completion_chunk::VectorCompletionChunk chunk);
+  static VectorCompletion from(streaming::vector_completion_chunk::VectorCompletionChunk&& chunk);
 
   // The canonical test form, in place:
   //  1. id "" and created 0; every agent completion in its test form;
