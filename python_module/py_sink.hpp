@@ -49,9 +49,6 @@ class PySink final : public record::Sink {
   void key(std::string_view k) override;
   void static_key(std::string_view k) override;
   void end_map() override;
-  // Absent optional fields are left out, as in the compact JSON form.
-  static constexpr bool kWritesAbsentOptionals = false;
-  bool writes_absent_optionals() const override { return kWritesAbsentOptionals; }
 
   // The finished object (new reference), or nullptr with an exception set.
   // Requires: exactly one complete value was written.
