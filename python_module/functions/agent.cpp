@@ -84,7 +84,6 @@ class JsonAndPySink final : public record::Sink {
 // the dict until the bytes are hashed.
 template <class Definition>
 PyObject* identified_to_py(const Definition& definition, const std::string* description) {
-  static_assert(!PyTree::kWritesAbsentOptionals);
   CollectorPause pause;
   PySink py;
   py.begin_map(0);
