@@ -13,23 +13,17 @@ constexpr size_t kMaxBlock = 1 << 20;
 // value used after its evaluation ends is still caught.
 class BlockCache {
  public:
-  ~BlockCache() {
-    for (size_t i = 0; i < count_; ++i) std::free(blocks_[i]);
-  }
+  ~BlockCache();
   void* take() {
-#ifndef __SANITIZE_ADDRESS__
     if (count_ > 0) return blocks_[--count_];
-#endif
     return std::malloc(Arena::kFirstBlock);
   }
   void give(void* block) {
-#ifndef __SANITIZE_ADDRESS__
     if (count_ < kKept) {
       blocks_[count_++] = block;
-      return;
+    } else {
+      std::free(block);
     }
-#endif
-    std::free(block);
   }
 
  private:
@@ -39,13 +33,40 @@ class BlockCache {
 };
 
 thread_local BlockCache block_cache;
+// Set once the thread's cache is gone: an arena dropped later in the
+// thread's exit (trivially destructible, so still readable) goes to malloc.
+thread_local bool block_cache_closed = false;
+
+BlockCache::~BlockCache() {
+  block_cache_closed = true;
+  for (size_t i = 0; i < count_; ++i) std::free(blocks_[i]);
+}
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kCacheBlocks = false;
+#else
+constexpr bool kCacheBlocks = true;
+#endif
+
+void* take_first_block() {
+  if (!kCacheBlocks || block_cache_closed) return std::malloc(Arena::kFirstBlock);
+  return block_cache.take();
+}
+
+void give_first_block(void* block) {
+  if (!kCacheBlocks || block_cache_closed) {
+    std::free(block);
+    return;
+  }
+  block_cache.give(block);
+}
 
 }  // namespace
 
 Arena::~Arena() {
   for (void* b : blocks_) {
     if (b == first_block_) {
-      block_cache.give(b);
+      give_first_block(b);
     } else {
       std::free(b);
     }
@@ -60,7 +81,7 @@ void* Arena::allocate_slow(size_t bytes, size_t align) {
   size_t block = need > next_block_ / 4 ? need : next_block_;
   if (!can_allocate(block)) return nullptr;
   const bool first = block == kFirstBlock && first_block_ == nullptr;
-  void* mem = first ? block_cache.take() : std::malloc(block);
+  void* mem = first ? take_first_block() : std::malloc(block);
   if (mem == nullptr) return nullptr;
   if (first) first_block_ = mem;
   blocks_.push_back(mem);

@@ -10,8 +10,12 @@ namespace {
 
 using functions::expression::input_value::InputValue;
 
-// Deeper trees are left to the generic path, well inside its own limit.
+// Deeper or larger trees are left to the generic path, well inside its own
+// limits: a hostile input that the generic read refuses is walked here only
+// briefly before that read starts over.
 constexpr int kMaxPlainDepth = kMaxNesting / 2;
+constexpr uint64_t kMaxPlainValues = kMaxReadValues / 8;
+constexpr uint64_t kMaxPlainBytes = kMaxReadBytes / 8;
 
 // The UTF-8 text of an exact str, taken from the read's allowance; false
 // (no exception set) when it cannot be encoded or the allowance is spent.
@@ -91,7 +95,7 @@ bool read_plain(PyObject* o, int depth, ReadBudget& left, InputValue& out) {
 }  // namespace
 
 record::Result<InputValue> read_input(PyObject* obj) {
-  ReadBudget left;
+  ReadBudget left{kMaxPlainValues, kMaxPlainBytes};
   InputValue out{false};
   if (read_plain(obj, 0, left, out)) return out;
   return from_py<InputValue>(obj);

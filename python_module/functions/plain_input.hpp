@@ -12,7 +12,7 @@
 // Anything else anywhere in the tree (None, tuples, subclasses, other
 // mappings or sequences, a dict with a "type" key that might be a content
 // part, an int beyond 64 signed bits, a str that cannot be encoded, nesting
-// past half the read depth, a tree past the read's bounds) makes read_input
+// past half the read depth, a tree past an eighth of the read's bounds) makes read_input
 // read the whole value again through the generic path, which gives the
 // result or the error it always gives. The walk runs no user code: it only
 // looks at exact built-in types and never calls into their objects.

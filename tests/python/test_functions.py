@@ -2,6 +2,8 @@
 functions: compile_function_tasks, compile_function_output_length,
 compile_function_input_split, compile_function_input_merge and
 validate_function_input."""
+import time
+
 import pytest
 
 import quorum_core
@@ -506,3 +508,20 @@ KINDS_INPUT = {"b": True, "n": -3, "u": 5, "f": 2.5, "nan": float("nan"), "inf":
 def test_each_engine_sees_every_kind_of_input(expression, expected):
     out = compile_tasks(scalar_task(input=expression), input=KINDS_INPUT)
     assert out[0]["input"] == expected
+
+
+def shared_levels(levels):
+    v = ["x"]
+    for _ in range(levels):
+        v = [v, v]
+    return v
+
+
+# A plain input past the read's bounds is walked only briefly before the
+# general reader starts over and refuses it.
+@pytest.mark.parametrize("value", [shared_levels(40), [{"a": [1, 2, 3]}] * 1_000_000, ["x" * (1 << 24)] * 17])
+def test_plain_inputs_past_the_read_bounds_are_refused_quickly(value, time_limit):
+    start = time.perf_counter()
+    with pytest.raises(ValueError, match="^value too large: more than"):
+        quorum_core.compile_function_tasks(inline_scalar(), value)
+    assert time.perf_counter() - start < time_limit(1.0)
