@@ -695,7 +695,10 @@ class Gen:
                 LyingSeq(old, self.pick([len(old) + 1, (1 << 63) - 1, 0]), self.n(7)) if w == 2 \
                 else (old + [self.value(2)]) if w == 3 else old[:-1]
         if c == 10 and isinstance(old, str):
-            return self.pick([StrSub(old), old * 1000, HUGE_STR, old + "\ud800", old.encode(), ""])
+            # A text already made huge by an earlier change is not repeated again:
+            # HUGE_STR a thousand times over would take 16 GiB before the call.
+            longer = old * 1000 if len(old) <= 1 << 16 else old
+            return self.pick([StrSub(old), longer, HUGE_STR, old + "\ud800", old.encode(), ""])
         if c == 11 and isinstance(old, bool):
             return self.pick([Scalar(self.n(128), 1, self.n(28)), 2, None, "true", Mutator(container, 0)])
         if c == 12 and isinstance(old, (int, float)) and not isinstance(old, bool):
