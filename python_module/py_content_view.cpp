@@ -185,18 +185,6 @@ size_t entry_count(PyObject* dict, std::string_view skip) {
 // PySource::buffer() would take it; `wide` notes integers beyond 64 bits.
 bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left, bool& wide);
 
-// The UTF-8 text of a str; false when it cannot be encoded.
-bool utf8_of(PyObject* str, std::string_view& text) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
-  if (!data) {
-    PyErr_Clear();
-    return false;
-  }
-  text = std::string_view(data, static_cast<size_t>(size));
-  return true;
-}
-
 // A str value's text, taken from the budget.
 bool take_text(PyObject* str, ReadBudget& left) {
   std::string_view text;

@@ -143,6 +143,19 @@ class PySource final : public record::Source {
   ReadBudget own_budget_;
 };
 
+// The UTF-8 text of a str, borrowed from it; false (no exception set) when
+// it cannot be encoded.
+inline bool utf8_of(PyObject* str, std::string_view& text) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
+  if (!data) {
+    PyErr_Clear();
+    return false;
+  }
+  text = std::string_view(data, static_cast<size_t>(size));
+  return true;
+}
+
 // Reads a T from a Python object with the Python rules.
 template <class T>
 record::Result<T> from_py(PyObject* obj);

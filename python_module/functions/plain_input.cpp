@@ -20,14 +20,7 @@ constexpr uint64_t kMaxPlainBytes = kMaxReadBytes / 8;
 // The UTF-8 text of an exact str, taken from the read's allowance; false
 // (no exception set) when it cannot be encoded or the allowance is spent.
 bool text_of(PyObject* str, ReadBudget& left, std::string_view& text) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
-  if (!data) {
-    PyErr_Clear();
-    return false;
-  }
-  text = std::string_view(data, static_cast<size_t>(size));
-  return left.spend_bytes(text.size());
+  return utf8_of(str, text) && left.spend_bytes(text.size());
 }
 
 // Builds `out` from `o` when the tree under it is plain; false otherwise
