@@ -1,5 +1,6 @@
 #include "python_module/functions/plain_input.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ constexpr uint64_t kMaxPlainBytes = kMaxReadBytes / 8;
 // (no exception set) when it cannot be encoded or the allowance is spent.
 bool text_of(PyObject* str, ReadBudget& left, std::string_view& text) {
   return utf8_of(str, text) && left.spend_bytes(text.size());
+}
+
+// Room for `n` items, no more than the allowance could let through: the
+// size of a container is only believed as far as its items can be read.
+size_t reservable(Py_ssize_t n, const ReadBudget& left) {
+  return static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(n), left.values));
 }
 
 // Builds `out` from `o` when the tree under it is plain; false otherwise
@@ -56,7 +63,7 @@ bool read_plain(PyObject* o, int depth, ReadBudget& left, InputValue& out) {
   if (type == &PyList_Type) {
     const Py_ssize_t n = PyList_Size(o);
     auto& array = out.value.emplace<InputValue::Array>();
-    array.reserve(static_cast<size_t>(n));
+    array.reserve(reservable(n, left));
     for (Py_ssize_t i = 0; i < n; ++i) {
       if (!left.spend_value()) return false;
       if (!read_plain(PyList_GetItem(o, i), depth + 1, left,
@@ -68,7 +75,7 @@ bool read_plain(PyObject* o, int depth, ReadBudget& left, InputValue& out) {
   }
   if (type == &PyDict_Type) {
     auto& object = out.value.emplace<InputValue::Object>();
-    object.entries.reserve(static_cast<size_t>(PyDict_Size(o)));
+    object.entries.reserve(reservable(PyDict_Size(o), left));
     Py_ssize_t pos = 0;
     PyObject *k = nullptr, *v = nullptr;
     while (PyDict_Next(o, &pos, &k, &v)) {
