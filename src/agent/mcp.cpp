@@ -19,12 +19,6 @@ struct ServerHash {
 
 }  // namespace
 
-std::optional<std::vector<McpServer>> prepare(std::vector<McpServer> servers) {
-  std::optional<std::vector<McpServer>> field(std::move(servers));
-  prepare_field(field);
-  return field;
-}
-
 void prepare_field(std::optional<std::vector<McpServer>>& field) {
   if (!field) return;
   if (field->empty()) {

@@ -39,17 +39,14 @@ struct McpServer {
 
 namespace agent::mcp::mcp_servers {
 
-// The canonical form of a present list: absent when empty, otherwise sorted
-// ascending. Repeated entries stay (validate refuses them).
-std::optional<std::vector<McpServer>> prepare(std::vector<McpServer> servers);
-
 // Fails with "`mcp_servers` contains duplicate entry: \"<url>\"" for the
 // first entry i (then j) that is repeated later in the list; the url stands
 // exactly as stored, unescaped. Linear in the list's length.
 Validation validate(const std::vector<McpServer>& servers);
 
-// Brings a present list into its canonical form in place; for the kinds'
-// prepare.
+// Brings a present list into its canonical form in place: absent when
+// empty, otherwise sorted ascending. Repeated entries stay (validate refuses
+// them).
 void prepare_field(std::optional<std::vector<McpServer>>& field);
 
 }  // namespace agent::mcp::mcp_servers

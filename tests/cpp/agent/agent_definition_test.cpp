@@ -54,7 +54,8 @@ TEST(McpServer, Reads) {
 TEST(McpServers, PrepareSortsByUrlBytesThenFlag) {
   using Servers = std::vector<agent::mcp::McpServer>;
   auto prepared = [](std::string_view json_text) {
-    auto out = agent::mcp::mcp_servers::prepare(record_tables::read<Servers>(json_text));
+    std::optional<Servers> out = record_tables::read<Servers>(json_text);
+    agent::mcp::mcp_servers::prepare_field(out);
     return out ? record::to_json(*out) : std::string("absent");
   };
   EXPECT_EQ(prepared("[]"), "absent");
