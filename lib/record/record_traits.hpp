@@ -567,11 +567,13 @@ constexpr auto shared_required_names() {
 // Whether a value may fit some alternative of the untagged union over V, by
 // a cheap look for the names they all require: a map without one fits none.
 // Each such name is looked for once here rather than once per alternative.
+// The union's discriminator is left to worth_trying(), which reads it.
 // `pending`: set when the look raised an exception that must reach the caller.
 template <class V>
-bool has_shared_names(Source& s, bool& pending) {
+bool has_shared_names(Source& s, std::string_view discriminator, bool& pending) {
   static constexpr auto kNames = shared_required_names<V>();
   for (std::string_view name : kNames) {
+    if (name == discriminator) continue;
     switch (s.probe(name, [](Source&) { return true; })) {
       case Probe::kUnknown:
       case Probe::kNotMap:
@@ -646,6 +648,9 @@ bool worth_trying(Source& s, std::string_view discriminator, bool& pending) {
           worth = false;
           break;
         case Probe::kAccepted:
+          // The discriminator names this alternative: the read itself
+          // finds any other missing field.
+          if (decides) looking = false;
           break;
         case Probe::kPending:
           pending = true;
@@ -736,7 +741,7 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
   static Status try_untagged(Source& view, Kinds kinds, V& out) {
     if constexpr (I == 0) {
       bool pending = false;
-      if (!detail::has_shared_names<V>(view, pending)) {
+      if (!detail::has_shared_names<V>(view, form.discriminator, pending)) {
         if (pending) return fail(Message::pending());
         return fail(Message::no_untagged_match(form.type_name));
       }

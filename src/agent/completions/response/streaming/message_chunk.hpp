@@ -18,7 +18,7 @@ namespace agent::completions::response::streaming::message_chunk {
 struct MessageChunk {
   // ORDER MessageChunkKind: the reader's attempts and the random choice.
   std::variant<assistant_response_chunk::AssistantResponseChunk, tool_response::ToolResponse> value;
-  static constexpr auto union_form = record::untagged<2>("MessageChunk");
+  static constexpr auto union_form = record::untagged<2>("MessageChunk").discriminated_by("role");
 
   // The message's position in the completion, whatever its kind.
   uint64_t index() const;
