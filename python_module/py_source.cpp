@@ -1,6 +1,8 @@
 #include "python_module/py_source.hpp"
 
+#include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -314,18 +316,26 @@ class PySeqAccess final : public record::SeqAccess {
 
 // A map's entries, each pair held strongly so that user code run while
 // reading a value cannot free what is being read. The entries of a small
-// map (most records) stay in place, without an allocation.
+// map (most records) stay in place, without an allocation; only the slots
+// in use are made and unmade.
 class Entries {
  public:
   using Entry = std::pair<PyRef, PyRef>;
   static constexpr size_t kInPlace = 16;
+
+  Entries() = default;
+  Entries(const Entries&) = delete;
+  Entries& operator=(const Entries&) = delete;
+  ~Entries() {
+    for (size_t i = 0; i < std::min(size_, kInPlace); ++i) in_place(i).~Entry();
+  }
 
   void reserve(size_t n) {
     if (n > kInPlace) more_.reserve(n - kInPlace);
   }
   void emplace_back(PyRef key, PyRef value) {
     if (size_ < kInPlace) {
-      in_place_[size_] = Entry(std::move(key), std::move(value));
+      new (&storage_[size_ * sizeof(Entry)]) Entry(std::move(key), std::move(value));
     } else {
       more_.emplace_back(std::move(key), std::move(value));
     }
@@ -333,11 +343,15 @@ class Entries {
   }
   size_t size() const { return size_; }
   const Entry& operator[](size_t i) const {
-    return i < kInPlace ? in_place_[i] : more_[i - kInPlace];
+    return i < kInPlace ? in_place(i) : more_[i - kInPlace];
   }
 
  private:
-  std::array<Entry, kInPlace> in_place_;
+  Entry& in_place(size_t i) const {
+    return *std::launder(reinterpret_cast<Entry*>(&storage_[i * sizeof(Entry)]));
+  }
+
+  alignas(Entry) mutable unsigned char storage_[kInPlace * sizeof(Entry)];
   std::vector<Entry> more_;
   size_t size_ = 0;
 };
