@@ -130,7 +130,11 @@ static_assert(kShortBelow[16] == 1);
 std::optional<Decimal> from_short(bool negative, double a, uint64_t m, int exponent) {
   const int shift = -exponent;
   const u128 limit = u128{43} << shift;  // 0.43 in units of 2^exponent, times 100
-  for (int k = 0; k <= kMaxShortScale; ++k) {
+  // a < 2^(exponent + 53), so below k0 = floor(-(exponent + 53) * log10(2))
+  // (1233 / 4096 is a little under log10(2)) a * 10^k stays under 0.1 and
+  // keeps no digit: those scales are passed over at once.
+  const int first = exponent + 53 < 0 ? (-(exponent + 53) * 1233) >> 12 : 0;
+  for (int k = first; k <= kMaxShortScale; ++k) {
     const double scaled = a * kExactPow10F64[k];
     if (scaled >= 0x1p52) break;
     uint64_t n = static_cast<uint64_t>(scaled + 0.5);
