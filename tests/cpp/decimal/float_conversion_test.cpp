@@ -13,6 +13,8 @@
 #include <string>
 
 #include "lib/decimal/decimal.hpp"
+#include "tests/cpp/decimal/float_cases.hpp"
+#include "tests/cpp/decimal/float_reference.hpp"
 
 namespace {
 
@@ -206,6 +208,33 @@ TEST(FromFloat, ShortDecimalsSameAsStepwiseConversion) {
   for (double x : {0.1, 0.0123, 4.5, 4.503599627370496, 2.5e-9, 1e15}) {
     check(std::nextafter(x, 0.0));
     check(std::nextafter(x, kInf));
+  }
+}
+
+// Both conversions against the frozen copy of their earlier form: the
+// shortcuts of the common paths may change no result, refusal, sign or scale.
+TEST(FromF64, SameAsFrozenConversion) {
+  auto check = [](double x) {
+    const auto expected = float_reference::from_f64(x);
+    const auto got = Decimal::from_f64(x);
+    ASSERT_EQ(got.ok(), expected.has_value()) << std::hexfloat << x;
+    if (expected) {
+      ASSERT_TRUE(got->same_representation(*expected))
+          << std::hexfloat << x << ": " << got->to_string() << " != " << expected->to_string();
+    }
+  };
+  for (double x : float_cases::fixed_floats()) check(x);
+  float_cases::FloatDrawer drawer(96);
+  for (int i = 0; i < 250000; ++i) check(drawer.next());
+}
+
+TEST(ToF64, SameAsFrozenConversion) {
+  float_cases::DecimalDrawer drawer(28);
+  for (int i = 0; i < 250000; ++i) {
+    const Decimal d = drawer.next();
+    ASSERT_EQ(std::bit_cast<uint64_t>(d.to_f64()),
+              std::bit_cast<uint64_t>(float_reference::to_f64(d)))
+        << d.to_string() << " scale " << d.scale() << " sign " << d.negative();
   }
 }
 
