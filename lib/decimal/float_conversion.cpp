@@ -15,6 +15,7 @@
 
 namespace decimal {
 
+using internal::kPow10U128;
 using internal::pow10_u128;
 using internal::u128;
 
@@ -94,75 +95,158 @@ constexpr auto kFives = [] {
 // floor((c + 55...5) / 10^k). Requires: k <= kMaxDropped, c < 2^96.
 u128 drop_digits(u128 c, int k) { return (c + kFives[k]) / kPow10[k]; }
 
-// The largest scale of a short decimal: m * 10^17 stays below 2^111.
-constexpr int kMaxShortScale = 17;
+// Below 2^-95 a float keeps no digit at 28 places: its expansion at 29
+// places is below 10 (it stays under 0.0253 * 10^29 + 0.56), so dropping the
+// 29th place leaves 0. Biased exponents below this hold only such floats.
+constexpr uint64_t kZeroBelowBiased = 1023 - 95;
 
-// kShortBelow[j] = floor((2^52 - 1) / 10^j) + 1: n * 10^j < 2^52 exactly
-// when n is below it. Ends with 1, below every n >= 1.
-constexpr auto kShortBelow = [] {
-  std::array<uint64_t, 17> b{};
-  for (size_t j = 0; j < b.size(); ++j) {
-    b[j] = static_cast<uint64_t>(((u128{1} << 52) - 1) / kPow10[j]) + 1;
-  }
-  return b;
-}();
-static_assert(kShortBelow[16] == 1);
+// The largest shift (-exponent) of a normal float at or above 2^-95.
+constexpr int kMaxNearShift = 52 + 95;
 
-// The conversion of a = |x| = m * 2^exponent, -82 <= exponent <= -3 (so 2^-30 <=
-// a < 2^50), when a lies close to a decimal S = n / 10^k with k <= 17: S
-// with trailing zeros gone. Absent when no such S is found; the caller then
-// takes the steps. Floats read from JSON or written by people are mostly
-// the nearest float to such a decimal.
-//
-// Why the steps give S: let j be the largest with n * 10^j < 2^52 and
-// s = k + j (at most 28 in this range), and require |a - S| * 10^s < 0.43.
-//  - The expansion keeps a to within 2^-86 of itself (each of at most 82
-//    halvings of an odd c drops less than 2^-93 of it).
-//  - Dropping digits one at a time, each rounding half up, rounds up exactly
-//    when the dropped part is at least 0.44..45 of a unit, above 4/9: so at
-//    scale s the digits kept are those of S, n * 10^j < 2^52.
-//  - At scale s + 1, S * 10^(s+1) is a multiple of ten at or above 2^52, so
-//    at least 2^52 + 4, and a lies within 4.3 units of it: the digits kept
-//    there are at least 2^52. The precision step therefore stops at scale s.
-//  - An expansion with at most s places is S itself: both are whole at
-//    scale s and less than a unit apart.
-// Requires: a = m * 2^exponent, m < 2^53, -82 <= exponent <= -3.
-std::optional<Decimal> from_short(bool negative, double a, uint64_t m, int exponent) {
-  const int shift = -exponent;
-  const u128 limit = u128{43} << shift;  // 0.43 in units of 2^exponent, times 100
-  // a < 2^(exponent + 53), so below k0 = floor(-(exponent + 53) * log10(2))
-  // (1233 / 4096 is a little under log10(2)) a * 10^k stays under 0.1 and
-  // keeps no digit: those scales are passed over at once.
-  const int first = exponent + 53 < 0 ? (-(exponent + 53) * 1233) >> 12 : 0;
-  for (int k = first; k <= kMaxShortScale; ++k) {
-    const double scaled = a * kExactPow10F64[k];
-    if (scaled >= 0x1p52) break;
-    uint64_t n = static_cast<uint64_t>(scaled + 0.5);
-    if (n == 0) continue;
-    if (n >= kShortBelow[0]) break;
-    // A cheap look first: success needs |a * 10^k - n| below 4.3 * n * 2^-52,
-    // and the float product is within scaled * 2^-53 of a * 10^k.
-    if (std::fabs(scaled - static_cast<double>(n)) > scaled * 0x1p-48) continue;
-    // |a - S| * 10^k * 2^-exponent, exactly; both terms are below 2^111.
-    const u128 lhs = static_cast<u128>(m) * kPow10[k];
-    const u128 rhs = static_cast<u128>(n) << shift;
-    const u128 r = lhs > rhs ? lhs - rhs : rhs - lhs;
-    if ((r >> 64) != 0) continue;
-    // 52 - bit_width(n) times a little under log10(2) bounds j from below.
-    int j = ((52 - std::bit_width(n)) * 1233) >> 12;
-    while (n < kShortBelow[j + 1]) ++j;
-    if (k + j > static_cast<int>(Decimal::kMaxScale)) return std::nullopt;
-    if (r * 100 * static_cast<uint64_t>(kPow10[j]) >= limit) continue;
-    int scale = k;
-    while (scale > 0 && n % 10 == 0) {
-      n /= 10;
-      --scale;
+// kNearScale[shift]: for a = m * 2^-shift (2^52 <= m < 2^53), the scale s at
+// which 2^52 / 10 <= a * 10^s < 2^52, as `scale` when m is below `split` and
+// one less from there on; capped at 28, where a * 10^28 may be smaller.
+struct NearScale {
+  uint8_t scale;
+  uint64_t split;
+};
+constexpr auto kNearScale = [] {
+  std::array<NearScale, kMaxNearShift + 1> t{};
+  for (int shift = 1; shift <= kMaxNearShift; ++shift) {
+    // s0: the largest s with 10^s <= 2^shift, so a * 10^s0 lies in
+    // (2^52 / 10, 2^53); it is below 2^52 exactly when
+    // m * 5^s0 < 2^(52 + shift - s0).
+    int s0 = 29;  // 2^100 > 10^30
+    if (shift < 100) {
+      s0 = 0;
+      while (kPow10U128[s0 + 1] <= (u128{1} << shift)) ++s0;
     }
-    return Decimal::from_parts(negative, n, static_cast<uint32_t>(scale));
+    if (s0 > static_cast<int>(Decimal::kMaxScale)) {
+      t[shift] = {static_cast<uint8_t>(Decimal::kMaxScale), ~uint64_t{0}};
+      continue;
+    }
+    const u128 top = u128{1} << (52 + shift - s0);
+    const u128 five = kPow10U128[s0] >> s0;  // 5^s0
+    const u128 split = (top + five - 1) / five;
+    t[shift] = {static_cast<uint8_t>(s0),
+                split > ~uint64_t{0} ? ~uint64_t{0} : static_cast<uint64_t>(split)};
   }
-  return std::nullopt;
+  return t;
+}();
+
+constexpr auto kPow5Near = powers<5, Decimal::kMaxScale>();
+
+// The inverse of v modulo 2^64 (v odd), by Newton's iteration.
+constexpr uint64_t inverse_mod_2_64(uint64_t v) {
+  uint64_t x = v;  // correct to 3 bits; each step doubles them
+  for (int i = 0; i < 5; ++i) x *= 2 - v * x;
+  return x;
 }
 
+// n without its trailing decimal zeros; z counts them. Requires: n < 10^16
+// (so at most 15 zeros: one step each of 8, 4, 2 and 1).
+//
+// n is a multiple of 10^k exactly when y = n * 5^-k (mod 2^64), rotated right
+// by k bits, is at most (2^64 - 1) / 10^k; it is then n / 10^k. Multiplying by
+// 5^-k is a bijection modulo 2^64 that maps the multiples of 5^k, and only
+// those, onto 0 ..= (2^64 - 1) / 5^k; the rotation keeps a y whose low k
+// bits are zero as y / 2^k and sends every other y to 2^(64 - k) or more.
+template <int kDigits>
+void take_zeros(uint64_t& n, int& z) {
+  constexpr uint64_t kTen = static_cast<uint64_t>(kPow10U128[kDigits]);
+  constexpr uint64_t kInverse = inverse_mod_2_64(kTen >> kDigits);
+  const uint64_t q = std::rotr(n * kInverse, kDigits);
+  if (q <= ~uint64_t{0} / kTen) {
+    n = q;
+    z += kDigits;
+  }
+}
+int strip_zeros(uint64_t& n) {
+  int z = 0;
+  take_zeros<8>(n, z);
+  take_zeros<4>(n, z);
+  take_zeros<2>(n, z);
+  take_zeros<1>(n, z);
+  return z;
+}
+
+struct Digits {
+  uint64_t coefficient;
+  uint32_t scale;
+};
+
+// The conversion of a = m * 2^-shift (2^52 <= m < 2^53, 1 <= shift <= 147)
+// when a * 10^s lies within 7/16 of an integer N at the scale s of
+// kNearScale: N with its trailing zeros gone (none below scale 0). Absent
+// otherwise; the caller then takes the steps. About seven floats in eight
+// qualify, the nearest floats to short decimals among them.
+//
+// Why the steps give N. The expansion (step 2) is a value V with
+// |V - a| < a * 2^-82: a halving that drops a bit happens only to an odd
+// c >= 2^96 / 5 > 2^93, so each of at most 147 drops loses less than 2^-93
+// of the value. At scale s, |V * 10^s - a * 10^s| < 2^52 * 2^-82 is
+// negligible beside the margins below.
+//  - Dropping digits one at a time, each rounding half up, from the places
+//    of V down to scale t is floor((c + 55...5) / 10^k): it rounds up exactly
+//    when the dropped part is at least 0.44...45 of a unit, which is at least
+//    4/9 > 7/16. So the digits kept at scale s are N, and at any scale t the
+//    digits kept are those of V * 10^t rounded to nearest when V * 10^t lies
+//    within 4/9 of an integer.
+//  - s < 28: N >= 450359962737050, so 10 N >= 2^52 + 4 and V * 10^(s+1)
+//    lies within 4.375 + 2^-30 of it, above 2^52 - 0.4: the digits kept at
+//    scale s + 1 are at least 2^52, and so at every larger scale (a value at
+//    or above 2^52 cannot come from one below it). Step 6 therefore stops at
+//    scale s, with N < 2^52. When V has no more than s places it is exact
+//    and V * 10^s is N itself, below 2^52: steps 5 and 6 do nothing.
+//  - s = 28 (smaller floats): N >= 2 puts V * 10^29 above 15, so step 5
+//    never reaches zero and keeps N; N < 2^52 ends step 6 at once.
+//  - Step 7 strips the trailing zeros, not past scale 0.
+// from_near's test and N for b >= 64 (floats below about 2^-39), on 128 bits;
+// 0 when the test fails.
+[[gnu::noinline]] uint64_t near_integer_wide(uint64_t m, int s, int b) {
+  const u128 r = static_cast<u128>(m) * kPow5Near[static_cast<size_t>(s)] + (u128{1} << (b - 1));
+  const u128 unit = u128{1} << b;
+  const u128 part = r & (unit - 1);
+  const u128 margin = unit >> 4;
+  if (part - margin - 1 >= unit - 2 * margin - 1) return 0;
+  return static_cast<uint64_t>(r >> b);
+}
+
+std::optional<Digits> from_near(uint64_t m, int shift) {
+  const NearScale& near = kNearScale[static_cast<size_t>(shift)];
+  const int s = near.scale - (m >= near.split ? 1 : 0);
+  const int b = shift - s;  // a * 10^s = m * 5^s / 2^b, b >= 1
+  // With R = m * 5^s + 2^(b-1): N = floor(R / 2^b), and a * 10^s - N is
+  // part / 2^b - 1/2 for the low b bits `part` of R, so it is within 7/16
+  // of N exactly when unit / 16 < part < 15 * unit / 16 (unit = 2^b; for
+  // b < 4 the floor of unit / 16 is 0 and the test is part > 0, the same).
+  uint64_t n;
+  if (b < 64) [[likely]] {
+    // s <= 27 here (scale 28 needs b >= 66): 5^s fits 64 bits.
+    const u128 r = static_cast<u128>(m) * static_cast<uint64_t>(kPow5Near[static_cast<size_t>(s)]) +
+                   (uint64_t{1} << (b - 1));
+    const auto lo = static_cast<uint64_t>(r);
+    const uint64_t unit = uint64_t{1} << b;
+    const uint64_t part = lo & (unit - 1);
+    const uint64_t margin = unit >> 4;
+    if (part - margin - 1 >= unit - 2 * margin - 1) return std::nullopt;
+    n = (static_cast<uint64_t>(r >> 64) << (64 - b)) | (lo >> b);
+  } else {
+    n = near_integer_wide(m, s, b);
+  }
+  constexpr uint64_t kLeast = (((uint64_t{1} << 52) + 4) / 10) + 1;  // 450359962737050
+  if (n >= (uint64_t{1} << 52) || n < (s < static_cast<int>(Decimal::kMaxScale) ? kLeast : 2)) {
+    return std::nullopt;
+  }
+  uint64_t c = n;
+  int scale = s - strip_zeros(c);
+  // Zeros beyond the point stay: a whole N * 10^-s is N / 10^s at scale 0.
+  if (scale < 0) [[unlikely]] {
+    c *= static_cast<uint64_t>(kPow10U128[-scale]);
+    scale = 0;
+  }
+  return Digits{c, static_cast<uint32_t>(scale)};
+}
 }  // namespace
 
 // From (-1)^negative * significand * 2^exponent, significand below 2^53.
@@ -246,18 +330,26 @@ Result<Decimal> Decimal::from_binary(bool negative, uint64_t significand, int ex
 }
 
 Result<Decimal> Decimal::from_f64(double x) {
-  if (!std::isfinite(x)) return base::err(Error::kConversion);
-  if (x == 0) return Decimal();
   const uint64_t bits = std::bit_cast<uint64_t>(x);
   const bool negative = (bits >> 63) != 0;
   const uint64_t biased = (bits >> 52) & 0x7FF;
-  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  if (biased == 0) return from_binary(negative, fraction, -1074, u128{1} << 52);
-  const uint64_t m = fraction | (uint64_t{1} << 52);
+  if (biased == 0x7FF) return base::err(Error::kConversion);  // NaN, the infinities
+  // Zeros, subnormals and every float below 2^-95 give 0.
+  if (biased < kZeroBelowBiased) return Decimal();
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int exponent = static_cast<int>(biased) - 1075;
-  if (exponent >= -82 && exponent <= -3) {
-    if (auto d = from_short(negative, std::fabs(x), m, exponent)) return *d;
+  if (exponent >= 0) {
+    // Below 2^96 every step doubles (c stays below 2^95 before each): the
+    // float's own integer value.
+    if (exponent <= 43) return Decimal(negative, static_cast<u128>(m) << exponent, 0);
+    return from_binary(negative, m, exponent, u128{1} << 52);
   }
+  const int shift = -exponent;
+  // A whole float: every step halves an even c, down to its integer value.
+  if (shift <= 52 && (m & ((uint64_t{1} << shift) - 1)) == 0) {
+    return Decimal(negative, m >> shift, 0);
+  }
+  if (auto d = from_near(m, shift)) return Decimal(negative, d->coefficient, d->scale);
   return from_binary(negative, m, exponent, u128{1} << 52);
 }
 
