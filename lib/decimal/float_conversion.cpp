@@ -365,31 +365,58 @@ Result<Decimal> Decimal::from_f32(float x) {
                      u128{1} << 24);
 }
 
-double Decimal::to_f64() const {
-  const u128 c = coefficient();
-  if (scale_ == 0) {
+namespace {
+
+// std::round of v (halves away from zero) for a finite v >= 0, without the
+// library call: below 2^52 the whole part i = trunc(v) and v - i are exact,
+// and at or above 2^52 every float is whole.
+double round_half_away(double v) {
+  if (!(v < 0x1p52)) return v;
+  const auto whole = static_cast<int64_t>(v);
+  return static_cast<double>(whole + (v - static_cast<double>(whole) >= 0.5 ? 1 : 0));
+}
+
+// to_f64 of a coefficient of 64 bits or more, or of a scale above 18.
+[[gnu::noinline]] double wide_to_f64(u128 c, uint32_t scale, bool negative) {
+  if (scale == 0) {
     const double mag = static_cast<double>(c);
-    return negative_ && c != 0 ? -mag : mag;
+    return negative && c != 0 ? -mag : mag;
   }
-  double q;
-  double f;
-  if (hi_ == 0 && scale_ <= 19) {
-    // The same quotient and fraction in 64 bits: each conversion to double
-    // rounds the same integer to nearest either way.
-    const auto p = static_cast<uint64_t>(pow10_u128(static_cast<int>(scale_)));
-    q = static_cast<double>(lo_ / p);
-    f = static_cast<double>(lo_ % p) / static_cast<double>(p);
-  } else {
-    const u128 p = pow10_u128(static_cast<int>(scale_));
-    q = static_cast<double>(c / p);
-    f = static_cast<double>(c % p) / static_cast<double>(p);
-  }
+  const u128 p = pow10_u128(static_cast<int>(scale));
+  const double q = static_cast<double>(c / p);
+  const double f = static_cast<double>(c % p) / static_cast<double>(p);
   double mag;
   if (f == 0) {
     mag = q;
   } else {
-    const double t = pow10_f64(scale_);
-    mag = std::round((f + q) * t) / t;
+    const double t = pow10_f64(scale);
+    mag = round_half_away((f + q) * t) / t;
+  }
+  return negative ? -mag : mag;
+}
+
+}  // namespace
+
+double Decimal::to_f64() const {
+  if (hi_ != 0 || scale_ > 18) return wide_to_f64(coefficient(), scale_, negative_);
+  // The steps of wide_to_f64 on 64 bits. A whole coefficient below 2^64
+  // rounds to the same float from 64 bits. With a scale, q < 2^64 / 10 and
+  // the remainder < 10^18 both fit 63 bits, so the signed conversions round
+  // the same integers to nearest; 10^scale is exact in a float (up to 10^22),
+  // so it serves both as the divisor's float and as T; and a zero remainder
+  // is a zero fraction.
+  if (scale_ == 0) {
+    const auto mag = static_cast<double>(lo_);
+    return negative_ && lo_ != 0 ? -mag : mag;
+  }
+  const auto p = static_cast<uint64_t>(kPow10[scale_]);
+  const auto q = static_cast<double>(static_cast<int64_t>(lo_ / p));
+  const uint64_t rem = lo_ % p;
+  double mag = q;
+  if (rem != 0) {
+    const double t = kExactPow10F64[scale_];
+    const double f = static_cast<double>(static_cast<int64_t>(rem)) / t;
+    mag = round_half_away((f + q) * t) / t;
   }
   return negative_ ? -mag : mag;
 }
