@@ -23,12 +23,21 @@ class NumberVisitor final : public record::Visitor {
   }
   Status visit_f64(double v) override {
     auto d = Decimal::from_f64(v);
-    if (!d.ok()) return record::fail(std::string(decimal::error_text(d.error())));
-    out = d.value();
+    if (!d.ok()) [[unlikely]] {
+      return refused(d.error());
+    }
+    out = *d;
     return record::ok();
   }
 
   Decimal out;
+
+ private:
+  // Kept out of line: the message's making would otherwise weigh on every
+  // float read.
+  [[gnu::noinline, gnu::cold]] static Status refused(decimal::Error e) {
+    return record::fail(std::string(decimal::error_text(e)));
+  }
 };
 
 // A list whose items are read by Item::read. Buffered content states its
