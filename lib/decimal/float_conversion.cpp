@@ -175,72 +175,84 @@ struct Digits {
   uint32_t scale;
 };
 
-// The conversion of a = m * 2^-shift (2^52 <= m < 2^53, 1 <= shift <= 147)
-// when a * 10^s lies within 7/16 of an integer N at the scale s of
-// kNearScale: N with its trailing zeros gone (none below scale 0). Absent
-// otherwise; the caller then takes the steps. About seven floats in eight
-// qualify, the nearest floats to short decimals among them.
-//
-// Why the steps give N. The expansion (step 2) is a value V with
-// |V - a| < a * 2^-82: a halving that drops a bit happens only to an odd
-// c >= 2^96 / 5 > 2^93, so each of at most 147 drops loses less than 2^-93
-// of the value. At scale s, |V * 10^s - a * 10^s| < 2^52 * 2^-82 is
-// negligible beside the margins below.
-//  - Dropping digits one at a time, each rounding half up, from the places
-//    of V down to scale t is floor((c + 55...5) / 10^k): it rounds up exactly
-//    when the dropped part is at least 0.44...45 of a unit, which is at least
-//    4/9 > 7/16. So the digits kept at scale s are N, and at any scale t the
-//    digits kept are those of V * 10^t rounded to nearest when V * 10^t lies
-//    within 4/9 of an integer.
-//  - s < 28: N >= 450359962737050, so 10 N >= 2^52 + 4 and V * 10^(s+1)
-//    lies within 4.375 + 2^-30 of it, above 2^52 - 0.4: the digits kept at
-//    scale s + 1 are at least 2^52, and so at every larger scale (a value at
-//    or above 2^52 cannot come from one below it). Step 6 therefore stops at
-//    scale s, with N < 2^52. When V has no more than s places it is exact
-//    and V * 10^s is N itself, below 2^52: steps 5 and 6 do nothing.
-//  - s = 28 (smaller floats): N >= 2 puts V * 10^29 above 15, so step 5
-//    never reaches zero and keeps N; N < 2^52 ends step 6 at once.
-//  - Step 7 strips the trailing zeros, not past scale 0.
-// from_near's test and N for b >= 64 (floats below about 2^-39), on 128 bits;
-// 0 when the test fails.
-[[gnu::noinline]] uint64_t near_integer_wide(uint64_t m, int s, int b) {
-  const u128 r = static_cast<u128>(m) * kPow5Near[static_cast<size_t>(s)] + (u128{1} << (b - 1));
-  const u128 unit = u128{1} << b;
-  const u128 part = r & (unit - 1);
-  const u128 margin = unit >> 4;
-  if (part - margin - 1 >= unit - 2 * margin - 1) return 0;
-  return static_cast<uint64_t>(r >> b);
-}
+// Where the digits kept at a scale s round, for a * 10^s = W + F / 2^b with
+// W whole and 0 <= F < 2^b, 1 <= b <= 63: down when F < down_below, that is
+// when F / 2^b < 4/9 - 2^-30; up when F >= up_from, F / 2^b >= 4/9 + 2^-30.
+struct RoundBounds {
+  uint64_t down_below;
+  uint64_t up_from;
+};
+constexpr auto kRoundBounds = [] {
+  std::array<RoundBounds, 64> t{};
+  constexpr auto ceil_div = [](u128 n, u128 d) { return static_cast<uint64_t>((n + d - 1) / d); };
+  for (int b = 1; b < 64; ++b) {
+    const u128 unit = u128{1} << b;
+    t[static_cast<size_t>(b)] = {ceil_div(((u128{4} << 30) - 9) * unit, u128{9} << 30),
+                                 ceil_div(((u128{4} << 30) + 9) * unit, u128{9} << 30)};
+  }
+  return t;
+}();
 
+// The conversion of a = m * 2^-shift (2^52 <= m < 2^53, 1 <= shift <= 147)
+// from a * 10^s at the scale s of kNearScale, computed exactly: its whole
+// part W, rounded up when its fraction is at least 4/9 + 2^-30 and kept
+// when it is below 4/9 - 2^-30, with trailing zeros gone (none below scale
+// 0). Absent when the fraction lies between (about two floats in a billion)
+// or the digits fall outside the bounds below; the caller then takes the
+// steps.
+//
+// Why the steps give that result, R. The expansion (step 2) is a value V
+// with |V - a| < a * 2^-85: a halving that drops a bit happens only to an odd
+// c >= 2^96 / 5 > 2^93, so each of at most 147 drops loses less than 2^-93
+// of the value. Let Y = V * 10^s; as a * 10^s < 2^52, |Y - a * 10^s| is
+// below 2^-33 (and below 2^-32 after the lowest bits of a * 10^s are dropped
+// to bring b under 64).
+//  - Dropping the k > 0 places that Y has beyond the point one at a time,
+//    each rounding half up, is floor((c + 55...5) / 10^k): it rounds up
+//    exactly when those places, as a whole number j, reach 44...45 = (4 *
+//    10^k + 5) / 9, the first multiple of 9 above 4 * 10^k; that is, when
+//    9j > 4 * 10^k, when the fraction of Y is above 4/9. A fraction of
+//    a * 10^s below 4/9 - 2^-30 therefore keeps W (a Y just below W rounds up
+//    to W as well), and one of 4/9 + 2^-30 or more gives W + 1 (as does a Y that
+//    already reached W + 1). A Y with no places beyond the point is R
+//    itself: steps 5 and 6 leave it, and a * 10^s, within 2^-32 of it,
+//    gives W = Y or W + 1 = Y.
+//  - s < 28: R >= 450359962737051, so 10 R >= 2^52 + 14, and Y * 10 is at
+//    least 10 R - 5.6: the digits kept at scale s + 1 are at least 2^52, and
+//    so at every larger scale (a value at or above 2^52 cannot come from one
+//    below it). Step 6 therefore stops at scale s, with R < 2^52.
+//  - s = 28 (smaller floats): R >= 2 puts Y * 10 above 14, so step 5 never
+//    reaches zero and keeps R; R < 2^52 ends step 6 at once.
+//  - Step 7 strips the trailing zeros, not past scale 0.
 std::optional<Digits> from_near(uint64_t m, int shift) {
   const NearScale& near = kNearScale[static_cast<size_t>(shift)];
   const int s = near.scale - (m >= near.split ? 1 : 0);
-  const int b = shift - s;  // a * 10^s = m * 5^s / 2^b, b >= 1
-  // With R = m * 5^s + 2^(b-1): N = floor(R / 2^b), and a * 10^s - N is
-  // part / 2^b - 1/2 for the low b bits `part` of R, so it is within 7/16
-  // of N exactly when unit / 16 < part < 15 * unit / 16 (unit = 2^b; for
-  // b < 4 the floor of unit / 16 is 0 and the test is part > 0, the same).
-  uint64_t n;
-  if (b < 64) [[likely]] {
-    // s <= 27 here (scale 28 needs b >= 66): 5^s fits 64 bits.
-    const u128 r = static_cast<u128>(m) * static_cast<uint64_t>(kPow5Near[static_cast<size_t>(s)]) +
-                   (uint64_t{1} << (b - 1));
-    const auto lo = static_cast<uint64_t>(r);
-    const uint64_t unit = uint64_t{1} << b;
-    const uint64_t part = lo & (unit - 1);
-    const uint64_t margin = unit >> 4;
-    if (part - margin - 1 >= unit - 2 * margin - 1) return std::nullopt;
-    n = (static_cast<uint64_t>(r >> 64) << (64 - b)) | (lo >> b);
-  } else {
-    n = near_integer_wide(m, s, b);
+  int b = shift - s;  // a * 10^s = m * 5^s / 2^b, b >= 1
+  u128 p = static_cast<u128>(m) * kPow5Near[static_cast<size_t>(s)];
+  if (b > 63) [[unlikely]] {
+    // Floats below about 2^-39: the bits dropped are below 2^-63.
+    p >>= b - 63;
+    b = 63;
   }
-  constexpr uint64_t kLeast = (((uint64_t{1} << 52) + 4) / 10) + 1;  // 450359962737050
+  const auto lo = static_cast<uint64_t>(p);
+  const uint64_t whole = (static_cast<uint64_t>(p >> 64) << (64 - b)) | (lo >> b);
+  const uint64_t fraction = lo & ((uint64_t{1} << b) - 1);
+  const RoundBounds& bounds = kRoundBounds[static_cast<size_t>(b)];
+  uint64_t n;
+  if (fraction < bounds.down_below) {
+    n = whole;
+  } else if (fraction >= bounds.up_from) {
+    n = whole + 1;
+  } else {
+    return std::nullopt;
+  }
+  constexpr uint64_t kLeast = (((uint64_t{1} << 52) + 14) / 10);  // 450359962737051
   if (n >= (uint64_t{1} << 52) || n < (s < static_cast<int>(Decimal::kMaxScale) ? kLeast : 2)) {
     return std::nullopt;
   }
   uint64_t c = n;
   int scale = s - strip_zeros(c);
-  // Zeros beyond the point stay: a whole N * 10^-s is N / 10^s at scale 0.
+  // Zeros beyond the point stay: a whole R * 10^-s is R / 10^s at scale 0.
   if (scale < 0) [[unlikely]] {
     c *= static_cast<uint64_t>(kPow10U128[-scale]);
     scale = 0;

@@ -94,9 +94,13 @@ class FloatDrawer {
       case 5:
         // Magnitudes 2^88 ..= 2^97, around the refusal at 2^96.
         return with_exponent(1075 + 36 + static_cast<int>(gen_() % 10));
-      case 6:
-        // Small integers and short binary fractions.
-        return std::ldexp(static_cast<double>(gen_() % 100000), -static_cast<int>(gen_() % 12));
+      case 6: {
+        // Few binary places, whose decimal expansions end just past the
+        // digits kept: integers, halves, quarters ... at every magnitude.
+        const double x = with_exponent(985 + static_cast<int>(gen_() % 95));
+        const int low = static_cast<int>(gen_() % 53);
+        return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & ~((uint64_t{1} << low) - 1));
+      }
       default: {
         const double x = std::bit_cast<double>(gen_());
         return std::isnan(x) ? 1.0 : x;
