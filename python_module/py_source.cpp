@@ -681,12 +681,13 @@ std::optional<Status> PySource::read_tagged(
     return std::nullopt;
   }
   const ReadBudget before = *budget_;
-  if (survey(obj_, depth_, tag, *budget_) != Survey::kViewable) return std::nullopt;
+  Outline outline;
+  if (survey(obj_, depth_, tag, *budget_, outline) != Survey::kViewable) return std::nullopt;
   Status st = budget_->take_value();
   if (st.ok()) st = budget_->take_bytes(tag.size());
   if (st.ok()) {
     PySource tag_source(tag_value, depth_ + 1, budget_);
-    PyContentView body(obj_, depth_, tag);
+    PyContentView body(obj_, depth_, tag, outline.data(), outline.root());
     st = read(tag_source, body);
   }
   if (st.ok() || st.error().message.fatal()) return st;
@@ -697,7 +698,8 @@ std::optional<Status> PySource::read_tagged(
 
 std::optional<Status> PySource::read_untagged(std::string_view type_name, bool wide_unmatched,
                                               base::FunctionRef<Status(record::Source&)> read) {
-  switch (survey(obj_, depth_, {}, *budget_)) {
+  Outline outline;
+  switch (survey(obj_, depth_, {}, *budget_, outline)) {
     case Survey::kOther:
       return std::nullopt;
     case Survey::kWide:
@@ -706,7 +708,7 @@ std::optional<Status> PySource::read_untagged(std::string_view type_name, bool w
     case Survey::kViewable:
       break;
   }
-  PyContentView view(obj_, depth_);
+  PyContentView view(obj_, depth_, {}, outline.data(), outline.root());
   return read(view);
 }
 
