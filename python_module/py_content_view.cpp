@@ -151,10 +151,8 @@ class ViewMapAccess final : public record::MapAccess {
       for (;;) {
         if (pos_ >= outlined_->size) return false;
         const OutlineEntry& e = outlined_[1 + pos_++];
-        const std::string_view text(e.key, e.size);
-        if (skip_.empty() || text != skip_) {
-          PyContentView value(e.value, depth_ + 1, {}, outline_, e.below);
-          QUORUM_CHECK(entry(record::Key{record::Key::Kind::kStr, text, 0}, value));
+        if (!skipped(e)) {
+          QUORUM_CHECK(visit(e, entry));
           return true;
         }
       }
@@ -170,8 +168,25 @@ class ViewMapAccess final : public record::MapAccess {
       }
     }
   }
+  Status for_each(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
+    if (!outlined_) return MapAccess::for_each(entry);
+    for (; pos_ < outlined_->size; ++pos_) {
+      const OutlineEntry& e = outlined_[1 + pos_];
+      if (!skipped(e)) QUORUM_CHECK(visit(e, entry));
+    }
+    return ok();
+  }
 
  private:
+  bool skipped(const OutlineEntry& e) const {
+    return !skip_.empty() && std::string_view(e.key, e.size) == skip_;
+  }
+  Status visit(const OutlineEntry& e,
+               base::FunctionRef<Status(const record::Key&, record::Source&)> entry) const {
+    PyContentView value(e.value, depth_ + 1, {}, outline_, e.below);
+    return entry(record::Key{record::Key::Kind::kStr, std::string_view(e.key, e.size), 0}, value);
+  }
+
   PyObject* dict_;
   size_t size_;
   std::string_view skip_;

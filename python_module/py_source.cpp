@@ -364,7 +364,18 @@ class PyPairsAccess final : public record::MapAccess {
   size_t size() const override { return entries_.size(); }
   Result<bool> next(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
     if (i_ >= entries_.size()) return false;
-    const auto& [k, v] = entries_[i_++];
+    QUORUM_CHECK(visit(entries_[i_++], entry));
+    return true;
+  }
+  Status for_each(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
+    for (; i_ < entries_.size(); ++i_) QUORUM_CHECK(visit(entries_[i_], entry));
+    return ok();
+  }
+
+ private:
+  Status visit(const Entries::Entry& pair,
+               base::FunctionRef<Status(const record::Key&, record::Source&)> entry) {
+    const auto& [k, v] = pair;
     if (!is_str(k.get())) return fail("dict keys must have type str");
     std::string_view text;
     if (!static_name_text(k.get(), text)) {
@@ -376,11 +387,9 @@ class PyPairsAccess final : public record::MapAccess {
     QUORUM_CHECK(parent_.budget().take_bytes(text.size()));
     record::Key key{record::Key::Kind::kStr, text, 0};
     PySource s(v.get(), parent_.depth() + 1, &parent_.budget());
-    QUORUM_CHECK(entry(key, s));
-    return true;
+    return entry(key, s);
   }
 
- private:
   const Entries& entries_;
   const PySource& parent_;
   bool charged_;

@@ -34,6 +34,16 @@ class ContentMapAccess final : public MapAccess {
     if (!st.ok()) return base::err(std::move(st).error());
     return true;
   }
+  Status for_each(base::FunctionRef<Status(const Key&, Source&)> entry) override {
+    std::string description;
+    for (; i_ < map_.size(); ++i_) {
+      const auto& [k, v] = map_[i_];
+      Key key = content_key(k, description);
+      ContentSource s(v);
+      QUORUM_CHECK(entry(key, s));
+    }
+    return ok();
+  }
 
  private:
   const ContentMap& map_;

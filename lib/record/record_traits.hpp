@@ -218,8 +218,8 @@ class RecordVisitor final : public Visitor {
   Status visit_map(MapAccess& map) override {
     std::bitset<kFields + 1> seen;
     ContentMap unclaimed;
-    for (;;) {
-      auto more = map.next([&](const Key& key, Source& value) -> Status {
+    {
+      auto st = map.for_each([&](const Key& key, Source& value) -> Status {
         using Own = detail::OwnFields<T>;
         const size_t position = Own::find(key);
         if (position < Own::kCount) {
@@ -240,8 +240,7 @@ class RecordVisitor final : public Visitor {
         }
         return ok();
       });
-      if (!more.ok()) return base::err(std::move(more).error());
-      if (!more.value()) break;
+      if (!st.ok()) return st;
     }
     Status missing = ok();
     detail::for_each(T::fields, [&](auto index, const auto& f) {

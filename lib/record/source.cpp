@@ -2,6 +2,14 @@
 
 namespace record {
 
+Status MapAccess::for_each(base::FunctionRef<Status(const Key&, Source&)> entry) {
+  for (;;) {
+    auto more = next(entry);
+    if (!more.ok()) return base::err(std::move(more).error());
+    if (!more.value()) return ok();
+  }
+}
+
 Status Visitor::invalid(Unexpected unexpected) const {
   return fail(Message::invalid_type(std::move(unexpected), expecting()));
 }

@@ -94,6 +94,9 @@ class MapAccess {
   // Calls `entry` with the next key and its value; false when none is left.
   // A value the callback does not read is skipped unexamined.
   virtual Result<bool> next(base::FunctionRef<Status(const Key&, Source&)> entry) = 0;
+  // Calls `entry` with each entry left, in order, and stops at the first
+  // failure: next() until it gives false, in one loop.
+  virtual Status for_each(base::FunctionRef<Status(const Key&, Source&)> entry);
 
  protected:
   ~MapAccess() = default;
