@@ -221,6 +221,15 @@ class ViewSeqAccess final : public record::SeqAccess {
     QUORUM_CHECK(item(value));
     return true;
   }
+  Status for_each(base::FunctionRef<Status(record::Source&)> item) override {
+    if (!outlined_) return SeqAccess::for_each(item);
+    for (; i_ < size_; ++i_) {
+      const OutlineEntry& e = outlined_[1 + i_];
+      PyContentView value(e.value, depth_ + 1, {}, outline_, e.below);
+      QUORUM_CHECK(item(value));
+    }
+    return ok();
+  }
 
  private:
   PyObject* seq_;

@@ -14,6 +14,13 @@ class ContentSeqAccess final : public SeqAccess {
     if (!st.ok()) return base::err(std::move(st).error());
     return true;
   }
+  Status for_each(base::FunctionRef<Status(Source&)> item) override {
+    for (; i_ < seq_.size(); ++i_) {
+      ContentSource s(seq_[i_]);
+      QUORUM_CHECK(item(s));
+    }
+    return ok();
+  }
 
  private:
   const ContentSeq& seq_;
