@@ -1,6 +1,10 @@
 #include "python_module/py_content_view.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "lib/record/content_source.hpp"
 #include "python_module/errors.hpp"
@@ -122,15 +126,37 @@ std::string_view key_text_of(PyObject* str) {
   return text_of(str);
 }
 
+// Up to this many entries, a probe looks through an outlined dict's keys
+// rather than asking the dict.
+constexpr uint32_t kScannedEntries = 16;
+
 // Surveyed objects hold nothing else; a view never meets one.
 Status not_in_place() { return fail("not readable in place"); }
 
 class ViewMapAccess final : public record::MapAccess {
  public:
-  ViewMapAccess(PyObject* dict, size_t size, std::string_view skip, int depth)
-      : dict_(dict), size_(size), skip_(skip), depth_(depth) {}
+  // `outlined`: the dict's entries in the survey's outline (their head), or
+  // null to walk the dict itself.
+  ViewMapAccess(PyObject* dict, size_t size, std::string_view skip, int depth,
+                const OutlineEntry* outline, const OutlineEntry* outlined)
+      : dict_(dict),
+        size_(size),
+        skip_(skip),
+        depth_(depth),
+        outline_(outline),
+        outlined_(outlined) {}
   size_t size() const override { return size_; }
   Result<bool> next(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
+    if (outlined_) {
+      for (;;) {
+        if (pos_ >= outlined_->size) return false;
+        const OutlineEntry& e = outlined_[1 + pos_++];
+        if (!skipped(e)) {
+          QUORUM_CHECK(visit(e, entry));
+          return true;
+        }
+      }
+    }
     PyObject *k = nullptr, *v = nullptr;
     for (;;) {
       if (!PyDict_Next(dict_, &pos_, &k, &v)) return false;
@@ -142,29 +168,67 @@ class ViewMapAccess final : public record::MapAccess {
       }
     }
   }
+  Status for_each(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
+    if (!outlined_) return MapAccess::for_each(entry);
+    for (; pos_ < outlined_->size; ++pos_) {
+      const OutlineEntry& e = outlined_[1 + pos_];
+      if (!skipped(e)) QUORUM_CHECK(visit(e, entry));
+    }
+    return ok();
+  }
 
  private:
+  bool skipped(const OutlineEntry& e) const {
+    return !skip_.empty() && std::string_view(e.key, e.size) == skip_;
+  }
+  Status visit(const OutlineEntry& e,
+               base::FunctionRef<Status(const record::Key&, record::Source&)> entry) const {
+    PyContentView value(e.value, depth_ + 1, {}, outline_, e.below);
+    return entry(record::Key{record::Key::Kind::kStr, std::string_view(e.key, e.size), 0}, value);
+  }
+
   PyObject* dict_;
   size_t size_;
   std::string_view skip_;
   int depth_;
+  const OutlineEntry* outline_;
+  const OutlineEntry* outlined_;
   Py_ssize_t pos_ = 0;
 };
 
 class ViewSeqAccess final : public record::SeqAccess {
  public:
-  ViewSeqAccess(PyObject* seq, int depth)
+  // `outlined`: as for ViewMapAccess.
+  ViewSeqAccess(PyObject* seq, int depth, const OutlineEntry* outline, const OutlineEntry* outlined)
       : seq_(seq),
         list_(PyList_Check(seq)),
         size_(static_cast<size_t>(list_ ? PyList_Size(seq) : PyTuple_Size(seq))),
-        depth_(depth) {}
+        depth_(depth),
+        outline_(outline),
+        outlined_(outlined) {}
   size_t size() const override { return size_; }
   Result<bool> next(base::FunctionRef<Status(record::Source&)> item) override {
     if (i_ >= size_) return false;
-    const auto i = static_cast<Py_ssize_t>(i_++);
-    PyContentView value(list_ ? PyList_GetItem(seq_, i) : PyTuple_GetItem(seq_, i), depth_ + 1);
+    const size_t i = i_++;
+    if (outlined_) {
+      const OutlineEntry& e = outlined_[1 + i];
+      PyContentView value(e.value, depth_ + 1, {}, outline_, e.below);
+      QUORUM_CHECK(item(value));
+      return true;
+    }
+    const auto at = static_cast<Py_ssize_t>(i);
+    PyContentView value(list_ ? PyList_GetItem(seq_, at) : PyTuple_GetItem(seq_, at), depth_ + 1);
     QUORUM_CHECK(item(value));
     return true;
+  }
+  Status for_each(base::FunctionRef<Status(record::Source&)> item) override {
+    if (!outlined_) return SeqAccess::for_each(item);
+    for (; i_ < size_; ++i_) {
+      const OutlineEntry& e = outlined_[1 + i_];
+      PyContentView value(e.value, depth_ + 1, {}, outline_, e.below);
+      QUORUM_CHECK(item(value));
+    }
+    return ok();
   }
 
  private:
@@ -172,6 +236,8 @@ class ViewSeqAccess final : public record::SeqAccess {
   bool list_;
   size_t size_;
   int depth_;
+  const OutlineEntry* outline_;
+  const OutlineEntry* outlined_;
   size_t i_ = 0;
 };
 
@@ -253,12 +319,128 @@ bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left
   return false;
 }
 
+// The most entries one outline holds: past it, containers are walked but
+// not recorded, and their views walk them themselves.
+constexpr size_t kMaxOutlined = size_t{1} << 15;
+
+bool is_container(PyObject* o) {
+  const PyTypeObject* type = Py_TYPE(o);
+  return type == &PyDict_Type || type == &PyList_Type || type == &PyTuple_Type;
+}
+
+// As viewable_at, and records the entries of `o`, when it is a container
+// that fits, in `out`, then those of the containers below it, each after
+// its holder's; `at` is where its entries stand (kNotOutlined when they are
+// not recorded). The walk takes from `left` what viewable_at takes, and
+// fails alike: only the order in which it meets the values differs.
+bool outline_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left, bool& wide,
+                OutlineBuffer& out, uint32_t& at) {
+  at = kNotOutlined;
+  if (depth > kMaxNesting) return false;
+  const PyTypeObject* type = Py_TYPE(o);
+  const bool dict = type == &PyDict_Type;
+  const bool list = type == &PyList_Type;
+  if (!dict && !list && type != &PyTuple_Type) return viewable_at(o, depth, skip, left, wide);
+  const auto n = static_cast<size_t>(dict   ? PyDict_Size(o)
+                                     : list ? PyList_Size(o)
+                                            : PyTuple_Size(o));
+  if (n >= kMaxOutlined - out.size) return viewable_at(o, depth, skip, left, wide);
+  // Scalars are settled in this pass, containers in the next, once this
+  // container's entries stand together.
+  OutlineEntry* const head = out.room(n + 1);
+  OutlineEntry* w = head + 1;
+  size_t containers = 0;
+  const auto settle = [&](PyObject* v) {
+    if (!is_container(v)) return viewable_item(v, depth + 1, left, wide);
+    ++containers;
+    return depth + 1 <= kMaxNesting;
+  };
+  if (dict) {
+    Py_ssize_t pos = 0;
+    PyObject *k = nullptr, *v = nullptr;
+    while (PyDict_Next(o, &pos, &k, &v)) {
+      if (Py_TYPE(k) != &PyUnicode_Type) return false;
+      std::string_view key;
+      if (!static_name_text(k, key) && !utf8_of(k, key)) return false;
+      if (!skip.empty() && key == skip) continue;
+      if (!left.spend_value() || !left.spend_bytes(key.size())) return false;
+      if (!settle(v)) return false;
+      *w++ = OutlineEntry{v, key.data(), static_cast<uint32_t>(key.size()), kNotOutlined};
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      if (!left.spend_value()) return false;
+      const auto index = static_cast<Py_ssize_t>(i);
+      PyObject* item = list ? PyList_GetItem(o, index) : PyTuple_GetItem(o, index);
+      if (!settle(item)) return false;
+      *w++ = OutlineEntry{item, nullptr, 0, kNotOutlined};
+    }
+  }
+  const auto count = static_cast<size_t>(w - head - 1);
+  *head = OutlineEntry{nullptr, nullptr, static_cast<uint32_t>(count), kNotOutlined};
+  const size_t first = out.size;
+  out.size += count + 1;
+  for (size_t i = first + 1; containers > 0 && i <= first + count; ++i) {
+    // Read through out.data each time: recording below may move it.
+    PyObject* v = out.data[i].value;
+    if (!is_container(v)) continue;
+    --containers;
+    uint32_t below = kNotOutlined;
+    if (!outline_at(v, depth + 1, {}, left, wide, out, below)) return false;
+    out.data[i].below = below;
+  }
+  at = static_cast<uint32_t>(first);
+  return true;
+}
+
+// Spare outline buffers of this thread; one is lent to each outline alive.
+std::vector<OutlineBuffer*>& spare_outlines() {
+  thread_local std::vector<OutlineBuffer*> spare;
+  return spare;
+}
+
+// Up to this many entries a buffer is kept for the next outline.
+constexpr size_t kKeptOutlineEntries = 4096;
+
 }  // namespace
 
-Survey survey(PyObject* obj, int depth, std::string_view skip, ReadBudget& budget) {
+void OutlineBuffer::grow(size_t n) {
+  const size_t wanted = std::max({size + n, 2 * capacity, size_t{64}});
+  auto more = std::make_unique_for_overwrite<OutlineEntry[]>(wanted);
+  if (size > 0) std::memcpy(more.get(), data.get(), size * sizeof(OutlineEntry));
+  data = std::move(more);
+  capacity = wanted;
+}
+
+Outline::Outline() {
+  auto& spare = spare_outlines();
+  if (spare.empty()) {
+    buffer_ = new OutlineBuffer();
+  } else {
+    buffer_ = spare.back();
+    spare.pop_back();
+  }
+}
+
+Outline::~Outline() {
+  auto& spare = spare_outlines();
+  if (buffer_->capacity > kKeptOutlineEntries || spare.size() >= 4) {
+    delete buffer_;
+    return;
+  }
+  buffer_->size = 0;
+  spare.push_back(buffer_);
+}
+
+Survey survey(PyObject* obj, int depth, std::string_view skip, ReadBudget& budget,
+              Outline& outline) {
   ReadBudget left = budget;
   bool wide = false;
-  if (!viewable_at(obj, depth, skip, left, wide)) return Survey::kOther;
+  uint32_t root = kNotOutlined;
+  if (!outline_at(obj, depth, skip, left, wide, outline.buffer(), root)) {
+    outline.buffer().size = 0;
+    return Survey::kOther;
+  }
   if (wide) return Survey::kWide;
   budget = left;
   return Survey::kViewable;
@@ -280,11 +462,11 @@ Status PyContentView::read_any(record::Visitor& v) {
     case Simple::kStr:
       return v.visit_str(text_of(obj_));
     case Simple::kMap: {
-      ViewMapAccess map(obj_, entry_count(obj_, skip_), skip_, depth_);
+      ViewMapAccess map(obj_, entry_count(obj_, skip_), skip_, depth_, outline_, entries());
       return v.visit_map(map);
     }
     case Simple::kSeq: {
-      ViewSeqAccess seq(obj_, depth_);
+      ViewSeqAccess seq(obj_, depth_, outline_, entries());
       return v.visit_seq(seq);
     }
     case Simple::kWide:
@@ -337,7 +519,7 @@ Status PyContentView::read_enum(
     if (entry_count(obj_, skip_) != 1) {
       return fail(Message::invalid_value(Unexpected::text("map"), "map with a single key"));
     }
-    ViewMapAccess map(obj_, 1, skip_, depth_);
+    ViewMapAccess map(obj_, 1, skip_, depth_, outline_, entries());
     Status st = ok();
     auto found = map.next([&](const record::Key& key, record::Source& payload) {
       st = variant(key, &payload);
@@ -365,7 +547,7 @@ std::optional<Status> PyContentView::read_tagged(
     return std::nullopt;
   }
   PyContentView tag_source(tag_value, depth_ + 1);
-  PyContentView body(obj_, depth_, tag);
+  PyContentView body(obj_, depth_, tag, outline_, at_);
   Status st = read(tag_source, body);
   if (st.ok() || st.error().message.fatal()) return st;
   // Failures are reported by the buffering path, in its own order.
@@ -392,6 +574,20 @@ record::Probe PyContentView::probe(std::string_view name,
                                    base::FunctionRef<bool(record::Source&)> accept) {
   if (Py_TYPE(obj_) != &PyDict_Type) return record::Probe::kNotMap;
   if (!skip_.empty() && name == skip_) return record::Probe::kAbsent;
+  // A small outlined dict is looked through; its keys are exact strs, equal
+  // exactly when their texts are.
+  if (const OutlineEntry* outlined = entries(); outlined && outlined->size <= kScannedEntries) {
+    for (uint32_t i = 1; i <= outlined->size; ++i) {
+      const OutlineEntry& e = outlined[i];
+      if (e.size != name.size() ||
+          (e.key != name.data() && name != std::string_view(e.key, e.size))) {
+        continue;
+      }
+      PyContentView entry(e.value, depth_ + 1, {}, outline_, e.below);
+      return accept(entry) ? record::Probe::kAccepted : record::Probe::kRejected;
+    }
+    return record::Probe::kAbsent;
+  }
   PyObject* key = static_name(name);
   PyObject* value = key ? PyDict_GetItemWithError(obj_, key) : nullptr;
   if (!value) {

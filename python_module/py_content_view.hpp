@@ -17,12 +17,14 @@
 //     to the read's budget, so the view charges nothing.
 //  2. Reading through a view runs no user code and makes no Python object,
 //     so nothing the survey saw can change while the view is read: the view
-//     walks dicts and lists by borrowed references.
+//     walks dicts and lists by borrowed references, as the survey's outline
+//     holds them where it has them.
 //
 // Requires: the interpreter lock is held; the object outlives the view.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "lib/record/source.hpp"
@@ -30,6 +32,52 @@
 #include "python_module/python.hpp"
 
 namespace pymod {
+
+// What a survey saw of the dicts, lists and tuples it walked, so that views
+// walk them again without asking the interpreter: each container's entries
+// stand together, after a head entry that holds their count.
+inline constexpr uint32_t kNotOutlined = UINT32_MAX;
+struct OutlineEntry {
+  PyObject* value;  // borrowed; null in a head entry
+  const char* key;  // a dict entry's key text, as the view gives it
+  uint32_t size;    // the key text's size; a head entry's count
+  uint32_t below;   // where the value's own entries stand, or kNotOutlined
+};
+
+// A growing array of outline entries.
+struct OutlineBuffer {
+  std::unique_ptr<OutlineEntry[]> data;
+  size_t size = 0;
+  size_t capacity = 0;
+
+  // Room for `n` more entries past `size`, where the returned pointer points.
+  OutlineEntry* room(size_t n) {
+    if (n > capacity - size) grow(n);
+    return data.get() + size;
+  }
+
+ private:
+  void grow(size_t n);
+};
+
+// The outline of one survey, in a buffer kept per thread for the next one.
+// Views over the surveyed object read it for as long as it lives.
+class Outline {
+ public:
+  Outline();
+  ~Outline();
+  Outline(const Outline&) = delete;
+  Outline& operator=(const Outline&) = delete;
+
+  OutlineBuffer& buffer() { return *buffer_; }
+  const OutlineEntry* data() const { return buffer_->data.get(); }
+  // Where the surveyed object's own entries stand; kNotOutlined when it is
+  // no container or the outline could not hold it.
+  uint32_t root() const { return buffer_->size == 0 ? kNotOutlined : 0; }
+
+ private:
+  OutlineBuffer* buffer_;
+};
 
 // How an object would fare in PySource::buffer(), told without buffering it.
 enum class Survey : uint8_t {
@@ -45,16 +93,20 @@ enum class Survey : uint8_t {
 
 // Surveys `obj` at `depth`, without its entry `skip` when it is a dict
 // (empty: none). kViewable takes from `budget` what buffering would take
-// (values and bytes of text); otherwise `budget` is left unchanged.
-Survey survey(PyObject* obj, int depth, std::string_view skip, ReadBudget& budget);
+// (values and bytes of text); otherwise `budget` is left unchanged. The
+// containers met are recorded in `outline` (an empty one) while it has room.
+Survey survey(PyObject* obj, int depth, std::string_view skip, ReadBudget& budget,
+              Outline& outline);
 
 class PyContentView final : public record::StrictSource {
  public:
   // `skip`: a key left out of the object's entries when it is a dict (the
-  // tag of the union whose body this is); empty for none. Requires: the
-  // survey of (obj, depth, skip) found kViewable.
-  PyContentView(PyObject* obj, int depth, std::string_view skip = {})
-      : obj_(obj), depth_(depth), skip_(skip) {}
+  // tag of the union whose body this is); empty for none. `outline`, `at`:
+  // the survey's outline and where the object's entries stand in it, if
+  // they do. Requires: the survey of (obj, depth, skip) found kViewable.
+  PyContentView(PyObject* obj, int depth, std::string_view skip = {},
+                const OutlineEntry* outline = nullptr, uint32_t at = kNotOutlined)
+      : obj_(obj), depth_(depth), skip_(skip), outline_(outline), at_(at) {}
 
   record::Status read_any(record::Visitor& v) override;
   bool is_none() override { return obj_ == Py_None; }
@@ -76,9 +128,14 @@ class PyContentView final : public record::StrictSource {
   record::Kinds kinds() override;
 
  private:
+  // The object's entries in the survey's outline; null when not outlined.
+  const OutlineEntry* entries() const { return at_ == kNotOutlined ? nullptr : outline_ + at_; }
+
   PyObject* obj_;
   int depth_;
   std::string_view skip_;
+  const OutlineEntry* outline_;
+  uint32_t at_;
 };
 
 }  // namespace pymod

@@ -364,7 +364,18 @@ class PyPairsAccess final : public record::MapAccess {
   size_t size() const override { return entries_.size(); }
   Result<bool> next(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
     if (i_ >= entries_.size()) return false;
-    const auto& [k, v] = entries_[i_++];
+    QUORUM_CHECK(visit(entries_[i_++], entry));
+    return true;
+  }
+  Status for_each(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
+    for (; i_ < entries_.size(); ++i_) QUORUM_CHECK(visit(entries_[i_], entry));
+    return ok();
+  }
+
+ private:
+  Status visit(const Entries::Entry& pair,
+               base::FunctionRef<Status(const record::Key&, record::Source&)> entry) {
+    const auto& [k, v] = pair;
     if (!is_str(k.get())) return fail("dict keys must have type str");
     std::string_view text;
     if (!static_name_text(k.get(), text)) {
@@ -376,11 +387,9 @@ class PyPairsAccess final : public record::MapAccess {
     QUORUM_CHECK(parent_.budget().take_bytes(text.size()));
     record::Key key{record::Key::Kind::kStr, text, 0};
     PySource s(v.get(), parent_.depth() + 1, &parent_.budget());
-    QUORUM_CHECK(entry(key, s));
-    return true;
+    return entry(key, s);
   }
 
- private:
   const Entries& entries_;
   const PySource& parent_;
   bool charged_;
@@ -681,12 +690,13 @@ std::optional<Status> PySource::read_tagged(
     return std::nullopt;
   }
   const ReadBudget before = *budget_;
-  if (survey(obj_, depth_, tag, *budget_) != Survey::kViewable) return std::nullopt;
+  Outline outline;
+  if (survey(obj_, depth_, tag, *budget_, outline) != Survey::kViewable) return std::nullopt;
   Status st = budget_->take_value();
   if (st.ok()) st = budget_->take_bytes(tag.size());
   if (st.ok()) {
     PySource tag_source(tag_value, depth_ + 1, budget_);
-    PyContentView body(obj_, depth_, tag);
+    PyContentView body(obj_, depth_, tag, outline.data(), outline.root());
     st = read(tag_source, body);
   }
   if (st.ok() || st.error().message.fatal()) return st;
@@ -697,7 +707,8 @@ std::optional<Status> PySource::read_tagged(
 
 std::optional<Status> PySource::read_untagged(std::string_view type_name, bool wide_unmatched,
                                               base::FunctionRef<Status(record::Source&)> read) {
-  switch (survey(obj_, depth_, {}, *budget_)) {
+  Outline outline;
+  switch (survey(obj_, depth_, {}, *budget_, outline)) {
     case Survey::kOther:
       return std::nullopt;
     case Survey::kWide:
@@ -706,7 +717,7 @@ std::optional<Status> PySource::read_untagged(std::string_view type_name, bool w
     case Survey::kViewable:
       break;
   }
-  PyContentView view(obj_, depth_);
+  PyContentView view(obj_, depth_, {}, outline.data(), outline.root());
   return read(view);
 }
 

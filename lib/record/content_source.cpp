@@ -14,6 +14,13 @@ class ContentSeqAccess final : public SeqAccess {
     if (!st.ok()) return base::err(std::move(st).error());
     return true;
   }
+  Status for_each(base::FunctionRef<Status(Source&)> item) override {
+    for (; i_ < seq_.size(); ++i_) {
+      ContentSource s(seq_[i_]);
+      QUORUM_CHECK(item(s));
+    }
+    return ok();
+  }
 
  private:
   const ContentSeq& seq_;
@@ -33,6 +40,16 @@ class ContentMapAccess final : public MapAccess {
     auto st = entry(key, s);
     if (!st.ok()) return base::err(std::move(st).error());
     return true;
+  }
+  Status for_each(base::FunctionRef<Status(const Key&, Source&)> entry) override {
+    std::string description;
+    for (; i_ < map_.size(); ++i_) {
+      const auto& [k, v] = map_[i_];
+      Key key = content_key(k, description);
+      ContentSource s(v);
+      QUORUM_CHECK(entry(key, s));
+    }
+    return ok();
   }
 
  private:

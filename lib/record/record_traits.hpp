@@ -2,6 +2,7 @@
 // unions, derived from their tables (table.hpp).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -133,7 +134,20 @@ struct OwnFields {
   }();
 
   // The position among the own fields of the one `key` names; kCount when
-  // it names none.
+  // it names none. `from`: where the key most likely stands (the position
+  // after the previous key's): maps mostly hold a record's fields in its
+  // order, some left out, and a key read back from a field name points at
+  // that name's own text, so a few pointer compares from there find it
+  // without hashing.
+  static size_t find(const Key& key, size_t from) {
+    if (key.kind == Key::Kind::kStr) {
+      const size_t end = std::min(from + 4, kCount);
+      for (size_t at = from; at < end; ++at) {
+        if (names[at].data() == key.text.data() && names[at].size() == key.text.size()) return at;
+      }
+    }
+    return find(key);
+  }
   static size_t find(const Key& key) {
     switch (key.kind) {
       case Key::Kind::kStr:
@@ -218,11 +232,13 @@ class RecordVisitor final : public Visitor {
   Status visit_map(MapAccess& map) override {
     std::bitset<kFields + 1> seen;
     ContentMap unclaimed;
-    for (;;) {
-      auto more = map.next([&](const Key& key, Source& value) -> Status {
+    size_t expected = 0;  // where the next key is looked for first
+    {
+      auto st = map.for_each([&](const Key& key, Source& value) -> Status {
         using Own = detail::OwnFields<T>;
-        const size_t position = Own::find(key);
+        const size_t position = Own::find(key, expected);
         if (position < Own::kCount) {
+          expected = position + 1;
           const size_t wanted = Own::indexes[position];
           if (seen[wanted]) return fail(Message::duplicate_field(Own::names[position]));
           seen[wanted] = true;
@@ -240,8 +256,7 @@ class RecordVisitor final : public Visitor {
         }
         return ok();
       });
-      if (!more.ok()) return base::err(std::move(more).error());
-      if (!more.value()) break;
+      if (!st.ok()) return st;
     }
     Status missing = ok();
     detail::for_each(T::fields, [&](auto index, const auto& f) {

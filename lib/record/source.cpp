@@ -2,6 +2,22 @@
 
 namespace record {
 
+Status SeqAccess::for_each(base::FunctionRef<Status(Source&)> item) {
+  for (;;) {
+    auto more = next(item);
+    if (!more.ok()) return base::err(std::move(more).error());
+    if (!more.value()) return ok();
+  }
+}
+
+Status MapAccess::for_each(base::FunctionRef<Status(const Key&, Source&)> entry) {
+  for (;;) {
+    auto more = next(entry);
+    if (!more.ok()) return base::err(std::move(more).error());
+    if (!more.value()) return ok();
+  }
+}
+
 Status Visitor::invalid(Unexpected unexpected) const {
   return fail(Message::invalid_type(std::move(unexpected), expecting()));
 }

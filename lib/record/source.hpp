@@ -83,6 +83,9 @@ class SeqAccess {
   virtual size_t size() const = 0;
   // Calls `item` with the next item; false when there is none left.
   virtual Result<bool> next(base::FunctionRef<Status(Source&)> item) = 0;
+  // Calls `item` with each item left, in order, and stops at the first
+  // failure: next() until it gives false, in one loop.
+  virtual Status for_each(base::FunctionRef<Status(Source&)> item);
 
  protected:
   ~SeqAccess() = default;
@@ -94,6 +97,9 @@ class MapAccess {
   // Calls `entry` with the next key and its value; false when none is left.
   // A value the callback does not read is skipped unexamined.
   virtual Result<bool> next(base::FunctionRef<Status(const Key&, Source&)> entry) = 0;
+  // Calls `entry` with each entry left, in order, and stops at the first
+  // failure: next() until it gives false, in one loop.
+  virtual Status for_each(base::FunctionRef<Status(const Key&, Source&)> entry);
 
  protected:
   ~MapAccess() = default;

@@ -117,8 +117,8 @@ class SeqVisitor final : public Visitor {
   Expected expecting() const override { return "a sequence"; }
   Status visit_seq(SeqAccess& seq) override {
     out_.reserve(reserve_hint(seq.size()));
-    for (;;) {
-      auto more = seq.next([&](Source& item) -> Status {
+    {
+      auto st = seq.for_each([&](Source& item) -> Status {
         if constexpr (kInPlace) {
           // A record or union is read in its place in the list, not moved
           // there once read; a failed read fails the whole list.
@@ -136,8 +136,7 @@ class SeqVisitor final : public Visitor {
           return ok();
         }
       });
-      if (!more.ok()) return base::err(std::move(more).error());
-      if (!more.value()) return ok();
+      return st;
     }
   }
 

@@ -284,6 +284,28 @@ def test_tool_message_with_extra_keys_reads_as_a_tool_message():
     assert m == tool(3)
 
 
+def test_messages_with_many_keys_read_as_with_few():
+    extra = {f"x{i}": i for i in range(20)}
+    got = q.agent_completion_chunk_normalized(chunk([delta(**extra), tool(1) | extra]))
+    assert got["messages"] == [delta(finish_reason=None), tool(1)]
+
+
+def test_a_large_message_reads_alike_throughout():
+    # Past some thousands of values, a message's lists and dicts are read
+    # partly as first walked and partly walked again: every call reads and
+    # fails alike, wherever it stands.
+    calls = [{"index": i, "type": "function", "id": f"c{i}",
+              "function": {"name": "f", "arguments": str(i)}} for i in range(20000)]
+    [m] = q.agent_completion_chunk_normalized(chunk([delta(tool_calls=calls)]))["messages"]
+    assert m["tool_calls"] == calls
+    for at in (0, 1000, 19999):
+        for bad in ({**calls[at], "index": "x"}, {**calls[at], "function": {"arguments": 5}}):
+            given = calls[:at] + [bad] + calls[at + 1:]
+            with pytest.raises(ValueError, match="^data did not match any variant of untagged "
+                                                 "enum MessageChunk$"):
+                q.agent_completion_chunk_normalized(chunk([delta(tool_calls=given)]))
+
+
 @pytest.mark.parametrize("given, message", [
     ({k: v for k, v in final().items() if k != "usage"}, "missing field `usage`"),
     (final(object="agent.completion.chunk"),
