@@ -95,9 +95,10 @@ constexpr auto kFives = [] {
 // floor((c + 55...5) / 10^k). Requires: k <= kMaxDropped, c < 2^96.
 u128 drop_digits(u128 c, int k) { return (c + kFives[k]) / kPow10[k]; }
 
-// Below 2^-95 a float keeps no digit at 28 places: its expansion at 29
-// places is below 10 (it stays under 0.0253 * 10^29 + 0.56), so dropping the
-// 29th place leaves 0. Biased exponents below this hold only such floats.
+// Below 2^-95 a float keeps no digit at 28 places: a * 10^29 is below 2.53,
+// so its digits kept at 29 places (rounding adds less than 0.56) are below
+// 10, and dropping the 29th place leaves 0. Biased exponents below this hold
+// only such floats.
 constexpr uint64_t kZeroBelowBiased = 1023 - 95;
 
 // The largest shift (-exponent) of a normal float at or above 2^-95.
@@ -133,8 +134,6 @@ constexpr auto kNearScale = [] {
   }
   return t;
 }();
-
-constexpr auto kPow5Near = powers<5, Decimal::kMaxScale>();
 
 // The inverse of v modulo 2^64 (v odd), by Newton's iteration.
 constexpr uint64_t inverse_mod_2_64(uint64_t v) {
@@ -228,7 +227,7 @@ std::optional<Digits> from_near(uint64_t m, int shift) {
   const NearScale& near = kNearScale[static_cast<size_t>(shift)];
   const int s = near.scale - (m >= near.split ? 1 : 0);
   int b = shift - s;  // a * 10^s = m * 5^s / 2^b, b >= 1
-  u128 p = static_cast<u128>(m) * kPow5Near[static_cast<size_t>(s)];
+  u128 p = static_cast<u128>(m) * kPow5[static_cast<size_t>(s)];
   if (b > 63) [[unlikely]] {
     // Floats below about 2^-39: the bits dropped are below 2^-63.
     p >>= b - 63;
