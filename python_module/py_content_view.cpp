@@ -271,22 +271,32 @@ inline bool viewable_item(PyObject* o, int depth, ReadBudget& left, bool& wide) 
   return viewable_at(o, depth, {}, left, wide);
 }
 
+// Walks a dict's entries as the survey takes them: each key an exact str
+// (looking such a dict up runs no user code), its text charged to `left`
+// with its entry; `entry(value, key text)` is called for each but the
+// left-out key `skip`. False as soon as a key or `entry` is refused.
+template <class Entry>
+bool survey_entries(PyObject* dict, std::string_view skip, ReadBudget& left, Entry&& entry) {
+  Py_ssize_t pos = 0;
+  PyObject *k = nullptr, *v = nullptr;
+  while (PyDict_Next(dict, &pos, &k, &v)) {
+    if (Py_TYPE(k) != &PyUnicode_Type) return false;
+    std::string_view key;
+    if (!static_name_text(k, key) && !utf8_of(k, key)) return false;
+    if (!skip.empty() && key == skip) continue;
+    if (!left.spend_value() || !left.spend_bytes(key.size())) return false;
+    if (!entry(v, key)) return false;
+  }
+  return true;
+}
+
 bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left, bool& wide) {
   if (depth > kMaxNesting) return false;
   const PyTypeObject* type = Py_TYPE(o);
   if (type == &PyDict_Type) {
-    Py_ssize_t pos = 0;
-    PyObject *k = nullptr, *v = nullptr;
-    while (PyDict_Next(o, &pos, &k, &v)) {
-      // Exact str keys only: looking such a dict up runs no user code.
-      if (Py_TYPE(k) != &PyUnicode_Type) return false;
-      std::string_view key;
-      if (!static_name_text(k, key) && !utf8_of(k, key)) return false;
-      if (!skip.empty() && key == skip) continue;
-      if (!left.spend_value() || !left.spend_bytes(key.size())) return false;
-      if (!viewable_item(v, depth + 1, left, wide)) return false;
-    }
-    return true;
+    return survey_entries(o, skip, left, [&](PyObject* v, std::string_view) {
+      return viewable_item(v, depth + 1, left, wide);
+    });
   }
   if (type == &PyList_Type || type == &PyTuple_Type) {
     const bool list = type == &PyList_Type;
@@ -356,17 +366,12 @@ bool outline_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left,
     return depth + 1 <= kMaxNesting;
   };
   if (dict) {
-    Py_ssize_t pos = 0;
-    PyObject *k = nullptr, *v = nullptr;
-    while (PyDict_Next(o, &pos, &k, &v)) {
-      if (Py_TYPE(k) != &PyUnicode_Type) return false;
-      std::string_view key;
-      if (!static_name_text(k, key) && !utf8_of(k, key)) return false;
-      if (!skip.empty() && key == skip) continue;
-      if (!left.spend_value() || !left.spend_bytes(key.size())) return false;
+    const bool taken = survey_entries(o, skip, left, [&](PyObject* v, std::string_view key) {
       if (!settle(v)) return false;
       *w++ = OutlineEntry{v, key.data(), static_cast<uint32_t>(key.size()), kNotOutlined};
-    }
+      return true;
+    });
+    if (!taken) return false;
   } else {
     for (size_t i = 0; i < n; ++i) {
       if (!left.spend_value()) return false;
