@@ -1,9 +1,8 @@
 // float_reference: a frozen copy of the float <-> decimal conversions as they
-// stood before their common paths were made cheaper (the short-decimal path,
-// the runs of like steps, the 64-bit to_f64 quotient). Tests compare the
-// library against it on millions of floats and decimals: every result,
-// refusal and representation must stay the same. Not a header of the
-// library: only tests include it.
+// stood before their common paths were reworked for speed (to_f64 in its
+// general 128-bit form). Tests compare the library against it on many floats
+// and decimals: every result, refusal and representation must stay the same.
+// Not a header of the library: only tests include it.
 #pragma once
 
 #include <array>
