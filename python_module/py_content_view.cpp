@@ -398,14 +398,39 @@ bool outline_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left,
   return true;
 }
 
-// Spare outline buffers of this thread; one is lent to each outline alive.
-std::vector<OutlineBuffer*>& spare_outlines() {
-  thread_local std::vector<OutlineBuffer*> spare;
-  return spare;
-}
-
 // Up to this many entries a buffer is kept for the next outline.
 constexpr size_t kKeptOutlineEntries = 4096;
+
+// A few spare outline buffers per thread, lent to the outlines alive and
+// freed with the thread.
+class SpareOutlines {
+ public:
+  ~SpareOutlines();
+  OutlineBuffer* take() { return count_ > 0 ? buffers_[--count_] : new OutlineBuffer(); }
+  void give(OutlineBuffer* buffer) {
+    if (count_ < kKept && buffer->capacity <= kKeptOutlineEntries) {
+      buffer->size = 0;
+      buffers_[count_++] = buffer;
+    } else {
+      delete buffer;
+    }
+  }
+
+ private:
+  static constexpr size_t kKept = 4;
+  OutlineBuffer* buffers_[kKept];
+  size_t count_ = 0;
+};
+
+thread_local SpareOutlines spare_outlines;
+// Set once the thread's spares are gone: an outline ending later in the
+// thread's exit frees its own buffer.
+thread_local bool spare_outlines_closed = false;
+
+SpareOutlines::~SpareOutlines() {
+  spare_outlines_closed = true;
+  for (size_t i = 0; i < count_; ++i) delete buffers_[i];
+}
 
 }  // namespace
 
@@ -417,24 +442,14 @@ void OutlineBuffer::grow(size_t n) {
   capacity = wanted;
 }
 
-Outline::Outline() {
-  auto& spare = spare_outlines();
-  if (spare.empty()) {
-    buffer_ = new OutlineBuffer();
-  } else {
-    buffer_ = spare.back();
-    spare.pop_back();
-  }
-}
+Outline::Outline() : buffer_(spare_outlines_closed ? new OutlineBuffer() : spare_outlines.take()) {}
 
 Outline::~Outline() {
-  auto& spare = spare_outlines();
-  if (buffer_->capacity > kKeptOutlineEntries || spare.size() >= 4) {
+  if (spare_outlines_closed) {
     delete buffer_;
-    return;
+  } else {
+    spare_outlines.give(buffer_);
   }
-  buffer_->size = 0;
-  spare.push_back(buffer_);
 }
 
 Survey survey(PyObject* obj, int depth, std::string_view skip, ReadBudget& budget,
