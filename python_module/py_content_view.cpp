@@ -209,29 +209,26 @@ class ViewSeqAccess final : public record::SeqAccess {
   size_t size() const override { return size_; }
   Result<bool> next(base::FunctionRef<Status(record::Source&)> item) override {
     if (i_ >= size_) return false;
-    const size_t i = i_++;
-    if (outlined_) {
-      const OutlineEntry& e = outlined_[1 + i];
-      PyContentView value(e.value, depth_ + 1, {}, outline_, e.below);
-      QUORUM_CHECK(item(value));
-      return true;
-    }
-    const auto at = static_cast<Py_ssize_t>(i);
-    PyContentView value(list_ ? PyList_GetItem(seq_, at) : PyTuple_GetItem(seq_, at), depth_ + 1);
-    QUORUM_CHECK(item(value));
+    QUORUM_CHECK(visit(i_++, item));
     return true;
   }
   Status for_each(base::FunctionRef<Status(record::Source&)> item) override {
-    if (!outlined_) return SeqAccess::for_each(item);
-    for (; i_ < size_; ++i_) {
-      const OutlineEntry& e = outlined_[1 + i_];
-      PyContentView value(e.value, depth_ + 1, {}, outline_, e.below);
-      QUORUM_CHECK(item(value));
-    }
+    for (; i_ < size_; ++i_) QUORUM_CHECK(visit(i_, item));
     return ok();
   }
 
  private:
+  Status visit(size_t i, base::FunctionRef<Status(record::Source&)> item) const {
+    if (outlined_) {
+      const OutlineEntry& e = outlined_[1 + i];
+      PyContentView value(e.value, depth_ + 1, {}, outline_, e.below);
+      return item(value);
+    }
+    const auto at = static_cast<Py_ssize_t>(i);
+    PyContentView value(list_ ? PyList_GetItem(seq_, at) : PyTuple_GetItem(seq_, at), depth_ + 1);
+    return item(value);
+  }
+
   PyObject* seq_;
   bool list_;
   size_t size_;
