@@ -5,7 +5,8 @@
 // A call re-entered from user code while the outer call still writes (a
 // mapping whose __getitem__ calls back into the module) gets a buffer of its
 // own. A buffer that grew past kKeptCapacity is released afterwards, so one
-// huge output does not stay resident.
+// huge output does not stay resident; up to it (32 MiB), outputs of several
+// megabytes reuse their pages instead of faulting fresh ones in every call.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace pymod {
 class OutputBuffer {
  public:
   static constexpr size_t kInitialCapacity = size_t{1} << 14;
-  static constexpr size_t kKeptCapacity = size_t{1} << 22;
+  static constexpr size_t kKeptCapacity = size_t{1} << 25;
 
   OutputBuffer() : shared_(!slot().in_use), own_() {
     if (shared_) {

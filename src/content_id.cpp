@@ -3,16 +3,39 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include "src/content_id_avx2.hpp"
+
 namespace content_id {
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
+// The widest build of the digest the machine runs, chosen once: AVX2 where
+// the processor and the operating system support it, else this file's own
+// (SSE2, the x86-64 baseline). All builds give the same digest.
+using DigestFn = void (*)(const void*, size_t, uint64_t*, uint64_t*);
+
+void xxh3_128_baseline(const void* data, size_t size, uint64_t* high, uint64_t* low) {
+  const XXH128_hash_t h = XXH3_128bits_withSeed(data, size, 0);
+  *high = h.high64;
+  *low = h.low64;
+}
+
+DigestFn widest_digest() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return xxh3_128_avx2;
+#endif
+  return xxh3_128_baseline;
+}
+
 }  // namespace
 
 Digest digest(std::string_view bytes) {
-  const XXH128_hash_t h = XXH3_128bits_withSeed(bytes.data(), bytes.size(), 0);
-  return {h.high64, h.low64};
+  static const DigestFn fn = widest_digest();
+  Digest d;
+  fn(bytes.data(), bytes.size(), &d.high, &d.low);
+  return d;
 }
 
 std::string base62(Digest n) {

@@ -150,6 +150,16 @@ def bench_cases(opts):
     yield vs_orjson("compact_json: flat dict, %d keys" % len(wide),
                     lambda: compact(wide), lambda: dumps(wide))
 
+    big = nested_document(rng, (5 << 20) // scale)
+    yield Case("compact_json: %s nested document" % ("500 KB" if opts.quick else "5 MB"),
+               lambda: compact(big), (lambda: dumps(big)) if orjson else None, at_most(1.5),
+               no_orjson)
+    blob = rng.randbytes((5 << 20) // scale)
+    yield Case("content_id: XXH3-128 of %s" % ("500 KB" if opts.quick else "5 MB"),
+               lambda: quorum_core_testing.content_id(blob),
+               (lambda: xxhash.xxh3_128_digest(blob)) if xxhash else None, at_most(1.1),
+               missing(xxhash=xxhash))
+
     peer_id = None
     if orjson and xxhash:
         def peer_id():
