@@ -5,10 +5,10 @@
 // It includes nothing but xxHash (whose functions XXH_INLINE_ALL makes
 // static), so no inline function shared with other files is ever emitted
 // here with AVX2 instructions for the linker to pick.
+#include "src/content_id_avx2.hpp"
+
 #define XXH_INLINE_ALL
 #include <xxhash.h>
-
-#include "src/content_id_avx2.hpp"
 
 namespace content_id {
 
