@@ -32,6 +32,7 @@ PROVIDERS = [
     "executions/streaming_merge.py",
     "completions/typed_record_cases.py",
     "functions/bench_compile.py",
+    "functions/bench_check.py",
     "starlark/bench_starlark.py",
 ]
 

@@ -20,8 +20,13 @@ CallBudget::Scope::~Scope() {
 CallBudget* CallBudget::current() { return t_current; }
 
 std::string CallBudget::exceeded_message() {
-  return "work limit exceeded: the call's evaluations took more than " + std::to_string(kLimit) +
-         " units of work";
+  std::string text = "work limit exceeded: the call's evaluations took more than " +
+                     std::to_string(kLimit) + " units of work";
+  const CallBudget* b = current();
+  if (b != nullptr && b->limit() > kLimit) {
+    text += " and the " + std::to_string(b->limit() - kLimit) + " more that its size allows";
+  }
+  return text;
 }
 
 }  // namespace base

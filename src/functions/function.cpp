@@ -95,6 +95,13 @@ Compiled<CompiledTasks> Function::compile_tasks(const InputValue& input) && {
   params.cache = &cache;
   CompiledTasks out;
   out.reserve(tasks.size());
+  if (!tasks.empty()) {
+    // The call's budget grows with what it compiles: its tasks, each of
+    // which may read the whole input.
+    SizeSink input_size;
+    record::Traits<InputValue>::write(input, input_size);
+    expression::work_charges::grant_compilation(tasks.size(), input_size.values());
+  }
   uint64_t budget = kMaxMappedTasks;
   SizeSink size;
   // Every task is counted as it is compiled, so that what one compilation

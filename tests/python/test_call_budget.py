@@ -1,9 +1,16 @@
 """One work budget per call, across all of the call's evaluations."""
+import os
+import re
+import sys
 import time
 
 import pytest
 
 import quorum_core
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench",
+                                "functions"))
+import check_case  # noqa: E402
 
 BUDGET = "work limit exceeded: the call's evaluations took more than 500000000 units of work"
 ITEMS = {"type": "object", "properties": {"items": {"type": "array", "items": {"type": "string"},
@@ -80,11 +87,30 @@ def test_a_check_of_twenty_tasks_stays_within_the_budget():
     assert quorum_core.alpha_check_branch_vector_function(ranking_branch(20), None) is None
 
 
-def test_output_check_trials_spend_the_budget(within_a_second):
-    # The trials' decimal arithmetic runs no engine: uncharged, this check
-    # passed after some twenty seconds.
-    with pytest.raises(ValueError, match=BUDGET):
-        quorum_core.alpha_check_branch_vector_function(ranking_branch(200), None)
+def test_the_budget_grows_with_the_tasks_checked(time_limit):
+    # Checks of ordinary tasks are never refused for work, whatever their
+    # number: 200 tasks once spent the fixed budget of 500,000,000 units.
+    start = time.perf_counter()
+    assert quorum_core.alpha_check_branch_vector_function(ranking_branch(200), None) is None
+    for check, function in [
+        (quorum_core.alpha_check_branch_vector_function, check_case.branch_vector(200)),
+        (quorum_core.alpha_check_leaf_vector_function, check_case.leaf_vector(200)),
+    ]:
+        args = (function, None) if "branch" in check.__name__ else (function,)
+        assert check(*args) is None
+    assert time.perf_counter() - start < time_limit(2.0)
+
+
+def test_a_grown_budget_says_what_it_allows(within_a_second):
+    # A hostile expression still ends: its one task grants far less than one
+    # evaluation spends.
+    task = {"type": "scalar.function", "remote": "mock", "name": "x", "map": jp("`65536`"),
+            "input": star("{'n': len(str([input] * 2000))}"), "output": {"$special": "output"}}
+    with pytest.raises(ValueError) as info:
+        quorum_core.compile_function_tasks({"type": "scalar.function", "tasks": [task]},
+                                           {"items": ["a"]})
+    assert re.fullmatch(re.escape(BUDGET) + r" and the (\d+) more that its size allows",
+                        str(info.value))
 
 
 @pytest.mark.parametrize("task_input, items", [

@@ -70,7 +70,30 @@ std::string mean_text(const std::optional<Decimal>& mean) {
   return mean ? mean->to_string() : std::string(kBeyondRange);
 }
 
+// The scalar checks' key in place of a raw kind.
+constexpr uint8_t kScalarKey = 0xff;
+
 }  // namespace
+
+std::optional<PassedDistributions::Key> PassedDistributions::key(const task::Task& task,
+                                                                 std::optional<RawForm> raw,
+                                                                 uint64_t n) {
+  const auto& output = task.output();
+  if (output.kind() != expression::expression::Expression::kSpecial) return std::nullopt;
+  const auto special = static_cast<uint8_t>(std::get<expression::special::Special>(output.value));
+  if (!raw) return Key{special, kScalarKey, 0, n};
+  return Key{special, static_cast<uint8_t>(raw->kind), raw->count, n};
+}
+
+bool PassedDistributions::known(const task::Task& task, std::optional<RawForm> raw,
+                                uint64_t n) const {
+  const auto k = key(task, raw, n);
+  return k && passed_.count(*k) != 0;
+}
+
+void PassedDistributions::record(const task::Task& task, std::optional<RawForm> raw, uint64_t n) {
+  if (const auto k = key(task, raw, n)) passed_.insert(*k);
+}
 
 std::vector<Decimal> systematic_vector(uint64_t i, uint64_t n) {
   if (n == 0) return {};
@@ -91,8 +114,10 @@ std::vector<Decimal> mapped_scalar_vector(uint64_t i, uint64_t h) {
   return out;
 }
 
-CheckResult<> check_scalar_distribution(uint64_t position, const InputValue& input,
-                                        const task::Task& task, std::optional<uint64_t> n) {
+namespace {
+
+CheckResult<> run_scalar_distribution(uint64_t position, const InputValue& input,
+                                      const task::Task& task, std::optional<uint64_t> n) {
   if (n) QUORUM_CHECK(check_raw_length(format_message("Task [{}]", {num(position)}), *n));
   Running stats;
   for (uint64_t i = 0; i < kTrials; ++i) {
@@ -134,8 +159,8 @@ CheckResult<> check_scalar_distribution(uint64_t position, const InputValue& inp
   return passed();
 }
 
-CheckResult<> check_vector_distribution(uint64_t position, const InputValue& input,
-                                        const task::Task& task, RawForm raw, uint64_t n) {
+CheckResult<> run_vector_distribution(uint64_t position, const InputValue& input,
+                                      const task::Task& task, RawForm raw, uint64_t n) {
   QUORUM_CHECK(check_raw_length(format_message("Task [{}]", {num(position)}), raw.count));
   // Made once the first output of n elements shows that they fit.
   std::vector<Running> stats;
@@ -195,6 +220,29 @@ CheckResult<> check_vector_distribution(uint64_t position, const InputValue& inp
           {num(position), num(j), mean_text(mean), four_digits(expected), num(n)});
     }
   }
+  return passed();
+}
+
+}  // namespace
+
+CheckResult<> check_scalar_distribution(uint64_t position, const InputValue& input,
+                                        const task::Task& task, std::optional<uint64_t> n,
+                                        PassedDistributions& shared) {
+  // Raw scalars and raw vectors of each length are told apart by the output
+  // length the key holds.
+  const uint64_t form = n ? *n + 1 : 0;
+  if (shared.known(task, std::nullopt, form)) return passed();
+  QUORUM_CHECK(run_scalar_distribution(position, input, task, n));
+  shared.record(task, std::nullopt, form);
+  return passed();
+}
+
+CheckResult<> check_vector_distribution(uint64_t position, const InputValue& input,
+                                        const task::Task& task, RawForm raw, uint64_t n,
+                                        PassedDistributions& shared) {
+  if (shared.known(task, raw, n)) return passed();
+  QUORUM_CHECK(run_vector_distribution(position, input, task, raw, n));
+  shared.record(task, raw, n);
   return passed();
 }
 

@@ -1,5 +1,8 @@
 #include "src/functions/check/compile_and_validate.hpp"
 
+#include <bit>
+#include <climits>
+#include <cmath>
 #include <unordered_set>
 
 #include "lib/json/write.hpp"
@@ -264,7 +267,9 @@ CheckResult<> judge(std::string_view label, const TaskOutputOwned& output,
             "(expected a vector)",
             {label, s.to_string()});
       }
-      if (s < decimal_constant("-0.01") || s > decimal_constant("1.01")) {
+      static const Decimal kLeast = decimal_constant("-0.01");
+      static const Decimal kGreatest = decimal_constant("1.01");
+      if (s < kLeast || s > kGreatest) {
         return fail(
             "CV12: {}: output expression produced scalar {} which is outside the valid range "
             "[-0.01, 1.01]",
@@ -296,7 +301,9 @@ CheckResult<> judge(std::string_view label, const TaskOutputOwned& output,
         }
         sum = next.value();
       }
-      if (!in_range || sum < decimal_constant("0.99") || sum > decimal_constant("1.01")) {
+      static const Decimal kLeastSum = decimal_constant("0.99");
+      static const Decimal kGreatestSum = decimal_constant("1.01");
+      if (!in_range || sum < kLeastSum || sum > kGreatestSum) {
         return fail(
             "CV15: {}: output expression produced a vector summing to {} which is outside the "
             "valid range [0.99, 1.01]",
@@ -315,6 +322,55 @@ CheckResult<> judge(std::string_view label, const TaskOutputOwned& output,
                               std::get<expression::params::TaskOutputError>(output.value).error)});
   }
   return passed();
+}
+
+// The identity of an output as its compact JSON text shows it, without
+// making the text: decimals are written as floats, whose texts are equal
+// exactly when their bits are (every non-finite float is "null"), and an
+// integer's text is the same whichever width holds it. Each item starts with
+// its own tag, so the encoding is prefix-free and keys are equal exactly when
+// the texts are.
+class OutputKey final : public record::Sink {
+ public:
+  explicit OutputKey(std::string& out) : out_(out) {}
+  void null() override { out_.push_back('n'); }
+  void boolean(bool b) override { out_.push_back(b ? 't' : 'f'); }
+  void i64(int64_t v) override { word('i', static_cast<uint64_t>(v)); }
+  void u64(uint64_t v) override { word(v <= INT64_MAX ? 'i' : 'u', v); }
+  void f64(double v) override {
+    if (!std::isfinite(v)) return null();
+    word('d', std::bit_cast<uint64_t>(v));
+  }
+  void string(std::string_view v) override { text('s', v); }
+  void begin_seq(size_t) override { out_.push_back('['); }
+  void end_seq() override { out_.push_back(']'); }
+  void begin_map(size_t) override { out_.push_back('{'); }
+  void key(std::string_view k) override { text('k', k); }
+  void end_map() override { out_.push_back('}'); }
+
+ private:
+  void word(char tag, uint64_t v) {
+    out_.push_back(tag);
+    out_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  void text(char tag, std::string_view v) {
+    word(tag, v.size());
+    out_.append(v);
+  }
+  std::string& out_;
+};
+
+// The verdict of an entry's output trials depends on nothing but the
+// expression, the entry's shape and the parent's length when the expression
+// is a "$special" (it reads only the raw result); the key of such an entry.
+using SharedTrialKey = decltype(PassedTrials::keys)::value_type;
+
+std::optional<SharedTrialKey> shared_trial_key(const Task& task, const OutputShape& shape,
+                                               std::optional<uint64_t> parent_length) {
+  const auto& output = task.output();
+  if (output.kind() != expression::expression::Expression::kSpecial) return std::nullopt;
+  return SharedTrialKey{static_cast<uint8_t>(std::get<expression::special::Special>(output.value)),
+                        static_cast<uint8_t>(shape.kind), shape.lengths, parent_length};
 }
 
 }  // namespace
@@ -358,15 +414,18 @@ CheckResult<std::optional<uint64_t>> resolve_vector_function_output_length(
 CheckResult<> validate_output_expression(std::string_view label, uint64_t position,
                                          const InputValue& input, const CompiledTask& entry,
                                          std::optional<uint64_t> parent_length,
-                                         const Children* children) {
+                                         const Children* children, PassedTrials& shared) {
   const std::string tl = task_label(label, position, std::nullopt);
   QUORUM_TRY(const auto shape, output_shape(tl, entry, children));
   if (!shape) return passed();
   for (uint64_t n : shape->lengths) QUORUM_CHECK(check_raw_length(tl, n));
   const Task& task = entry.is_one() ? std::get<Task>(entry.value)
                                     : std::get<std::vector<Task>>(entry.value).front();
+  std::optional<SharedTrialKey> key = shared_trial_key(task, *shape, parent_length);
+  if (key && shared.keys.count(*key) != 0) return passed();
   rng::ThreadRng& g = rng::thread_rng();
   std::unordered_set<std::string> seen;
+  std::string output_key;
   for (uint64_t t = 0; t < kTrials; ++t) {
     TaskOutputOwned raw = random_raw(*shape, g);
     // Each raw decimal is drawn as a float and converted (five operations);
@@ -379,7 +438,10 @@ CheckResult<> validate_output_expression(std::string_view label, uint64_t positi
                   {tl, num(t), output.error().display()});
     }
     QUORUM_CHECK(judge(tl, output.value(), parent_length));
-    if (!seen.insert(record::to_json(output.value())).second) {
+    output_key.clear();
+    OutputKey sink(output_key);
+    record::Traits<TaskOutputOwned>::write(output.value(), sink);
+    if (!seen.insert(output_key).second) {
       return fail(
           "CV11: {}: output expression produced duplicate results across {} randomized trials "
           "\u2014 the expression must derive its output from the raw task result, not return a "
@@ -387,6 +449,7 @@ CheckResult<> validate_output_expression(std::string_view label, uint64_t positi
           {tl, num(t + 1)});
     }
   }
+  if (key) shared.keys.insert(std::move(*key));
   return passed();
 }
 
@@ -443,6 +506,7 @@ CheckResult<function::CompiledTasks> compile_and_validate_one_input(std::string_
                 {label, compiled.error().display(), input.to_json()});
   }
   function::CompiledTasks tasks = std::move(compiled).value();
+  PassedTrials shared;
   if (std::none_of(tasks.begin(), tasks.end(), [](const auto& e) { return e.has_value(); })) {
     return fail(
         "CV42: Input {}: all tasks were skipped \u2014 at least one task must run for every valid "
@@ -462,7 +526,8 @@ CheckResult<function::CompiledTasks> compile_and_validate_one_input(std::string_
         QUORUM_CHECK(validate_compiled_task(label, i, j, instances[j], children));
       }
     }
-    QUORUM_CHECK(validate_output_expression(label, i, input, entry, parent_length, children));
+    QUORUM_CHECK(
+        validate_output_expression(label, i, input, entry, parent_length, children, shared));
   }
   return tasks;
 }

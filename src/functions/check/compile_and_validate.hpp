@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +45,8 @@ struct OutputShape {
 // The function's output length for a vector function (CV02), its tasks
 // compiled for `input` (CV03, CV42 when every entry is skipped), then each
 // entry in order: every task checked by validate_compiled_task, and the
-// entry's output expression by validate_output_expression. A mapped task
+// entry's output expression by validate_output_expression (shared by the
+// entries of this input). A mapped task
 // without instances is passed over. Gives the compiled task list.
 CheckResult<function::CompiledTasks> compile_and_validate_one_input(
     std::string_view label, const function::RemoteFunction& function,
@@ -67,12 +70,19 @@ std::string extract_task_input(const task::Task& task);
 // each output judged against the parent (a scalar in [-0.01, 1.01] for a
 // scalar parent, a vector of `parent_length` summing to [0.99, 1.01] for a
 // vector parent) and never repeated. An entry whose shape is unknown (a
-// vector function task without children) passes without trials.
+// vector function task without children) passes without trials. An entry
+// whose output expression is a "$special" passes without trials when one
+// with the same expression, shape and parent length passed in `shared`.
+struct PassedTrials {
+  // (special, shape kind, shape lengths, parent length) of each entry that
+  // passed.
+  std::set<std::tuple<uint8_t, uint8_t, std::vector<uint64_t>, std::optional<uint64_t>>> keys;
+};
 CheckResult<> validate_output_expression(std::string_view label, uint64_t position,
                                          const expression::input_value::InputValue& input,
                                          const task::CompiledTask& entry,
                                          std::optional<uint64_t> parent_length,
-                                         const Children* children);
+                                         const Children* children, PassedTrials& shared);
 
 // The output length of the child a vector function task calls, evaluated on
 // the task's compiled input: absent without children; CV24 when the child is

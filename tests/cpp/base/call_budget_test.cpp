@@ -27,6 +27,35 @@ TEST(CallBudget, ChargesUpToTheLimitThenStaysSpent) {
   EXPECT_EQ(CallBudget::current(), nullptr);
 }
 
+TEST(CallBudget, GrantsGrowTheLimitUntilItIsSpent) {
+  EXPECT_EQ(CallBudget::exceeded_message(),
+            "work limit exceeded: the call's evaluations took more than 500000000 units of work");
+  CallBudget::grant_current(1000);  // no call, no budget
+  const CallBudget::Scope scope;
+  CallBudget* b = CallBudget::current();
+  CallBudget::grant_current(1000);
+  EXPECT_EQ(b->limit(), CallBudget::kLimit + 1000);
+  EXPECT_TRUE(b->charge(CallBudget::kLimit + 1000));
+  EXPECT_EQ(CallBudget::exceeded_message(),
+            "work limit exceeded: the call's evaluations took more than 500000000 units of work "
+            "and the 1000 more that its size allows");
+  EXPECT_FALSE(b->charge(1));
+  b->grant(10);  // too late: a spent budget stays spent
+  EXPECT_TRUE(scope.spent());
+  EXPECT_EQ(b->limit(), CallBudget::kLimit + 1000);
+  EXPECT_EQ(b->remaining(), 0u);
+}
+
+TEST(CallBudget, GrantsSaturate) {
+  const CallBudget::Scope scope;
+  CallBudget* b = CallBudget::current();
+  b->grant(UINT64_MAX);
+  b->grant(UINT64_MAX);
+  EXPECT_EQ(b->limit(), CallBudget::kMaxLimit);
+  EXPECT_TRUE(b->charge(CallBudget::kMaxLimit));
+  EXPECT_FALSE(b->charge(1));
+}
+
 TEST(CallBudget, NestedScopesSpendTheOutermostBudget) {
   const CallBudget::Scope outer;
   CallBudget* b = CallBudget::current();

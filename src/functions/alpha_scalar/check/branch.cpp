@@ -32,6 +32,7 @@ CheckResult<> check_alpha_branch_scalar_function(function::RemoteFunction functi
   const cv::Children* child_map = converted ? &*converted : nullptr;
   std::vector<common::FixedValues> fixed(scalar.tasks.size());
   common::DistributionKeys checked;
+  functions::check::check_output_expression::PassedDistributions shared;
   rng::ChaCha12Rng g = functions::check::check_generator(seed);
 
   auto per_input = [&](std::string_view label, const InputValue& input) -> CheckResult<> {
@@ -41,7 +42,7 @@ CheckResult<> check_alpha_branch_scalar_function(function::RemoteFunction functi
       if (!entries[i] || !entries[i]->is_one()) continue;
       if (checked.emplace(i, 0).second) {
         QUORUM_CHECK(functions::check::check_output_expression::check_scalar_distribution(
-            i, input, std::get<functions::task::Task>(entries[i]->value), std::nullopt));
+            i, input, std::get<functions::task::Task>(entries[i]->value), std::nullopt, shared));
       }
     }
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -46,6 +46,7 @@ CheckResult<> check_alpha_leaf_scalar_function(function::RemoteFunction function
   modalities::collect_schema_modalities(scalar.input_schema, schema_kinds);
   std::vector<common::FixedValues> fixed(scalar.tasks.size());
   common::DistributionKeys checked;
+  functions::check::check_output_expression::PassedDistributions shared;
   rng::ChaCha12Rng g = functions::check::check_generator(seed);
 
   auto per_input = [&](std::string_view label, const InputValue& input) -> CheckResult<> {
@@ -58,7 +59,7 @@ CheckResult<> check_alpha_leaf_scalar_function(function::RemoteFunction function
       const functions::task::Task& t = *common::single_task(entries[i]);
       if (checked.emplace(i, vc->responses.size()).second) {
         QUORUM_CHECK(functions::check::check_output_expression::check_scalar_distribution(
-            i, input, t, vc->responses.size()));
+            i, input, t, vc->responses.size(), shared));
       }
     }
     for (size_t i = 0; i < entries.size(); ++i) {

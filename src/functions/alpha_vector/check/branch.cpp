@@ -78,6 +78,7 @@ CheckResult<> check_alpha_branch_vector_function(function::RemoteFunction functi
   std::vector<scalar_common::FixedValues> fixed(vector.tasks.size());
   std::vector<common::PositionalValues> positional(vector.tasks.size());
   scalar_common::DistributionKeys checked;
+  od::PassedDistributions shared;
   rng::ChaCha12Rng g = functions::check::check_generator(seed);
 
   auto per_input = [&](std::string_view label, const InputValue& input) -> CheckResult<> {
@@ -92,7 +93,7 @@ CheckResult<> check_alpha_branch_vector_function(function::RemoteFunction functi
         if (checked.emplace(i, n).second) {
           QUORUM_CHECK(od::check_vector_distribution(
               i, input, std::get<functions::task::Task>(entries[i]->value),
-              {od::RawForm::Kind::kVectorOutput, n}, n));
+              {od::RawForm::Kind::kVectorOutput, n}, n, shared));
         }
         continue;
       }
@@ -100,8 +101,8 @@ CheckResult<> check_alpha_branch_vector_function(function::RemoteFunction functi
       const uint64_t r = instances.size();
       if (r > 0 && checked.emplace(i, r).second) {
         // The instances share one output expression.
-        QUORUM_CHECK(od::check_vector_distribution(i, input, instances.front(),
-                                                   {od::RawForm::Kind::kMappedScalars, r}, n));
+        QUORUM_CHECK(od::check_vector_distribution(
+            i, input, instances.front(), {od::RawForm::Kind::kMappedScalars, r}, n, shared));
       }
     }
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -38,6 +38,7 @@ CheckResult<> check_alpha_leaf_vector_function(function::RemoteFunction function
   std::vector<scalar_common::FixedValues> fixed(vector.tasks.size());
   std::vector<common::PositionalValues> positional(vector.tasks.size());
   scalar_common::DistributionKeys checked;
+  od::PassedDistributions shared;
   rng::ChaCha12Rng g = functions::check::check_generator(seed);
 
   auto per_input = [&](std::string_view label, const InputValue& input) -> CheckResult<> {
@@ -52,9 +53,9 @@ CheckResult<> check_alpha_leaf_vector_function(function::RemoteFunction function
       const functions::task::Task& t = *scalar_common::single_task(entries[i]);
       const uint64_t h = vc->responses.size();
       if (checked.emplace(i, h).second) {
-        QUORUM_CHECK(od::check_vector_distribution(i, input, t,
-                                                   {od::RawForm::Kind::kVectorCompletionScores, h},
-                                                   expressions.output_length_or_zero(input)));
+        QUORUM_CHECK(od::check_vector_distribution(
+            i, input, t, {od::RawForm::Kind::kVectorCompletionScores, h},
+            expressions.output_length_or_zero(input), shared));
       }
     }
     for (size_t i = 0; i < entries.size(); ++i) {

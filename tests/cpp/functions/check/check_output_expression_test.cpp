@@ -24,14 +24,16 @@ Task task_with_output(std::string_view output) {
 }
 
 std::string scalar_outcome(std::string_view output, std::optional<uint64_t> n = std::nullopt) {
-  auto r =
-      od::check_scalar_distribution(4, InputValue{std::string("x")}, task_with_output(output), n);
+  od::PassedDistributions shared;
+  auto r = od::check_scalar_distribution(4, InputValue{std::string("x")}, task_with_output(output),
+                                         n, shared);
   return r.ok() ? "" : r.error().message;
 }
 
 std::string vector_outcome(std::string_view output, od::RawForm raw, uint64_t n) {
+  od::PassedDistributions shared;
   auto r = od::check_vector_distribution(4, InputValue{std::string("x")}, task_with_output(output),
-                                         raw, n);
+                                         raw, n, shared);
   return r.ok() ? "" : r.error().message;
 }
 
@@ -53,6 +55,23 @@ TEST(SystematicVector, Trials) {
   EXPECT_EQ(texts(od::mapped_scalar_vector(999, 1)), "1");
   EXPECT_EQ(texts(od::mapped_scalar_vector(0, 3)), "0 0 0");
   EXPECT_EQ(texts(od::mapped_scalar_vector(1, 2)).substr(0, 8), "0 0.0005");
+}
+
+TEST(PassedDistributions, OnlyExpressionsOfTheRawResultAreShared) {
+  od::PassedDistributions shared;
+  const od::RawForm raw{od::RawForm::Kind::kVectorOutput, 3};
+  const Task special = task_with_output(R"({"$special":"task_output_l1_normalized"})");
+  const Task program = task_with_output(R"({"$starlark":"output"})");
+  ASSERT_TRUE(
+      od::check_vector_distribution(1, InputValue{std::string("x")}, special, raw, 3, shared).ok());
+  ASSERT_TRUE(
+      od::check_vector_distribution(1, InputValue{std::string("x")}, program, raw, 3, shared).ok());
+  EXPECT_TRUE(shared.known(special, raw, 3));
+  EXPECT_FALSE(shared.known(special, raw, 2));
+  EXPECT_FALSE(shared.known(special, od::RawForm{od::RawForm::Kind::kMappedScalars, 3}, 3));
+  EXPECT_FALSE(shared.known(task_with_output(R"({"$special":"output"})"), raw, 3));
+  EXPECT_FALSE(shared.known(program, raw, 3));  // it may read the input
+  EXPECT_FALSE(shared.known(special, std::nullopt, 3));
 }
 
 TEST(ScalarDistribution, Codes) {

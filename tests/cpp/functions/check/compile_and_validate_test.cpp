@@ -292,19 +292,21 @@ TEST(OutputExpression, ShapesOfEntries) {
        &children, "CV26: " + tl + "child function 'mock/w' output_length compilation failed: "},
   };
   for (const auto& row : rows) {
+    cv::PassedTrials shared;
     auto r = cv::validate_output_expression("L", 3, value_of(kInput), entry(row.entry),
-                                            std::nullopt, row.children);
+                                            std::nullopt, row.children, shared);
     const std::string message = r.ok() ? "" : r.error().message;
     EXPECT_EQ(message.substr(0, row.expected.size()), row.expected) << message;
   }
   // A mixed entry led by a vector function task, once its first instance resolves.
+  cv::PassedTrials shared;
   const cv::Children vectors = children_of(
       R"({"mock/v":{"type":"vector.function","description":"","input_schema":{"type":"string"},"tasks":[],
             "output_length":{"$jmespath":"`2`"},"input_split":{"$jmespath":"`[]`"},
             "input_merge":{"$jmespath":"`1`"}}})");
   auto r = cv::validate_output_expression("L", 3, value_of(kInput),
                                           entry("[" + vector_call + "," + scalar_placeholder + "]"),
-                                          std::nullopt, &vectors);
+                                          std::nullopt, &vectors, shared);
   EXPECT_EQ(r.ok() ? "" : r.error().message, "CV21: " + tl + "mixed task types in mapped task");
 }
 
