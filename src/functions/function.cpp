@@ -1,5 +1,6 @@
 #include "src/functions/function.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -97,10 +98,13 @@ Compiled<CompiledTasks> Function::compile_tasks(const InputValue& input) && {
   out.reserve(tasks.size());
   if (!tasks.empty()) {
     // The call's budget grows with what it compiles: its tasks, each of
-    // which may read the whole input.
+    // which may copy the whole input, as far as the compiled tasks may hold
+    // such copies.
     SizeSink input_size;
     record::Traits<InputValue>::write(input, input_size);
-    expression::work_charges::grant_compilation(tasks.size(), input_size.values());
+    const uint64_t copies =
+        std::min<uint64_t>(tasks.size() * input_size.values(), kMaxCompiledValues);
+    expression::work_charges::grant_compilation(tasks.size(), copies);
   }
   uint64_t budget = kMaxMappedTasks;
   SizeSink size;

@@ -39,16 +39,20 @@ inline constexpr uint64_t kPerCompiledValue = 200;
 inline constexpr uint64_t kPerCompiledByte = 1;
 
 // What a call's budget grows by (base::CallBudget::grant) for each task
-// expression it compiles against an input, and for each value of that input
-// per task: an ordinary task (a few evaluations of a few thousand steps each,
-// copies of its input, the checks of its output) spends less, so a definition
-// is never refused for its number of tasks, while one evaluation of a hostile
-// expression spends far more than its task brings.
+// expression it compiles against an input, and for each value of the input a
+// task may copy: an ordinary task (a few evaluations of a few thousand steps
+// each, copies of its input, the checks of its output) spends less, so a
+// definition is never refused for its number of tasks, while one evaluation
+// of a hostile expression spends far more than its task brings.
 inline constexpr uint64_t kGrantPerTask = 100'000;
-inline constexpr uint64_t kGrantPerTaskInputValue = 300;
+inline constexpr uint64_t kGrantPerCopiedValue = 300;
 
-inline void grant_compilation(uint64_t tasks, uint64_t input_values) {
-  base::CallBudget::grant_current(tasks * (kGrantPerTask + input_values * kGrantPerTaskInputValue));
+// Grows the budget for `tasks` tasks that may copy `copied_values` values of
+// their input in all. Requires: copied_values is bounded by what one
+// compilation may hold, so that the grant grows with the tasks and with the
+// input, never with their product.
+inline void grant_compilation(uint64_t tasks, uint64_t copied_values) {
+  base::CallBudget::grant_current(tasks * kGrantPerTask + copied_values * kGrantPerCopiedValue);
 }
 
 // Charges the conversion of `values` values holding `bytes` bytes of text.
