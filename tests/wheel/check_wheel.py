@@ -34,7 +34,7 @@ def check_contents(wheel):
         names = z.namelist()
         metadata_name = next(n for n in names if n.endswith(".dist-info/METADATA"))
         metadata = email.message_from_bytes(z.read(metadata_name))
-    for wanted in ("quorum_core.abi3.so", "quorum_core.pyi", "py.typed"):
+    for wanted in ("quorum_core.abi3.so", "quorum_core.pyi", "py.typed", "quorum_core-stubs/__init__.pyi"):
         if wanted not in names:
             fail("%s missing from the wheel" % wanted)
     if not any(re.fullmatch(r"quorum_core\.libs/libgmp-[0-9a-f]+\.so\.[0-9.]+", n) for n in names):
