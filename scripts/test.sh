@@ -2,10 +2,14 @@
 # Builds the module, the C++ suites and the test-only module once, in one
 # CMake build, and runs every suite against that build: pytest imports
 # quorum_core and quorum_core_testing from the build folder, so nothing is
-# built a second time for pip. Installs only what the suites use.
+# built a second time for pip. Everything the suites use is installed into
+# build/venv (scripts/venv.sh), never into the interpreter itself.
 #
 # Usage: scripts/test.sh [release|sanitize]
-#   release   (default) the optimised build, in build/tests.
+#   release   (default) the optimised build, in build/release, the folder
+#             `pip install .` builds in: whichever runs second compiles only
+#             what the other lacks. Also checks the type stubs against the
+#             module built.
 #   sanitize  everything built with AddressSanitizer and UBSan, in
 #             build/sanitize; the first report ends the test that made it,
 #             so any report fails the run.
@@ -15,19 +19,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-release}
 jobs=${QUORUM_JOBS:-$(nproc 2>/dev/null || echo 2)}
 case "$mode" in
-  release) build="$root/build/tests"; sanitize=OFF ;;
+  release) build="$root/build/release"; sanitize=OFF ;;
   sanitize) build="$root/build/sanitize"; sanitize=ON ;;
   *) echo "usage: $0 [release|sanitize]" >&2; exit 2 ;;
 esac
+source "$root/scripts/venv.sh"
 
-# pytest and the two peers the suites compare against; CMake and Ninja for the build.
-python3 -m pip install --quiet pytest xxhash jmespath "cmake>=3.26" ninja
+# The test dependencies: pytest, the peers the suites compare against, mypy
+# for the stubs; CMake and Ninja for the build.
+"$py" -m pip install --quiet pytest xxhash jmespath starlark-pyo3 mypy "cmake>=3.26" ninja
 
 # The CMake and Ninja that pip installed, whatever else is on PATH.
-bin=$(python3 -c 'import cmake; print(cmake.CMAKE_BIN_DIR)')
-ninja_bin=$(python3 -c 'import ninja, os; print(os.path.join(ninja.BIN_DIR, "ninja"))')
+bin=$("$py" -c 'import cmake; print(cmake.CMAKE_BIN_DIR)')
+ninja_bin=$("$py" -c 'import ninja, os; print(os.path.join(ninja.BIN_DIR, "ninja"))')
 "$bin/cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_MAKE_PROGRAM="$ninja_bin" \
-  -DPython_EXECUTABLE="$(command -v python3)" -DQUORUM_TESTING=ON \
+  -DPython_EXECUTABLE="$py" -DQUORUM_TESTING=ON \
   -DQUORUM_SANITIZE="$sanitize" -DCMAKE_BUILD_TYPE=Release >/dev/null
 "$bin/cmake" --build "$build" -j "$jobs"
 
@@ -47,5 +53,12 @@ fi
 status=0
 (cd "$build" && "$bin/ctest" --output-on-failure -j "$jobs") || status=1
 (cd "$root" && PYTHONPATH="$build/python_module${PYTHONPATH:+:$PYTHONPATH}" \
-  QUORUM_TESTING_MODULE_DIR="$build/testing_module" "${preload[@]}" python3 -m pytest -q tests/python) || status=1
+  QUORUM_TESTING_MODULE_DIR="$build/testing_module" "${preload[@]}" "$py" -m pytest -q tests/python) || status=1
+if [ "$sanitize" = OFF ]; then
+  # The stubs against the module just built, then a typed client of them.
+  export MYPY_CACHE_DIR="$build/mypy_cache"
+  (cd "$root" && PYTHONPATH="$build/python_module" MYPYPATH="$root/python_module" \
+    "$py" -m mypy.stubtest quorum_core --allowlist tests/typing/stubtest_allowlist.txt) || status=1
+  (cd "$root" && MYPYPATH="$root/python_module" "$py" -m mypy --strict tests/typing/client.py) || status=1
+fi
 exit $status

@@ -71,7 +71,7 @@ std::string shorten(const std::string& s) {
 
 int main(int argc, char** argv) {
   bool all = false;
-  std::string dir = QUORUM_SHARED_DIR "/testdata/jmespath";
+  std::string dir = QUORUM_TEST_DATA_DIR "/jmespath";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--all") {

@@ -18,6 +18,26 @@ except ImportError as missing:
     ) from missing
 
 
+# A test file skipped whole (a missing peer or test data) fails the run: a
+# suite that did not run must not read as passed.
+_skipped_files = []
+
+
+def pytest_collectreport(report):
+    if report.skipped:
+        _skipped_files.append((report.nodeid, str(report.longrepr[-1]) if report.longrepr else ""))
+
+
+def pytest_terminal_summary(terminalreporter):
+    for nodeid, reason in _skipped_files:
+        terminalreporter.write_line("FAILED (skipped whole) %s: %s" % (nodeid, reason), red=True)
+
+
+def pytest_sessionfinish(session):
+    if _skipped_files and session.exitstatus == 0:
+        session.exitstatus = 1
+
+
 # The sanitizer build runs with the sanitizers' runtime preloaded and takes
 # several times longer for everything; timed checks allow for it there.
 SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")

@@ -4,10 +4,9 @@ canonical forms, identifiers, validation messages and written key order."""
 import json
 
 import pytest
+import xxhash
 
 import quorum_core
-
-xxhash = pytest.importorskip("xxhash")
 
 BASE62 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 NO_KIND = "data did not match any variant of untagged enum AgentBase"

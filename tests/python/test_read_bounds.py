@@ -11,8 +11,7 @@ import weakref
 import pytest
 
 import quorum_core
-
-testing = pytest.importorskip("quorum_core_testing")
+import quorum_core_testing as testing
 
 MESSAGE = {"role": "user", "content": "hi"}
 

@@ -3,10 +3,9 @@ merged by full identifier, weights checked and averaged, and the swarm
 identifier."""
 
 import pytest
+import xxhash
 
 import quorum_core
-
-xxhash = pytest.importorskip("xxhash")
 
 BASE62 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 NO_SWARM = "data did not match any variant of untagged enum SwarmBase"

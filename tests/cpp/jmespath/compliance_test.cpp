@@ -12,12 +12,12 @@
 #include "lib/jmespath/expression.hpp"
 #include "lib/json/parse.hpp"
 #include "lib/json/write.hpp"
-#include "tests/cpp/shared_data.hpp"
+#include "tests/cpp/test_data.hpp"
 
 namespace jmespath {
 namespace {
 
-const char* const kSuiteDir = QUORUM_SHARED_DIR "/testdata/jmespath";
+const char* const kSuiteDir = QUORUM_TEST_DATA_DIR "/jmespath";
 
 bool json_equal(const json::Value& a, const json::Value& b) {
   if (a.is_number() && b.is_number()) {
@@ -66,7 +66,7 @@ std::string read_file(const std::filesystem::path& p) {
 }
 
 TEST(ComplianceTest, EveryCaseOfEveryFile) {
-  QUORUM_NEEDS_SHARED_DATA(kSuiteDir);
+  QUORUM_NEEDS_TEST_DATA(kSuiteDir);
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(kSuiteDir)) {
     if (entry.path().extension() == ".json") files.push_back(entry.path());

@@ -1,4 +1,4 @@
-// Runs the public Starlark conformance scripts of the shared test data.
+// Runs the public Starlark conformance scripts vendored under tests/data.
 //
 // Two suites with two harnesses (see their READMEs):
 //  - bazelbuild-starlark: chunks split at lines "---"; an expected error is
@@ -35,12 +35,12 @@
 #include "lib/starlark/parser.hpp"
 #include "lib/starlark/resolver.hpp"
 #include "lib/starlark/value_ops.hpp"
-#include "tests/cpp/shared_data.hpp"
+#include "tests/cpp/test_data.hpp"
 
 namespace starlark {
 namespace {
 
-const std::string kRoot = std::string(QUORUM_SHARED_DIR) + "/testdata/starlark/";
+const std::string kRoot = std::string(QUORUM_TEST_DATA_DIR) + "/starlark/";
 
 // --- Test-only built-ins -------------------------------------------------
 
@@ -608,7 +608,7 @@ const std::vector<LineSkip>& bazel_ignored_expectations() {
 }
 
 TEST(Conformance, Bazelbuild) {
-  QUORUM_NEEDS_SHARED_DATA(kRoot);
+  QUORUM_NEEDS_TEST_DATA(kRoot);
   SuiteResult result;
   for (const char* f : kBazelFiles) {
     std::string file = std::string("bazelbuild-starlark/") + f;
@@ -747,7 +747,7 @@ const char* const kGoRunFiles[] = {
 };
 
 TEST(Conformance, StarlarkGoEvaluator) {
-  QUORUM_NEEDS_SHARED_DATA(kRoot);
+  QUORUM_NEEDS_TEST_DATA(kRoot);
   SuiteResult result;
   for (const char* f : kGoRunFiles) {
     run_file(f, go_chunks(f, go_line_skips()), Mode::kRunGo, go_chunk_skips(), result);
@@ -756,7 +756,7 @@ TEST(Conformance, StarlarkGoEvaluator) {
 }
 
 TEST(Conformance, StarlarkGoSyntax) {
-  QUORUM_NEEDS_SHARED_DATA(kRoot);
+  QUORUM_NEEDS_TEST_DATA(kRoot);
   SuiteResult result;
   const char* f = "starlark-go/syntax/errors.star";
   run_file(f, go_chunks(f, {}), Mode::kParse, go_chunk_skips(), result);
@@ -764,7 +764,7 @@ TEST(Conformance, StarlarkGoSyntax) {
 }
 
 TEST(Conformance, StarlarkGoResolver) {
-  QUORUM_NEEDS_SHARED_DATA(kRoot);
+  QUORUM_NEEDS_TEST_DATA(kRoot);
   SuiteResult result;
   const char* f = "starlark-go/resolve/resolve.star";
   run_file(f, go_chunks(f, {}), Mode::kResolve, go_chunk_skips(), result);
@@ -772,7 +772,7 @@ TEST(Conformance, StarlarkGoResolver) {
 }
 
 TEST(Conformance, RealWorldFileParses) {
-  QUORUM_NEEDS_SHARED_DATA(kRoot);
+  QUORUM_NEEDS_TEST_DATA(kRoot);
   std::ifstream in(kRoot + "starlark-go/syntax/scan.star");
   std::stringstream ss;
   ss << in.rdbuf();
