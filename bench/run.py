@@ -1,7 +1,7 @@
 """Every benchmark case side by side with its peer, in one table.
 
     PYTHONPATH=<build>/python_module:<build>/testing_module \
-        python3 bench/run.py [--quick] [-k PATTERN ...] [--rounds N] [--shared DIR]
+        python3 bench/run.py [--quick] [-k PATTERN ...] [--rounds N]
 
 Prints one row per case: case, ours, peer (times per run), ratio (ours /
 peer), goal and whether it is met; shares of a run's parts follow their case,
@@ -55,13 +55,7 @@ def parse_args(argv):
     parser.add_argument("-k", dest="patterns", action="append", default=[],
                         help="run only cases whose name contains this text")
     parser.add_argument("--rounds", type=int, help="rounds per side (default 7, quick 3)")
-    parser.add_argument("--shared", type=pathlib.Path,
-                        default=pathlib.Path(os.environ.get("QUORUM_SHARED_DIR", HERE.parents[1] / ".." / "shared")),
-                        help="the shared folder with the JMESPath compliance suite"
-                        " (default: $QUORUM_SHARED_DIR, else ../shared beside the repository)")
     args = parser.parse_args(argv)
-    if not (args.shared / "testdata" / "jmespath").is_dir():
-        parser.error("no JMESPath compliance suite in %s/testdata/jmespath: pass --shared" % args.shared)
     if args.rounds is None:
         args.rounds = 3 if args.quick else 7
     args.round_seconds = 0.005 if args.quick else 0.05

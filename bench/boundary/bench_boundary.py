@@ -5,7 +5,7 @@ result dropped at once, and prints case, ours, peer, ratio (ours / peer), the
 goal for that ratio and whether it is met.
 
     PYTHONPATH=<build>/python_module:<build>/testing_module \
-        python3 bench/boundary/bench_boundary.py [--rounds N] [--shared DIR]
+        python3 bench/boundary/bench_boundary.py [--rounds N]
 
 Peers (never dependencies of the module): orjson, xxhash, rjmespath.
 """
@@ -43,10 +43,14 @@ def run_each(fn, items):
 # --- corpora ------------------------------------------------------------------
 
 
-def jmespath_suite(shared):
+# The JMESPath compliance suite vendored with the tests.
+COMPLIANCE = pathlib.Path(__file__).resolve().parents[2] / "tests" / "data" / "jmespath"
+
+
+def jmespath_suite():
     """The compliance suite's documents and its (expression, document) cases."""
     docs, cases = [], []
-    for path in sorted((shared / "testdata" / "jmespath").glob("*.json")):
+    for path in sorted(COMPLIANCE.glob("*.json")):
         if path.name == "benchmarks.json":
             continue
         for group in json.loads(path.read_text()):
@@ -116,10 +120,10 @@ def chat_message(rng):
 
 
 def bench_cases(opts):
-    """The boundary cases; `opts` has quick (smaller corpora) and shared."""
+    """The boundary cases; `opts` has quick (smaller corpora)."""
     rng = random.Random(20261216)
     scale = 10 if opts.quick else 1
-    docs, searches = jmespath_suite(opts.shared)
+    docs, searches = jmespath_suite()
     nested = nested_document(rng, (1 << 20) // scale)
     messages = [chat_message(rng) for _ in range(10_000 // scale)]
     wide = {"key_%05d" % i: i for i in range(10_000 // scale)}
@@ -186,11 +190,6 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--quick", action="store_true")
-    parser.add_argument(
-        "--shared",
-        type=pathlib.Path,
-        default=pathlib.Path(__file__).resolve().parents[2] / ".." / "shared",
-    )
     args = parser.parse_args()
     print("module: %s" % quorum_core.__file__)
     table = Table()

@@ -28,7 +28,7 @@ done
   -o "$out/fuzz_jmespath"
 
 # Seed corpus: every expression of the compliance suite, one file each.
-python3 - "$root/../shared/testdata/jmespath" "$out/corpus" <<'PY'
+python3 - "$root/tests/data/jmespath" "$out/corpus" <<'PY'
 import glob, json, os, sys
 src, dst = sys.argv[1], sys.argv[2]
 n = 0

@@ -1,8 +1,9 @@
 """Writes seed inputs for the libFuzzer targets into OUT/<target>/.
 
-Seeds come from the shared conformance data and from JSON texts in the C++
-suites; tests/fuzz/README.md shows how they are merged into the kept corpora.
-Usage: python3 tests/fuzz/make_seeds.py SHARED_DIR OUT
+Seeds come from the conformance data vendored in tests/data and from JSON
+texts in the C++ suites; tests/fuzz/README.md shows how they are merged into
+the kept corpora.
+Usage: python3 tests/fuzz/make_seeds.py OUT
 """
 
 import hashlib
@@ -12,6 +13,7 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+DATA = ROOT / "tests" / "data"
 
 # Helpers that the conformance chunks call, so that seeds run past their
 # first line; the second suite's `assert.x(...)` calls are renamed to them.
@@ -56,8 +58,8 @@ def raw_json_literals(paths):
             yield text.encode()
 
 
-def starlark_chunks(shared: pathlib.Path):
-    for path in sorted((shared / "testdata/starlark").rglob("*.star")):
+def starlark_chunks():
+    for path in sorted((DATA / "starlark").rglob("*.star")):
         text = path.read_text()
         text = re.sub(r'^load\("assert.star".*$', "", text, flags=re.M)
         text = re.sub(r"\bassert\.(\w+)\(", r"assert_\1(", text)
@@ -67,9 +69,9 @@ def starlark_chunks(shared: pathlib.Path):
 
 
 def main() -> None:
-    shared, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    out = pathlib.Path(sys.argv[1])
     documents = []
-    for path in sorted((shared / "testdata/jmespath").glob("*.json")):
+    for path in sorted((DATA / "jmespath").glob("*.json")):
         for suite in json.loads(path.read_text()):
             document = compact(suite["given"])
             documents.append(document)
@@ -79,7 +81,7 @@ def main() -> None:
         write(out / "json", document)
     for text in raw_json_literals((ROOT / "tests/cpp/json").glob("*.cpp")):
         write(out / "json", text)
-    for i, chunk in enumerate(starlark_chunks(shared)):
+    for i, chunk in enumerate(starlark_chunks()):
         # Every fourth chunk gets a document as its input, so the fuzzer
         # learns the NUL-separated form.
         tail = b"\0" + documents[i % len(documents)] if i % 4 == 0 else b""

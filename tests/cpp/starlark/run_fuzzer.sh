@@ -16,7 +16,7 @@ sources=$(ls "$root"/lib/starlark/*.cpp "$root"/lib/base/*.cpp | grep -v '/conve
 $cxx $flags $sources "$here/fuzz_eval.cpp" -lgmp -o "$out/fuzz_eval"
 # Seeds: a few typical programs and the conformance scripts' chunks.
 i=0
-for f in "$root/../shared/testdata/starlark/bazelbuild-starlark"/*/*.star; do
+for f in "$root/tests/data/starlark/bazelbuild-starlark"/*/*.star; do
   i=$((i + 1))
   cp "$f" "$out/corpus/seed$i.star"
 done
