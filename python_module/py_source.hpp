@@ -48,22 +48,30 @@ inline constexpr uint64_t kProtocolItemValues = 2;
 // as this many more.
 inline constexpr uint64_t kAskedShapeValues = 16;
 
+// Values a read takes between polls for a pending signal (base::interrupt):
+// a millisecond or two of reading.
+inline constexpr uint64_t kReadPollValues = 4096;
+
 // What is left of one read's allowance; shared by every source of the read.
+// Taking values polls for an interrupt every kReadPollValues values; an
+// interrupt ends the read with a pending failure.
 struct ReadBudget {
   uint64_t values = kMaxReadValues;
   uint64_t bytes = kMaxReadBytes;
+  // values falls below this before the next poll.
+  uint64_t poll_below = kMaxReadValues - kReadPollValues;
 
   // One more value (a container's item or entry).
   record::Status take_value() {
     if (values == 0) return too_many_values();
     --values;
-    return record::ok();
+    return values < poll_below ? polled() : record::ok();
   }
   // `n` values at once.
   record::Status take_values(uint64_t n) {
     if (n > values) return too_many_values();
     values -= n;
-    return record::ok();
+    return values < poll_below ? polled() : record::ok();
   }
   // `n` more bytes of text (strings, keys, bytes).
   record::Status take_bytes(size_t n) {
@@ -72,11 +80,13 @@ struct ReadBudget {
     return record::ok();
   }
   // As take_value() and take_bytes(), for a caller that needs no failure
-  // text: false when the allowance is spent.
+  // text: false when the allowance is spent or the read interrupted.
+  // Polls for a SIGINT without running Python code (a survey holds
+  // borrowed references): interrupt_noted_quietly().
   bool spend_value() {
     if (values == 0) return false;
     --values;
-    return true;
+    return values >= poll_below || polled_quietly();
   }
   bool spend_bytes(size_t n) {
     if (n > bytes) return false;
@@ -87,6 +97,9 @@ struct ReadBudget {
  private:
   static record::Status too_many_values();
   static record::Status too_many_bytes();
+  // Poll for an interrupt and set the next mark.
+  record::Status polled();
+  bool polled_quietly();
 };
 
 // The pending exception as a reading failure (see above).

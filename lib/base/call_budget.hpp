@@ -21,10 +21,14 @@
 //  2. Once spent() is true it stays true for the budget's life, and every
 //     later charge fails.
 //  3. At most one budget is current on a thread: the outermost Scope's.
+//  4. A charge that takes used() past a multiple of interrupt::kPollUnits
+//     polls for an interrupt; an interrupt spends the budget.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "lib/base/interrupt.hpp"
 
 namespace base {
 
@@ -48,7 +52,7 @@ class CallBudget {
 
   bool charge(uint64_t units) {
     used_ = units > remaining() ? kLimit + 1 : used_ + units;
-    return used_ <= kLimit;
+    return used_ < poll_at_ || past_poll_mark();
   }
   uint64_t used() const { return used_; }
   uint64_t remaining() const { return used_ >= kLimit ? 0 : kLimit - used_; }
@@ -59,7 +63,14 @@ class CallBudget {
 
  private:
   CallBudget() = default;
+  // The slow path of charge(): false when spent, else polls for an
+  // interrupt and sets the next mark.
+  bool past_poll_mark();
+
   uint64_t used_ = 0;
+  // The next used() at which charge() polls; at most kLimit + 1, so that a
+  // spent budget always takes the slow path.
+  uint64_t poll_at_ = interrupt::kPollUnits;
 };
 
 // Makes a fresh budget current on the calling thread for its lifetime,
