@@ -32,6 +32,11 @@ namespace pymod {
 
 // Deep enough for any real record, far below what exhausts a thread's stack.
 inline constexpr int kMaxNesting = 128;
+// What turning a streamed chunk into its final record may add to its
+// nesting (an absent usage written as a zero record below the deepest
+// entry): final records are read this much deeper than chunks, so that
+// the final record of every chunk the module accepts is accepted in turn.
+inline constexpr int kFinalRecordRoom = 2;
 // Far above any real value, low enough that a read ends within a second.
 inline constexpr uint64_t kMaxReadValues = uint64_t{1} << 21;
 inline constexpr uint64_t kMaxReadBytes = uint64_t{1} << 28;
@@ -115,7 +120,8 @@ class PySource final : public record::Source {
   PySource(PyObject* obj, int depth, ReadBudget* budget)
       : obj_(obj), depth_(depth), budget_(budget) {}
   // The whole value of a read.
-  explicit PySource(PyObject* obj) : PySource(obj, 0, &own_budget_) {}
+  // A read of its own, nested at most kMaxNesting + `room` levels deep.
+  explicit PySource(PyObject* obj, int room = 0) : PySource(obj, -room, &own_budget_) {}
   PySource(const PySource&) = delete;
   PySource& operator=(const PySource&) = delete;
 
@@ -169,9 +175,10 @@ inline bool utf8_of(PyObject* str, std::string_view& text) {
   return true;
 }
 
-// Reads a T from a Python object with the Python rules.
+// Reads a T from a Python object with the Python rules, nested at most
+// kMaxNesting + `room` levels deep.
 template <class T>
-record::Result<T> from_py(PyObject* obj);
+record::Result<T> from_py(PyObject* obj, int room = 0);
 
 }  // namespace pymod
 
@@ -179,8 +186,8 @@ record::Result<T> from_py(PyObject* obj);
 
 namespace pymod {
 template <class T>
-record::Result<T> from_py(PyObject* obj) {
-  PySource source(obj);
+record::Result<T> from_py(PyObject* obj, int room) {
+  PySource source(obj, room);
   return record::Traits<T>::read(source);
 }
 }  // namespace pymod
