@@ -53,8 +53,9 @@ import quorum_core_testing as testing  # noqa: E402
 
 # CPU seconds one call may take.
 SLOW = 1.0
-# Resident bytes the fuzzing process may reach.
-MAX_RSS = 1 << 30
+# Resident bytes the fuzzing process may reach; the address sanitizer keeps
+# freed memory in quarantine and its shadow beside it.
+MAX_RSS = (1 << 30) * (4 if "libasan" in os.environ.get("LD_PRELOAD", "") else 1)
 
 # Entries of the test-only module that read Python values, with their
 # argument counts.
