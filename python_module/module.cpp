@@ -14,6 +14,7 @@
 #include "python_module/errors.hpp"
 #include "python_module/fault_guard.hpp"
 #include "python_module/function_table.hpp"
+#include "python_module/interrupts.hpp"
 #include "python_module/py_ref.hpp"
 
 namespace pymod {
@@ -43,7 +44,7 @@ PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw
     for (size_t p = 0; p < row.sig.param_count; ++p) {
       if (slots[p] == Py_None && row.sig.none_is_absent(p)) slots[p] = nullptr;
     }
-    return within_budget(budget, row.body(slots));
+    return raise_pending_interrupt(within_budget(budget, row.body(slots)));
   });
 }
 
@@ -118,6 +119,7 @@ int module_exec(PyObject* module) {
       PyErr_SetString(PyExc_TypeError, "object cannot be converted to 'PyModule'");
       return -1;
     }
+    install_interrupt_poll();
     return register_functions(module) ? 0 : -1;
   });
 }

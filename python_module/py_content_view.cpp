@@ -8,6 +8,7 @@
 
 #include "lib/record/content_source.hpp"
 #include "python_module/errors.hpp"
+#include "python_module/interrupts.hpp"
 #include "python_module/static_names.hpp"
 
 namespace pymod {
@@ -130,6 +131,19 @@ std::string_view key_text_of(PyObject* str) {
 // rather than asking the dict.
 constexpr uint32_t kScannedEntries = 16;
 
+// Items and entries views pass before they look for a pending SIGINT.
+thread_local uint32_t t_views_until_poll = kReadPollValues;
+
+// Counts one item or entry viewed; every kReadPollValues, fails when a
+// SIGINT is pending. A view holds borrowed references and must run no
+// Python code, so the signal's handler is left to the call's frame
+// (interrupt_noted_quietly()).
+Status viewed_one() {
+  if (--t_views_until_poll != 0) return ok();
+  t_views_until_poll = kReadPollValues;
+  return interrupt_noted_quietly() ? fail(Message::pending()) : ok();
+}
+
 // Surveyed objects hold nothing else; a view never meets one.
 Status not_in_place() { return fail("not readable in place"); }
 
@@ -152,6 +166,7 @@ class ViewMapAccess final : public record::MapAccess {
         if (pos_ >= outlined_->size) return false;
         const OutlineEntry& e = outlined_[1 + pos_++];
         if (!skipped(e)) {
+          QUORUM_CHECK(viewed_one());
           QUORUM_CHECK(visit(e, entry));
           return true;
         }
@@ -162,6 +177,7 @@ class ViewMapAccess final : public record::MapAccess {
       if (!PyDict_Next(dict_, &pos_, &k, &v)) return false;
       const std::string_view text = key_text_of(k);
       if (skip_.empty() || text != skip_) {
+        QUORUM_CHECK(viewed_one());
         PyContentView value(v, depth_ + 1);
         QUORUM_CHECK(entry(record::Key{record::Key::Kind::kStr, text, 0}, value));
         return true;
@@ -172,7 +188,9 @@ class ViewMapAccess final : public record::MapAccess {
     if (!outlined_) return MapAccess::for_each(entry);
     for (; pos_ < outlined_->size; ++pos_) {
       const OutlineEntry& e = outlined_[1 + pos_];
-      if (!skipped(e)) QUORUM_CHECK(visit(e, entry));
+      if (skipped(e)) continue;
+      QUORUM_CHECK(viewed_one());
+      QUORUM_CHECK(visit(e, entry));
     }
     return ok();
   }
@@ -219,6 +237,7 @@ class ViewSeqAccess final : public record::SeqAccess {
 
  private:
   Status visit(size_t i, base::FunctionRef<Status(record::Source&)> item) const {
+    QUORUM_CHECK(viewed_one());
     if (outlined_) {
       const OutlineEntry& e = outlined_[1 + i];
       PyContentView value(e.value, depth_ + 1, {}, outline_, e.below);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lib/base/fault.hpp"
+#include "lib/base/interrupt.hpp"
 
 namespace pymod {
 
@@ -30,6 +31,11 @@ void PySink::static_string(std::string_view v) {
   PyObject* o = static_name(v);
   if (!o) failed_ = true;
   put(PyRef::borrow(o));
+}
+
+void PySink::poll() {
+  until_poll_ = kPollValues;
+  if (base::interrupt::poll()) failed_ = true;
 }
 
 void PySink::put_past_end(Frame& top, PyRef v) {

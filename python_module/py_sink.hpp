@@ -2,7 +2,9 @@
 //
 // Records become dicts, sequences lists, texts str, integers int, floats
 // float. A failed allocation keeps the first Python exception; later events
-// are ignored and finish() returns nullptr with that exception set.
+// are ignored and finish() returns nullptr with that exception set. A
+// pending signal (base::interrupt, polled every few thousand values) fails
+// the write the same way; its exception is raised by the call's frame.
 //
 // Requires: the interpreter lock is held.
 #pragma once
@@ -72,6 +74,7 @@ class PySink final : public record::Sink {
   // Puts a value into the innermost open container (or makes it the result).
   void put(PyRef v) {
     if (failed_) return;
+    if (--until_poll_ == 0) poll();
     Frame& top = stack_.back();
     if (top.is_map) {
       if (PyDict_SetItem(top.container.get(), top.key, v.get()) < 0) failed_ = true;
@@ -86,9 +89,15 @@ class PySink final : public record::Sink {
   [[gnu::noinline]] void new_static_key(Frame& top, std::string_view k);
   PyRef close(bool is_map);
 
+  // Polls for an interrupt (base::interrupt); an interrupt fails the write.
+  [[gnu::noinline]] void poll();
+
   std::vector<Frame> stack_;
   PyRef result_;
   bool failed_ = false;
+  // Values put before the next poll: a millisecond or two of writing.
+  static constexpr uint32_t kPollValues = 4096;
+  uint32_t until_poll_ = kPollValues;
 };
 
 // Holds off the cyclic collector while a result is built. Nothing being

@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "lib/base/interrupt.hpp"
 #include "lib/record/content_source.hpp"
 #include "python_module/errors.hpp"
+#include "python_module/interrupts.hpp"
 #include "python_module/py_content_view.hpp"
 #include "python_module/py_ref.hpp"
 #include "python_module/static_names.hpp"
@@ -46,6 +48,18 @@ Status ReadBudget::too_many_values() {
 
 Status ReadBudget::too_many_bytes() {
   return fail("value too large: more than " + std::to_string(kMaxReadBytes) + " bytes of text");
+}
+
+Status ReadBudget::polled() {
+  poll_below = values > kReadPollValues ? values - kReadPollValues : 0;
+  // The interrupt's exception is set aside for the call's frame to raise.
+  if (base::interrupt::poll()) return fail(Message::pending());
+  return ok();
+}
+
+bool ReadBudget::polled_quietly() {
+  poll_below = values > kReadPollValues ? values - kReadPollValues : 0;
+  return !interrupt_noted_quietly();
 }
 
 namespace {

@@ -32,6 +32,11 @@ namespace pymod {
 
 // Deep enough for any real record, far below what exhausts a thread's stack.
 inline constexpr int kMaxNesting = 128;
+// What turning a streamed chunk into its final record may add to its
+// nesting (an absent usage written as a zero record below the deepest
+// entry): final records are read this much deeper than chunks, so that
+// the final record of every chunk the module accepts is accepted in turn.
+inline constexpr int kFinalRecordRoom = 2;
 // Far above any real value, low enough that a read ends within a second.
 inline constexpr uint64_t kMaxReadValues = uint64_t{1} << 21;
 inline constexpr uint64_t kMaxReadBytes = uint64_t{1} << 28;
@@ -48,22 +53,30 @@ inline constexpr uint64_t kProtocolItemValues = 2;
 // as this many more.
 inline constexpr uint64_t kAskedShapeValues = 16;
 
+// Values a read takes between polls for a pending signal (base::interrupt):
+// a millisecond or two of reading.
+inline constexpr uint64_t kReadPollValues = 4096;
+
 // What is left of one read's allowance; shared by every source of the read.
+// Taking values polls for an interrupt every kReadPollValues values; an
+// interrupt ends the read with a pending failure.
 struct ReadBudget {
   uint64_t values = kMaxReadValues;
   uint64_t bytes = kMaxReadBytes;
+  // values falls below this before the next poll.
+  uint64_t poll_below = kMaxReadValues - kReadPollValues;
 
   // One more value (a container's item or entry).
   record::Status take_value() {
     if (values == 0) return too_many_values();
     --values;
-    return record::ok();
+    return values < poll_below ? polled() : record::ok();
   }
   // `n` values at once.
   record::Status take_values(uint64_t n) {
     if (n > values) return too_many_values();
     values -= n;
-    return record::ok();
+    return values < poll_below ? polled() : record::ok();
   }
   // `n` more bytes of text (strings, keys, bytes).
   record::Status take_bytes(size_t n) {
@@ -72,11 +85,13 @@ struct ReadBudget {
     return record::ok();
   }
   // As take_value() and take_bytes(), for a caller that needs no failure
-  // text: false when the allowance is spent.
+  // text: false when the allowance is spent or the read interrupted.
+  // Polls for a SIGINT without running Python code (a survey holds
+  // borrowed references): interrupt_noted_quietly().
   bool spend_value() {
     if (values == 0) return false;
     --values;
-    return true;
+    return values >= poll_below || polled_quietly();
   }
   bool spend_bytes(size_t n) {
     if (n > bytes) return false;
@@ -87,6 +102,9 @@ struct ReadBudget {
  private:
   static record::Status too_many_values();
   static record::Status too_many_bytes();
+  // Poll for an interrupt and set the next mark.
+  record::Status polled();
+  bool polled_quietly();
 };
 
 // The pending exception as a reading failure (see above).
@@ -102,7 +120,8 @@ class PySource final : public record::Source {
   PySource(PyObject* obj, int depth, ReadBudget* budget)
       : obj_(obj), depth_(depth), budget_(budget) {}
   // The whole value of a read.
-  explicit PySource(PyObject* obj) : PySource(obj, 0, &own_budget_) {}
+  // A read of its own, nested at most kMaxNesting + `room` levels deep.
+  explicit PySource(PyObject* obj, int room = 0) : PySource(obj, -room, &own_budget_) {}
   PySource(const PySource&) = delete;
   PySource& operator=(const PySource&) = delete;
 
@@ -156,9 +175,10 @@ inline bool utf8_of(PyObject* str, std::string_view& text) {
   return true;
 }
 
-// Reads a T from a Python object with the Python rules.
+// Reads a T from a Python object with the Python rules, nested at most
+// kMaxNesting + `room` levels deep.
 template <class T>
-record::Result<T> from_py(PyObject* obj);
+record::Result<T> from_py(PyObject* obj, int room = 0);
 
 }  // namespace pymod
 
@@ -166,8 +186,8 @@ record::Result<T> from_py(PyObject* obj);
 
 namespace pymod {
 template <class T>
-record::Result<T> from_py(PyObject* obj) {
-  PySource source(obj);
+record::Result<T> from_py(PyObject* obj, int room) {
+  PySource source(obj, room);
   return record::Traits<T>::read(source);
 }
 }  // namespace pymod

@@ -1,5 +1,7 @@
 #include "lib/base/call_budget.hpp"
 
+#include <algorithm>
+
 namespace base {
 
 namespace {
@@ -18,6 +20,16 @@ CallBudget::Scope::~Scope() {
 }
 
 CallBudget* CallBudget::current() { return t_current; }
+
+bool CallBudget::past_poll_mark() {
+  if (used_ > limit_) return false;
+  if (interrupt::poll()) {
+    used_ = limit_ + 1;
+    return false;
+  }
+  poll_at_ = std::min(used_ + interrupt::kPollUnits, limit_ + 1);
+  return true;
+}
 
 std::string CallBudget::exceeded_message() {
   std::string text = "work limit exceeded: the call's evaluations took more than " +

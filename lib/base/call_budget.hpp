@@ -28,10 +28,14 @@
 //  2. Once spent() is true it stays true for the budget's life, and every
 //     later charge fails.
 //  3. At most one budget is current on a thread: the outermost Scope's.
+//  4. A charge that takes used() past a multiple of interrupt::kPollUnits
+//     polls for an interrupt; an interrupt spends the budget.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "lib/base/interrupt.hpp"
 
 namespace base {
 
@@ -64,9 +68,10 @@ class CallBudget {
 
   bool charge(uint64_t units) {
     used_ = units > remaining() ? limit_ + 1 : used_ + units;
-    return used_ <= limit_;
+    return used_ < poll_at_ || past_poll_mark();
   }
-  // Raises the limit by `units`; nothing once the budget is spent.
+  // Raises the limit by `units`; nothing once the budget is spent. The poll
+  // mark stays where it is, at most the old limit plus one.
   void grant(uint64_t units) {
     if (spent()) return;
     limit_ = units > kMaxLimit - limit_ ? kMaxLimit : limit_ + units;
@@ -82,8 +87,15 @@ class CallBudget {
 
  private:
   CallBudget() = default;
+  // The slow path of charge(): false when spent, else polls for an
+  // interrupt and sets the next mark.
+  bool past_poll_mark();
+
   uint64_t used_ = 0;
   uint64_t limit_ = kLimit;
+  // The next used() at which charge() polls; at most limit() + 1, so that a
+  // spent budget always takes the slow path.
+  uint64_t poll_at_ = interrupt::kPollUnits;
 };
 
 // Makes a fresh budget current on the calling thread for its lifetime,

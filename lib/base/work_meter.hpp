@@ -18,12 +18,16 @@
 //     later charge does too.
 //  3. call_budget_spent() is true only when the limit passed was the call
 //     budget's; the budget is then spent once the meter ends.
+//  4. Every interrupt::kPollUnits of the call budget's units worth of steps,
+//     the meter polls for an interrupt; an interrupt ends the meter (every
+//     later charge fails) and spends the call budget.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
 #include "lib/base/call_budget.hpp"
+#include "lib/base/interrupt.hpp"
 
 namespace base {
 
@@ -41,13 +45,20 @@ class WorkMeter {
   };
 
   WorkMeter(uint64_t limit, Rates rates)
-      : limit_(limit), rates_(rates), call_(CallBudget::current()) {
-    if (call_ == nullptr) return;
-    const uint64_t affordable = call_->remaining() / rates_.step_cost;
-    if (affordable < limit_) {
-      limit_ = affordable;
-      limited_by_call_ = true;
+      : limit_(limit),
+        rates_(rates),
+        call_(CallBudget::current()),
+        poll_steps_(
+            std::max<uint64_t>(interrupt::kPollUnits / std::max<uint64_t>(rates.step_cost, 1), 1)) {
+    if (interrupt::pending()) limit_ = 0;
+    if (call_ != nullptr) {
+      const uint64_t affordable = call_->remaining() / rates_.step_cost;
+      if (affordable < limit_) {
+        limit_ = affordable;
+        limited_by_call_ = true;
+      }
     }
+    check_at_ = std::min(limit_, poll_steps_);
   }
   ~WorkMeter() {
     // Steps beyond the budget only need to spend it; the bound keeps the
@@ -59,7 +70,7 @@ class WorkMeter {
 
   bool step(uint64_t n = 1) {
     steps_ += n;
-    return steps_ <= limit_;
+    return steps_ <= check_at_ || past_check();
   }
   bool bytes(uint64_t n) { return units(n * rates_.byte); }
   bool searched(uint64_t n) { return units(n * rates_.searched_byte); }
@@ -79,9 +90,27 @@ class WorkMeter {
     return step(whole);
   }
 
+  // The slow path of step(): false past the limit, else polls for an
+  // interrupt and sets the next check.
+  [[gnu::noinline]] bool past_check() {
+    if (steps_ > limit_) return false;
+    if (interrupt::poll()) {
+      limit_ = steps_ - 1;  // steps_ > check_at_ >= 0
+      check_at_ = limit_;
+      if (call_) call_->charge(call_->remaining() + 1);
+      return false;
+    }
+    check_at_ = steps_ + std::min(poll_steps_, limit_ - steps_);
+    return true;
+  }
+
   uint64_t limit_;
   Rates rates_;
   CallBudget* call_;
+  // Steps between polls, and the count at which step() next looks past its
+  // fast path: min(limit_, the next poll).
+  uint64_t poll_steps_;
+  uint64_t check_at_ = 0;
   bool limited_by_call_ = false;
   uint64_t steps_ = 0;
   uint64_t units_ = 0;

@@ -44,7 +44,7 @@ PyObject* function_profile_computation_chunk_to_unary(const Slots& s) {
 }
 // The family has no test form: the final record is written back as read.
 PyObject* normalize_function_profile_computation_for_tests(const Slots& s) {
-  return normalized<Profile>(s);
+  return for_tests<Profile>(s);
 }
 PyObject* generate_function_profile_computation_chunk(const Slots& s) {
   return generated<ProfileChunk>(s);

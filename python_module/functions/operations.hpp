@@ -39,8 +39,8 @@ namespace pymod {
 // Reads one argument as T; nullopt with the reader's ValueError set (or the
 // interrupt that ended the read left pending).
 template <class T>
-std::optional<T> read_arg(PyObject* arg) {
-  auto r = from_py<T>(arg);
+std::optional<T> read_arg(PyObject* arg, int room = 0) {
+  auto r = from_py<T>(arg, room);
   if (!r.ok()) {
     raise_read_error(r.error());
     return std::nullopt;
@@ -79,7 +79,7 @@ PyObject* to_unary(const Slots& slots) {
 
 template <class R>
 PyObject* for_tests(const Slots& slots) {
-  auto a = read_arg<R>(slots[0]);
+  auto a = read_arg<R>(slots[0], kFinalRecordRoom);
   if (!a) return nullptr;
   if constexpr (requires(R & r) { r.normalize_for_tests(); }) a->normalize_for_tests();
   return to_py(*a);

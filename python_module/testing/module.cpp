@@ -10,6 +10,7 @@
 #include "python_module/call_depth.hpp"
 #include "python_module/errors.hpp"
 #include "python_module/fault_guard.hpp"
+#include "python_module/interrupts.hpp"
 #include "python_module/py_ref.hpp"
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
@@ -26,7 +27,7 @@ PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw
     const TestingRow& row = kTestingRows[I];
     Slots slots;
     if (!bind(row.sig, args, nargs, kwnames, slots)) return nullptr;
-    return row.body(slots);
+    return raise_pending_interrupt(row.body(slots));
   });
 }
 
@@ -60,5 +61,6 @@ PyModuleDef module_def = {
 }  // namespace pymod::testing
 
 PyMODINIT_FUNC PyInit_quorum_core_testing(void) {
+  pymod::install_interrupt_poll();
   return PyModuleDef_Init(&pymod::testing::module_def);
 }

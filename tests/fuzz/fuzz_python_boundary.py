@@ -4,12 +4,15 @@ entries of quorum_core_testing that read Python values.
 Each round draws one function and its arguments: hostile values (deep,
 shared, cyclic, huge, lying, raising and mutating objects, objects that call
 back into the module), valid arguments with one to three places changed
-(from the module's own generators and the pytest fixtures), or a mix. A call
+(from the module's own generators and the pytest fixtures), a mix, or, for
+the merges, valid chunks whose index-matched lists are grown to up to
+100,000 entries. A call
 must return or raise ValueError, TypeError, OverflowError, MemoryError or
 RecursionError, or let a user's exception come back unchanged; a
 KeyboardInterrupt (any non-Exception) raised by user code must come back
 unchanged. Anything else is a finding. Every call is timed; the slowest are
-listed at the end.
+listed at the end, and a call over one second of CPU fails the run. The
+process reaching 1 GiB of resident memory is a finding.
 
 Seeded rounds (no coverage feedback, deterministic per seed; the long run):
 
@@ -37,6 +40,7 @@ A short, fixed set of rounds runs in the pytest suite
 import faulthandler
 import heapq
 import os
+import resource
 import sys
 import time
 from collections import Counter, defaultdict
@@ -49,6 +53,9 @@ import quorum_core_testing as testing  # noqa: E402
 
 # CPU seconds one call may take.
 SLOW = 1.0
+# Resident bytes the fuzzing process may reach; the address sanitizer keeps
+# freed memory in quarantine and its shadow beside it.
+MAX_RSS = (1 << 30) * (4 if "libasan" in os.environ.get("LD_PRELOAD", "") else 1)
 
 # Entries of the test-only module that read Python values, with their
 # argument counts.
@@ -59,6 +66,11 @@ TESTING_ENTRIES = [
     ("read_assistant_message", 1), ("read_response_error", 1), ("remote_path_key", 1),
     ("weights_and_invert", 1), ("read_decimal_vec_vec", 1),
 ]
+
+
+def peak_rss():
+    """The process's peak resident bytes so far."""
+    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
 
 
 class Fuzzer:
@@ -84,6 +96,8 @@ class Fuzzer:
             args[g.n(len(args))] = g.value()
         if name.startswith("generate_") and g.n(2):
             args = [g.integer() if g.n(3) else g.scalar()]
+        if name.endswith("_chunk_merged") and g.n(16) == 0:
+            args = [g.long_index_matched(a) for a in rows[g.n(len(rows))]]
         return args
 
     def testing_arguments(self, g, name, count):
@@ -129,6 +143,11 @@ class Fuzzer:
         wall = time.perf_counter() - start
         self.calls[name] += 1
         self.outcomes[name][type(e).__name__ if e is not None else "returned"] += 1
+        rss = peak_rss()
+        if rss > MAX_RSS and "rss" not in self.findings:
+            self.findings["rss"] = (seed, "the process reached %d MiB" % (rss >> 20))
+            print("FINDING seed %d in %s: the process reached %d MiB resident" % (
+                seed, name, rss >> 20), flush=True)
         item = (elapsed, name, seed, wall)
         if len(self.slowest) < 20:
             heapq.heappush(self.slowest, item)
@@ -165,8 +184,9 @@ class Fuzzer:
         for s in sorted(self.slowest, reverse=True)[:10]:
             print("  %.3f  %s  %d  %.3f" % s)
         print("findings: %d" % len(self.findings))
-        for (name, _), (seed, message) in sorted(self.findings.items()):
-            print("  seed %d %s: %s" % (seed, name, message))
+        print("peak resident size: %d MiB" % (peak_rss() >> 20))
+        for key, (seed, message) in sorted(self.findings.items(), key=str):
+            print("  seed %d %s: %s" % (seed, key if key == "rss" else key[0], message))
 
 
 def main():

@@ -469,6 +469,33 @@ class Gen:
     def n(self, k):
         return self.fdp.ConsumeIntInRange(0, k - 1)
 
+    def long_index_matched(self, chunk):
+        """`chunk` with every list of index-bearing entries it holds at the top
+        or one level down grown to up to 100,000 entries, their indexes drawn
+        from a range that makes some repeat and some match the other side's:
+        merges that match entries by index must stay linear."""
+        count = self.pick([1000, 20_000, 100_000])
+        span = max(1, count * self.pick([1, 2, 4]) // self.pick([1, 2, 4]))
+        start = self.n(span)
+
+        def grow(value):
+            if not isinstance(value, dict):
+                return value
+            out = dict(value)
+            for key, items in value.items():
+                if isinstance(items, list) and items and all(
+                        isinstance(item, dict) and "index" in item for item in items):
+                    out[key] = [dict(items[i % len(items)], index=start + (i * 7919) % span)
+                                for i in range(count)]
+            return out
+
+        grown = grow(chunk)
+        if isinstance(grown, dict):
+            for key, items in grown.items():
+                if isinstance(items, list) and len(items) < 64:
+                    grown[key] = [grow(item) for item in items]
+        return grown
+
     def pick(self, seq):
         return seq[self.n(len(seq))]
 

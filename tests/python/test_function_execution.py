@@ -407,6 +407,22 @@ def test_deep_chains_within_and_beyond_the_nesting_bound():
         q.function_execution_chunk_normalized(chain(200))
 
 
+def test_final_records_of_the_deepest_chunks_read_back():
+    # Conversion writes a zero usage below the deepest execution, one level
+    # past the chunk; every reader of final records leaves room for it.
+    profile = {"id": "pc", "created": 1, "object": "function.profile.computation.chunk",
+               "executions": [{"index": 0, "dataset": 0, "n": 0, "retry": 0, **chain(62)}]}
+    for chunk, family in [(chain(63), "function_execution"),
+                          (profile, "function_profile_computation")]:
+        merged = getattr(q, f"{family}_chunk_merged")(chunk, chunk)
+        final = getattr(q, f"{family}_chunk_to_unary")(merged)
+        assert getattr(q, f"normalize_{family}_for_tests")(final)
+        with pytest.raises(ValueError, match="recursion limit"):
+            getattr(q, f"{family}_chunk_normalized")({**profile, "executions": [
+                {"index": 0, "dataset": 0, "n": 0, "retry": 0, **chain(63)}]}
+                if family != "function_execution" else chain(64))
+
+
 def test_deep_reading_is_linear_in_the_input():
     # What a task entry sets aside is borrowed, not copied per level: a large
     # payload below 60 nested executions costs about what it costs below one.

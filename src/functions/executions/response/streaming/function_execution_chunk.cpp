@@ -3,14 +3,13 @@
 #include <utility>
 
 #include "lib/record/random.hpp"
-#include "src/functions/executions/response/index_merge.hpp"
 #include "src/functions/executions/response/streaming/task_chunk.hpp"
 #include "src/random_values.hpp"
 
 namespace functions::executions::response::streaming::function_execution_chunk {
 
 merge::Status FunctionExecutionChunk::push(const FunctionExecutionChunk& later) {
-  QUORUM_CHECK(index_merge::push_entries(
+  QUORUM_CHECK(merge::merge_by_index(
       tasks, later.tasks, [](const task_chunk::TaskChunk& t) { return t.index(); },
       [](task_chunk::TaskChunk& into, const task_chunk::TaskChunk& from) -> merge::Status {
         if (into.value.index() != from.value.index()) return merge::ok();  // kinds differ: dropped

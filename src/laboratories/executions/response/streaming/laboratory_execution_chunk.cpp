@@ -1,20 +1,17 @@
 #include "src/laboratories/executions/response/streaming/laboratory_execution_chunk.hpp"
 
 #include "lib/record/random.hpp"
-#include "src/functions/executions/response/index_merge.hpp"
 #include "src/random_values.hpp"
 
 namespace laboratories::executions::response::streaming::laboratory_execution_chunk {
 
-namespace index_merge = functions::executions::response::index_merge;
-
 merge::Status LaboratoryExecutionChunk::push(const LaboratoryExecutionChunk& later) {
-  QUORUM_CHECK(index_merge::push_entries(
+  QUORUM_CHECK(merge::merge_by_index(
       builders, later.builders, [](const builder_chunk::BuilderChunk& b) { return b.index; },
       [](builder_chunk::BuilderChunk& into, const builder_chunk::BuilderChunk& from) {
         return into.inner.push(from.inner);
       }));
-  QUORUM_CHECK(index_merge::push_entries(
+  QUORUM_CHECK(merge::merge_by_index(
       evaluations, later.evaluations,
       [](const evaluation_chunk::EvaluationChunk& e) { return e.index; },
       [](evaluation_chunk::EvaluationChunk& into,

@@ -1,16 +1,13 @@
 #include "src/functions/profiles/computations/response/streaming/function_profile_computation_chunk.hpp"
 
 #include "lib/record/random.hpp"
-#include "src/functions/executions/response/index_merge.hpp"
 
 namespace functions::profiles::computations::response::streaming::
     function_profile_computation_chunk {
 
-namespace index_merge = functions::executions::response::index_merge;
-
 merge::Status FunctionProfileComputationChunk::push(const FunctionProfileComputationChunk& later) {
   using Entry = function_execution_chunk::FunctionExecutionChunk;
-  QUORUM_CHECK(index_merge::push_entries(
+  QUORUM_CHECK(merge::merge_by_index(
       executions, later.executions, [](const Entry& e) { return e.index; },
       [](Entry& into, const Entry& from) { return into.inner.push(from.inner); }));
   if (later.executions_errors == true) executions_errors = true;
