@@ -406,5 +406,27 @@ TEST(EvaluatorShortcuts, ChargeEveryNodeStep) {
   }
 }
 
+// `list += y` takes any iterable, as list.extend does, and changes the list
+// in place; pop takes no index from the end.
+TEST(ListMutation, AugmentedAdditionAndPop) {
+  check_values({
+      {"x = [1]\ny = x\nx += (2, 3)\nx += range(2)\nx += {'k': 0}\ny", "[1, 2, 3, 0, 1, \"k\"]"},
+      {"x = [1]\nx += x\nx", "[1, 1]"},
+      {"d = {'a': [1]}\nd['a'] += (2,)\nd", "{\"a\": [1, 2]}"},
+      {"t = (1,)\nu = t\nt += (2,)\nt, u", "((1, 2), (1,))"},
+      {"x = [1, 2, 3]\nx.pop(0), x.pop(), x", "(1, 3, [2])"},
+  });
+  check_errors({
+      {"x = [1]\nx += 2", "EVAL", "Operation `+` not supported for types `list` and `int`"},
+      {"x = [1]\nx += 'ab'", "EVAL", "Operation `+` not supported for types `list` and `string`"},
+      {"t = (1,)\nt += [2]", "EVAL", "Operation `+` not supported for types `tuple` and `list`"},
+      {"x = [1]\nfor i in x:\n  x += (2,)", "EVAL", "Cannot mutate a list while iterating"},
+      {"x = [1, 2]\nx.pop(-1)", "EVAL", "Index `-1` is out of bound (length 2)"},
+      {"x = [1, 2]\nx.pop(-(1 << 70))", "EVAL",
+       "Index `-1180591620717411303424` is out of bound (length 2)"},
+      {"x = [1, 2]\nx.pop(2)", "EVAL", "Index `2` is out of bound (length 2)"},
+  });
+}
+
 }  // namespace
 }  // namespace starlark
