@@ -126,20 +126,9 @@ Value m_count(Thread& t, Value self, const Value* s, const Args&) {
   return Value::small_int(n);
 }
 
-Value m_elems(Thread& t, Value self, const Value*, const Args&) {
-  const StringObj* s = self.as_string();
-  std::vector<Value> out;
-  out.reserve(s->length);
-  if (!t.heap().fits(size_t{s->length} * 48)) return t.fail_memory();
-  std::string_view text = s->view();
-  for (size_t i = 0; i < text.size();) {
-    size_t start = i;
-    unicode::decode(text, i);
-    Value c = t.check(t.heap().string(text.substr(start, i - start), 1));
-    if (c.is_error()) return c;
-    out.push_back(c);
-  }
-  return t.check(t.heap().list(out));
+// An iterable view of the string: its items are made as it is iterated.
+Value m_elems(Thread&, Value self, const Value*, const Args&) {
+  return Value::object(Tag::kStringElems, self.as_string());
 }
 
 // startswith / endswith with a string or a tuple of strings.

@@ -428,5 +428,33 @@ TEST(ListMutation, AugmentedAdditionAndPop) {
   });
 }
 
+// S.elems() is an opaque iterable: it iterates, prints and has a type, and
+// supports nothing a sequence would.
+TEST(StringElems, IterableOnly) {
+  check_values({
+      {"x = 'aé😿'.elems()\ntype(x), x, str(x)",
+       "(\"string.elems\", \"aé😿\".elems(), \"\\\"aé😿\\\".elems()\")"},
+      {"repr('a\"\\n'.elems())", "\"\\\"a\\\\\\\"\\\\n\\\".elems()\""},
+      {"x = 'aé😿'.elems()\n[c for c in x], list(x), tuple(x), sorted(x), '-'.join(x)",
+       "([\"a\", \"é\", \"😿\"], [\"a\", \"é\", \"😿\"], (\"a\", \"é\", \"😿\"), "
+       "[\"a\", \"é\", \"😿\"], \"a-é-😿\")"},
+      {"a, b = 'ab'.elems()\nl = [0]\nl.extend('ab'.elems())\nl += 'c'.elems()\n(a, b), l",
+       "((\"a\", \"b\"), [0, \"a\", \"b\", \"c\"])"},
+      {"list(''.elems()), bool(''.elems()), zip('ab'.elems(), [1, 2]), dict(['kv'.elems()])",
+       "([], True, [(\"a\", 1), (\"b\", 2)], {\"k\": \"v\"})"},
+  });
+  check_errors({
+      {"len('ab'.elems())", "EVAL", "Value of type `string.elems` has no length"},
+      {"'a' in 'ab'.elems()", "EVAL",
+       "Operation `in` not supported for types `string` and `string.elems`"},
+      {"'ab'.elems()[0]", "EVAL", "Operation `[]` not supported on type `string.elems`"},
+      {"'ab'.elems() + ['c']", "EVAL",
+       "Operation `+` not supported for types `string.elems` and `list`"},
+      {"'ab'.elems() * 2", "EVAL",
+       "Operation `*` not supported for types `string.elems` and `int`"},
+      {"{'ab'.elems(): 1}", "EVAL", "Value of type `string.elems` is not hashable"},
+  });
+}
+
 }  // namespace
 }  // namespace starlark
