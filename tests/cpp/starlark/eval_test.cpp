@@ -456,5 +456,21 @@ TEST(StringElems, IterableOnly) {
   });
 }
 
+// Case conversion maps code points by Unicode's full mappings, and a capital
+// sigma at the end of a word lowers to the final form.
+TEST(StringCase, FullMappingsAndFinalSigma) {
+  check_values({
+      {"'ß'.upper(), 'ᾳ'.upper(), 'ΐ'.upper(), 'ŉ'.upper(), 'ﬃ'.upper()",
+       "(\"SS\", \"ΑΙ\", \"\u0399\u0308\u0301\", \"ʼN\", \"FFI\")"},
+      {"'İ'.lower(), len('İ'.lower()), 'ǅ'.lower(), 'ǅ'.upper()", "(\"i̇\", 2, \"ǆ\", \"Ǆ\")"},
+      // The final sigma: after a cased letter and not before one, with
+      // apostrophes and combining marks between them passed over.
+      {"'ΣΑΣ ΟΔΟΣ'.lower(), \"ΑΣ'\".lower(), 'ΑΣ\\u0301Α'.lower(), 'Σ'.lower(), '1Σ'.lower()",
+       "(\"σας οδος\", \"ας'\", \"ασ́α\", \"σ\", \"1σ\")"},
+      {"'ΑΣ'.capitalize(), 'ßa'.capitalize(), 'ﬁx ǆa ß'.title(), 'ⓐb ªb'.title()",
+       "(\"Ας\", \"SSa\", \"Fix ǅa Ss\", \"Ⓐb ªb\")"},
+  });
+}
+
 }  // namespace
 }  // namespace starlark
