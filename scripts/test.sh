@@ -20,8 +20,8 @@ case "$mode" in
   *) echo "usage: $0 [release|sanitize]" >&2; exit 2 ;;
 esac
 
-# pytest and the two peers the suites compare against; CMake and Ninja for the build.
-python3 -m pip install --quiet pytest xxhash jmespath "cmake>=3.26" ninja
+# pytest and the three peers the suites compare against; CMake and Ninja for the build.
+python3 -m pip install --quiet pytest xxhash jmespath starlark-pyo3 "cmake>=3.26" ninja
 
 # The CMake and Ninja that pip installed, whatever else is on PATH.
 bin=$(python3 -c 'import cmake; print(cmake.CMAKE_BIN_DIR)')
