@@ -142,7 +142,9 @@ class Gen:
         if c == 8:
             return "-%s" % self.int_(d - 1)
         if c == 9:
-            return "%s[%s]" % (self.list_(d - 1), self.small())
+            # An int list: an item of another type times a big int would make
+            # the peer, which has no memory bound, allocate gigabytes.
+            return "%s[%s]" % (self.int_list(d - 1), self.small())
         if c == 10:
             return "ord(%s)" % self.str_lit(ALPHABET.replace("\u0301", ""), 1)
         return self.int_lit()
