@@ -10,7 +10,10 @@ the Starlark language definition are listed once, in DIFFERENCES; the
 generator leaves those constructs out, except the repr escapes, which are
 compared after decoding.
 
-The long run (a short one runs in tests/python/test_starlark_differential.py):
+The long run (a short one runs in tests/python/test_starlark_differential.py)
+prints the mismatches it finds; 300,000 cases from seed 1 find about a
+hundred, each one of the peer's departures listed in DIFFERENCES (most are
+programs that compute with repr text):
 
     PYTHONPATH=build/dev/python_module:build/dev/testing_module \\
         python3 tests/fuzz/starlark_differential.py --cases 300000
@@ -43,7 +46,15 @@ DIFFERENCES = [
     ("peer", "repr of non-ASCII text: the peer writes \\xe9 for é",
      "\"When applied to a string containing valid text, repr returns a string literal that "
      "denotes that string\"; \\xe9 is no valid literal (\"non-ASCII hex escape\"). Escapes are "
-     "decoded before comparing"),
+     "decoded before comparing; what a program computes from repr text (its length, slices, "
+     "counts, case) still differs, and the long run reports it"),
+    ("peer", "ordering lists and tuples whose items are equal but have no order ([{}] <= [{}], "
+     "sorted([(None,), (None,)]))",
+     "sequences compare lexicographically and equal items are passed over; the peer fails "
+     "on the items' types"),
+    ("peer", "%f of -0.0 (\"-0.000000\" here) and %G of an infinity (\"+INF\" here)",
+     "the peer drops the sign of zero and keeps inf in lower case; the language definition "
+     "leaves both to the float format"),
     ("peer", "S.elems(): the peer's value has type and repr \"iterator\"",
      "\"Its type is \"string.elems\", and its string representation is of the form "
      "\"...\".elems()\"; only list(S.elems()) is compared"),
@@ -60,8 +71,8 @@ DIFFERENCES = [
      "occurrences to replace\": a negative count replaces all; the peer fails"),
     ("peer", "str and repr of floats: the peer writes 7 significant digits",
      "\"The compact form %g is also used by str(float). Its result uses the least precision "
-     "required to accurately represent the value\"; floats are compared rounded to 6 "
-     "significant digits"),
+     "required to accurately represent the value\"; floats are compared to a relative 1e-6, "
+     "and the peer's wrong carries (1.0 - 1e10 as -9e+09, 7e+300 as 6e+300) remain"),
     ("peer", "x << n of ints that fit 32 bits, where the result does not",
      "the peer wraps (3 << 30 is -1073741824); ints are exact in the language definition. "
      "Shifts are made only from big ints or to the right"),
