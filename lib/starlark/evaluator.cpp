@@ -1011,6 +1011,15 @@ Evaluator::Flow Evaluator::for_each(Value it, Body body) {
       }
       return result;
     }
+    case Tag::kStringElems: {
+      std::string_view s = it.str();
+      for (size_t i = 0; i < s.size();) {
+        Value c = string_elem(t_, s, i);
+        if (c.is_error()) return Flow::kError;
+        if (!run(c, result)) break;
+      }
+      return result;
+    }
     default:
       t_.fail("Value of type `" + std::string(type_name(it)) + "` is not iterable");
       return Flow::kError;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "lib/starlark/bigint.hpp"
 #include "lib/starlark/library.hpp"
 #include "lib/starlark/methods.hpp"
 #include "lib/starlark/operators.hpp"
@@ -25,12 +26,7 @@ Value l_clear(Thread& t, Value self, const Value*, const Args&) {
 }
 
 Value l_extend(Thread& t, Value self, const Value* s, const Args&) {
-  ListObj* l = self.as_list();
-  if (!check_mutable_list(t, l)) return Value::error();
-  std::vector<Value> items;
-  if (!collect(t, s[0], items)) return Value::error();
-  if (!t.heap().list_reserve(l, size_t{l->size} + items.size())) return t.fail_memory();
-  for (const Value& v : items) l->items[l->size++] = v;
+  if (!list_extend(t, self.as_list(), s[0])) return Value::error();
   return Value::none();
 }
 
@@ -71,6 +67,11 @@ Value l_pop(Thread& t, Value self, const Value* s, const Args&) {
   int64_t n = l->size;
   int64_t i = n - 1;
   if (given(s[0])) {
+    // Unlike indexing, pop takes no index from the end of the list.
+    if (s[0].is_int() && int_sign(s[0]) < 0) {
+      return t.fail("Index `" + int_to_string(s[0]) + "` is out of bound (length " +
+                    std::to_string(n) + ")");
+    }
     if (!sequence_index(t, s[0], n, i)) return Value::error();
   } else if (n == 0) {
     return t.fail("pop from empty list");

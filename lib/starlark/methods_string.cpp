@@ -68,42 +68,63 @@ bool sub_range(Thread& t, Value self, Value start, Value end, size_t& a, size_t&
   return true;
 }
 
+// Case conversion: f(s, at, next, c, out) appends the mapping of the code
+// point c at bytes [at, next) of s. A mapping may be longer than its code
+// point (up to three times the bytes), so the text made is checked against
+// the heap budget as it grows.
 template <class F>
 Value map_chars(Thread& t, Value self, F f) {
   std::string_view s = self.str();
   std::string out;
   out.reserve(s.size());
   if (!t.charge_items(s.size())) return Value::error();
-  for (size_t i = 0; i < s.size();) unicode::encode(f(unicode::decode(s, i)), out);
+  size_t checked = s.size();
+  for (size_t i = 0; i < s.size();) {
+    size_t at = i;
+    char32_t c = unicode::decode(s, i);
+    f(s, at, i, c, out);
+    if (out.size() > checked + 4096) {
+      if (!t.heap().fits(out.size())) return t.fail_memory();
+      checked = out.size();
+    }
+  }
   return str_value(t, out);
 }
 
-bool is_cased(char32_t c) {
-  return unicode::is_upper(c) || unicode::is_lower(c) || unicode::is_title(c);
-}
-
 Value m_capitalize(Thread& t, Value self, const Value*, const Args&) {
-  bool first = true;
-  return map_chars(t, self, [&](char32_t c) {
-    char32_t r = first ? unicode::to_upper(c) : unicode::to_lower(c);
-    first = false;
-    return r;
-  });
+  return map_chars(t, self,
+                   [](std::string_view s, size_t at, size_t next, char32_t c, std::string& out) {
+                     if (at == 0) {
+                       unicode::append_upper(c, out);
+                     } else {
+                       unicode::append_lower(s, at, next, out);
+                     }
+                   });
 }
 
 Value m_lower(Thread& t, Value self, const Value*, const Args&) {
-  return map_chars(t, self, unicode::to_lower);
+  return map_chars(t, self,
+                   [](std::string_view s, size_t at, size_t next, char32_t, std::string& out) {
+                     unicode::append_lower(s, at, next, out);
+                   });
 }
 Value m_upper(Thread& t, Value self, const Value*, const Args&) {
-  return map_chars(t, self, unicode::to_upper);
+  return map_chars(t, self, [](std::string_view, size_t, size_t, char32_t c, std::string& out) {
+    unicode::append_upper(c, out);
+  });
 }
+// A word starts at each cased code point that follows one that is not.
 Value m_title(Thread& t, Value self, const Value*, const Args&) {
   bool prev_cased = false;
-  return map_chars(t, self, [&](char32_t c) {
-    char32_t r = prev_cased ? unicode::to_lower(c) : unicode::to_title(c);
-    prev_cased = is_cased(r);
-    return r;
-  });
+  return map_chars(t, self,
+                   [&](std::string_view s, size_t at, size_t next, char32_t c, std::string& out) {
+                     if (prev_cased) {
+                       unicode::append_lower(s, at, next, out);
+                     } else {
+                       unicode::append_title(c, out);
+                     }
+                     prev_cased = unicode::is_cased(c);
+                   });
 }
 
 Value m_count(Thread& t, Value self, const Value* s, const Args&) {
@@ -126,20 +147,9 @@ Value m_count(Thread& t, Value self, const Value* s, const Args&) {
   return Value::small_int(n);
 }
 
-Value m_elems(Thread& t, Value self, const Value*, const Args&) {
-  const StringObj* s = self.as_string();
-  std::vector<Value> out;
-  out.reserve(s->length);
-  if (!t.heap().fits(size_t{s->length} * 48)) return t.fail_memory();
-  std::string_view text = s->view();
-  for (size_t i = 0; i < text.size();) {
-    size_t start = i;
-    unicode::decode(text, i);
-    Value c = t.check(t.heap().string(text.substr(start, i - start), 1));
-    if (c.is_error()) return c;
-    out.push_back(c);
-  }
-  return t.check(t.heap().list(out));
+// An iterable view of the string: its items are made as it is iterated.
+Value m_elems(Thread&, Value self, const Value*, const Args&) {
+  return Value::object(Tag::kStringElems, self.as_string());
 }
 
 // startswith / endswith with a string or a tuple of strings.

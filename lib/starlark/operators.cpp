@@ -328,6 +328,10 @@ Value binary_op(Thread& t, BinOp op, Value x, Value y, bool in_place) {
       if (x.tag() == y.tag() && (x.is_string() || x.is_list() || x.is_tuple())) {
         return concat(t, x, y, in_place);
       }
+      // `list += iterable` is list.extend: any iterable, a tuple included.
+      if (in_place && x.is_list() && is_iterable(y)) {
+        return list_extend(t, x.as_list(), y) ? x : Value::error();
+      }
       break;
     case BinOp::kStar:
       if (y.is_int() && (x.is_string() || x.is_list() || x.is_tuple())) return repeat(t, x, y);
@@ -429,6 +433,18 @@ Value interpolate(Thread& t, Value format, Value args) {
   if (next < count) return t.fail("too many arguments for format string");
   if (!t.step(out.size() / 64)) return Value::error();
   return t.check(t.heap().string(out));
+}
+
+bool list_extend(Thread& t, ListObj* l, Value iterable) {
+  if (!check_mutable_list(t, l)) return false;
+  std::vector<Value> items;
+  if (!collect(t, iterable, items)) return false;
+  if (!t.heap().list_reserve(l, size_t{l->size} + items.size())) {
+    t.fail_memory();
+    return false;
+  }
+  for (const Value& v : items) l->items[l->size++] = v;
+  return true;
 }
 
 bool sequence_index(Thread& t, Value index, int64_t len, int64_t& out) {

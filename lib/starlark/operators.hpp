@@ -11,7 +11,8 @@
 namespace starlark {
 
 // Every binary operator except `and` and `or`. `in_place` is set for `+=`
-// on a list, which extends the list itself.
+// and `|=`: `+=` on a list extends the list itself with any iterable, as
+// list.extend does, and `|=` on a dict updates the dict.
 Value binary_op(Thread& t, BinOp op, Value x, Value y, bool in_place = false);
 Value unary_op(Thread& t, UnOp op, Value x);
 
@@ -26,6 +27,11 @@ Value index_value(Thread& t, Value x, Value index);
 Value slice_value(Thread& t, Value x, Value lo, Value hi, Value step);
 // x[index] = v. False with the error recorded.
 bool set_index(Thread& t, Value x, Value index, Value v);
+
+// Appends the items of an iterable to a mutable list. False (error
+// recorded) for a frozen or iterated list, a value that is not iterable, or
+// past the heap budget.
+bool list_extend(Thread& t, ListObj* l, Value iterable);
 
 // A sequence index for x[i]: negative counts from the end; false (error
 // recorded) when out of [0, len).

@@ -13,6 +13,11 @@ struct Range {
 struct Mapping {
   char32_t from, to;
 };
+// A mapping to two or three code points (a 0 ends a shorter one).
+struct Expansion {
+  char32_t from;
+  char32_t to[3];
+};
 
 #include "lib/starlark/unicode_tables.inc"
 
@@ -30,6 +35,52 @@ char32_t map(const Mapping (&table)[N], char32_t c) {
   auto it = std::lower_bound(std::begin(table), std::end(table), c,
                              [](const Mapping& m, char32_t v) { return m.from < v; });
   return it != std::end(table) && it->from == c ? it->to : c;
+}
+
+// The full mapping of c: the one-code-point table, else the expansions.
+template <size_t N, size_t M>
+void append_mapping(const Mapping (&simple)[N], const Expansion (&expansions)[M], char32_t c,
+                    std::string& out) {
+  char32_t r = map(simple, c);
+  if (r == c) {
+    auto it = std::lower_bound(std::begin(expansions), std::end(expansions), c,
+                               [](const Expansion& e, char32_t v) { return e.from < v; });
+    if (it != std::end(expansions) && it->from == c) {
+      for (char32_t to : it->to) {
+        if (to != 0) encode(to, out);
+      }
+      return;
+    }
+  }
+  encode(r, out);
+}
+
+bool is_case_ignorable(char32_t c) { return in(kCaseIgnorable, c); }
+
+// The code point that ends just before byte i; i moves to its start.
+char32_t decode_before(std::string_view s, size_t& i) {
+  size_t start = i - 1;
+  while (start > 0 && is_continuation(static_cast<unsigned char>(s[start]))) --start;
+  size_t j = start;
+  char32_t c = decode(s, j);
+  i = start;
+  return c;
+}
+
+// Whether the capital sigma at bytes [at, next) of s ends a word.
+bool final_sigma(std::string_view s, size_t at, size_t next) {
+  char32_t c = 0;
+  bool found = false;
+  for (size_t i = at; i > 0 && !found;) {
+    c = decode_before(s, i);
+    found = !is_case_ignorable(c);
+  }
+  if (!found || !is_cased(c)) return false;
+  for (size_t i = next; i < s.size();) {
+    c = decode(s, i);
+    if (!is_case_ignorable(c)) return !is_cased(c);
+  }
+  return true;
 }
 
 }  // namespace
@@ -158,17 +209,37 @@ bool is_lower(char32_t c) {
   return in(kLower, c);
 }
 bool is_title(char32_t c) { return c >= 0x80 && in(kTitle, c); }
-char32_t to_lower(char32_t c) {
-  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
-  return map(kToLower, c);
+bool is_cased(char32_t c) {
+  if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+  return in(kCased, c);
 }
-char32_t to_upper(char32_t c) {
-  if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 32 : c;
-  return map(kToUpper, c);
+
+void append_upper(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return;
+  }
+  append_mapping(kToUpper, kUpperExpansions, c, out);
 }
-char32_t to_title(char32_t c) {
-  if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 32 : c;
-  return map(kToTitle, c);
+void append_title(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return;
+  }
+  append_mapping(kToTitle, kTitleExpansions, c, out);
+}
+void append_lower(std::string_view s, size_t at, size_t next, std::string& out) {
+  size_t i = at;
+  char32_t c = decode(s, i);
+  if (c < 0x80) {
+    out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return;
+  }
+  if (c == 0x3A3 && final_sigma(s, at, next)) {
+    encode(0x3C2, out);
+    return;
+  }
+  append_mapping(kToLower, kLowerExpansions, c, out);
 }
 
 }  // namespace starlark::unicode

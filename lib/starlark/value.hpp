@@ -34,7 +34,7 @@ struct BuiltinRow;
 struct BoundMethodObj;
 struct RangeObj;
 
-// ORDER TAG: kTypeNames in value.cpp follows this order.
+// ORDER TAG: kTypeNames in value_ops.cpp follows this order.
 enum class Tag : uint8_t {
   kNone,
   kBool,
@@ -49,9 +49,10 @@ enum class Tag : uint8_t {
   kBuiltin,
   kBoundMethod,
   kRange,
-  kCell,     // a captured variable; only in frames, never in expressions
-  kUnbound,  // internal, see invariant 3
-  kError,    // internal, see invariant 3
+  kStringElems,  // S.elems(): iterates S's code points; points to S's StringObj
+  kCell,         // a captured variable; only in frames, never in expressions
+  kUnbound,      // internal, see invariant 3
+  kError,        // internal, see invariant 3
 };
 
 class Value {
@@ -129,7 +130,7 @@ class Value {
   RangeObj* as_range() const { return static_cast<RangeObj*>(const_cast<void*>(p_)); }
   const void* pointer() const { return p_; }
 
-  // The string's text. Requires: is_string().
+  // The string's text. Requires: is_string() or a kStringElems value.
   std::string_view str() const;
 
   // Same representation (identity for objects, value for immediates).
@@ -163,7 +164,8 @@ class Value {
 static_assert(sizeof(Value) == 16);
 
 // The name `type(v)` gives: "NoneType", "bool", "int", "float", "string",
-// "list", "tuple", "dict", "function", "builtin_function_or_method", "range".
+// "list", "tuple", "dict", "function", "builtin_function_or_method", "range",
+// "string.elems".
 std::string_view type_name(Value v);
 
 // --- Heap objects (all trivially destructible, placed in the Heap) --------

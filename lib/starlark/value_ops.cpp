@@ -28,6 +28,7 @@ constexpr std::string_view kTypeNames[] = {"NoneType",
                                            "builtin_function_or_method",
                                            "builtin_function_or_method",
                                            "range",
+                                           "string.elems",
                                            "cell",
                                            "unbound",
                                            "error"};
@@ -341,6 +342,10 @@ class Printer {
         out_ += ')';
         return true;
       }
+      case Tag::kStringElems:
+        quote_string(v.str(), out_);
+        out_ += ".elems()";
+        return grown();
       default:
         out_ += "<internal>";
         return true;
@@ -497,7 +502,8 @@ const Value* sequence_items(Value v, uint32_t& size) {
 }
 
 bool is_iterable(Value v) {
-  return v.is_list() || v.is_tuple() || v.is_dict() || v.tag() == Tag::kRange;
+  return v.is_list() || v.is_tuple() || v.is_dict() || v.tag() == Tag::kRange ||
+         v.tag() == Tag::kStringElems;
 }
 
 bool collect(Thread& t, Value v, std::vector<Value>& out) {
@@ -514,6 +520,9 @@ bool collect(Thread& t, Value v, std::vector<Value>& out) {
       break;
     case Tag::kRange:
       n = static_cast<size_t>(v.as_range()->length);
+      break;
+    case Tag::kStringElems:
+      n = v.as_string()->length;
       break;
     default:
       t.fail("Value of type `" + std::string(type_name(v)) + "` is not iterable");
@@ -536,6 +545,16 @@ bool collect(Thread& t, Value v, std::vector<Value>& out) {
     case Tag::kDict:
       dict_for_each(v.as_dict(), [&](const DictEntry& e) { out.push_back(e.key); });
       break;
+    case Tag::kStringElems: {
+      std::string_view s = v.str();
+      if (!t.charge_bytes(s.size())) return false;
+      for (size_t i = 0; i < s.size();) {
+        Value c = string_elem(t, s, i);
+        if (c.is_error()) return false;
+        out.push_back(c);
+      }
+      break;
+    }
     default: {
       const RangeObj* r = v.as_range();
       for (int64_t i = 0; i < r->length; ++i) out.push_back(Value::small_int(r->at(i)));
@@ -698,6 +717,12 @@ bool check_mutable_dict(Thread& t, const DictObj* d) {
     return false;
   }
   return true;
+}
+
+Value string_elem(Thread& t, std::string_view s, size_t& i) {
+  size_t start = i;
+  unicode::decode(s, i);
+  return t.check(t.heap().string(s.substr(start, i - start), 1));
 }
 
 Value string_index(Thread& t, Value v, int64_t i) {

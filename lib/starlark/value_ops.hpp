@@ -36,7 +36,7 @@ bool write_repr(Thread& t, Value v, std::string& out);
 bool write_str(Thread& t, Value v, std::string& out);
 
 // Sequences for built-ins. `collect` appends the items of an iterable
-// (list, tuple, dict keys, range) to `out`; false (error recorded) for
+// (list, tuple, dict keys, range, a string's elems) to `out`; false (error recorded) for
 // other values, or when the items would not fit in the heap budget.
 bool is_iterable(Value v);
 bool collect(Thread& t, Value iterable, std::vector<Value>& out);
@@ -61,6 +61,8 @@ void dict_for_each(const DictObj* d, F f) {
 bool check_mutable_list(Thread& t, const ListObj* l);
 bool check_mutable_dict(Thread& t, const DictObj* d);
 
+// The code point of s that starts at byte i, as a string; i moves past it.
+Value string_elem(Thread& t, std::string_view s, size_t& i);
 // The i-th code point of a string as a string; the string's slice of
 // code points [from, to); the byte offset of code point i.
 Value string_index(Thread& t, Value s, int64_t i);

@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
-"""Writes unicode_tables.inc: code point classes and simple case mappings.
+"""Writes unicode_tables.inc: code point classes and full case mappings.
 
 Run from this folder: python3 gen_unicode.py > ../unicode_tables.inc
-The tables come from the Python interpreter's own Unicode database.
+The tables come from the Python interpreter's own Unicode database, its
+unicodedata module and its str case methods, whose mappings are Unicode's
+full ones: SpecialCasing's unconditional entries included, a code point's
+mapping is one to three code points. kTo* hold the one-code-point mappings,
+k*Expansions the longer ones. kCased and kCaseIgnorable are the properties
+that decide where a capital sigma ends a word.
 """
 import sys
 import unicodedata
@@ -39,6 +44,39 @@ def mapping(fn):
     return out
 
 
+def expansions(fn):
+    out = []
+    for cp in range(MAX):
+        if 0xD800 <= cp <= 0xDFFF:
+            continue
+        s = fn(chr(cp))
+        if len(s) > 1:
+            out.append((cp, [ord(c) for c in s]))
+    return out
+
+
+SIGMA = "\u03a3"
+FINAL_SIGMA = "\u03c2"
+
+
+def is_cased(cp):
+    # Cased = Lowercase or Uppercase or Lt; str.islower and str.isupper of a
+    # single code point give the first two properties.
+    s = chr(cp)
+    return s.islower() or s.isupper() or cat(cp) == "Lt"
+
+
+def is_case_ignorable(cp):
+    # str.lower makes a capital sigma final when a cased code point comes
+    # before it, case-ignorable ones passed over. After "A" the sigma is final
+    # when s is case-ignorable or cased; after "1" (neither), only when s is
+    # cased and not case-ignorable.
+    s = chr(cp)
+    after_cased = ("A" + s + SIGMA).lower()[-1] == FINAL_SIGMA
+    after_uncased = ("1" + s + SIGMA).lower()[-1] == FINAL_SIGMA
+    return after_cased and not after_uncased
+
+
 def emit_ranges(name, rs):
     print(f"constexpr Range {name}[] = {{")
     for i in range(0, len(rs), 6):
@@ -50,6 +88,14 @@ def emit_map(name, ms):
     print(f"constexpr Mapping {name}[] = {{")
     for i in range(0, len(ms), 6):
         print("    " + " ".join(f"{{0x{a:X}, 0x{b:X}}}," for a, b in ms[i:i + 6]))
+    print("};")
+
+
+def emit_expansions(name, es):
+    print(f"constexpr Expansion {name}[] = {{")
+    for i in range(0, len(es), 4):
+        print("    " + " ".join(f"{{0x{a:X}, {{{', '.join(f'0x{c:X}' for c in b)}}}}},"
+                                for a, b in es[i:i + 4]))
     print("};")
 
 
@@ -67,3 +113,8 @@ emit_ranges("kTitle", ranges(lambda c: cat(c) == "Lt"))
 emit_map("kToLower", mapping(str.lower))
 emit_map("kToUpper", mapping(str.upper))
 emit_map("kToTitle", mapping(str.title))
+emit_ranges("kCased", ranges(is_cased))
+emit_ranges("kCaseIgnorable", ranges(is_case_ignorable))
+emit_expansions("kLowerExpansions", expansions(str.lower))
+emit_expansions("kUpperExpansions", expansions(str.upper))
+emit_expansions("kTitleExpansions", expansions(str.title))

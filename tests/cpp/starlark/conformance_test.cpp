@@ -668,6 +668,10 @@ const std::vector<LineSkip>& go_line_skips() {
       {"starlark-go/starlark/function.star", 114, kSet, 115},
       {"starlark-go/starlark/int.star", 213,
        "expects `1 << 512` to fail, a limit of the Go implementation; ints here reach 65536 bits"},
+      {"starlark-go/starlark/list.star", 108,
+       "pops with negative indices; the Starlark language definition says pop fails if the "
+       "index is negative, and it does here",
+       111},
       {"starlark-go/starlark/list.star", 163, kHasfields, 169},
       {"starlark-go/starlark/misc.star", 62,
        "expects comparing a cyclic list with itself to fail; "

@@ -406,5 +406,71 @@ TEST(EvaluatorShortcuts, ChargeEveryNodeStep) {
   }
 }
 
+// `list += y` takes any iterable, as list.extend does, and changes the list
+// in place; pop takes no index from the end.
+TEST(ListMutation, AugmentedAdditionAndPop) {
+  check_values({
+      {"x = [1]\ny = x\nx += (2, 3)\nx += range(2)\nx += {'k': 0}\ny", "[1, 2, 3, 0, 1, \"k\"]"},
+      {"x = [1]\nx += x\nx", "[1, 1]"},
+      {"d = {'a': [1]}\nd['a'] += (2,)\nd", "{\"a\": [1, 2]}"},
+      {"t = (1,)\nu = t\nt += (2,)\nt, u", "((1, 2), (1,))"},
+      {"x = [1, 2, 3]\nx.pop(0), x.pop(), x", "(1, 3, [2])"},
+  });
+  check_errors({
+      {"x = [1]\nx += 2", "EVAL", "Operation `+` not supported for types `list` and `int`"},
+      {"x = [1]\nx += 'ab'", "EVAL", "Operation `+` not supported for types `list` and `string`"},
+      {"t = (1,)\nt += [2]", "EVAL", "Operation `+` not supported for types `tuple` and `list`"},
+      {"x = [1]\nfor i in x:\n  x += (2,)", "EVAL", "Cannot mutate a list while iterating"},
+      {"x = [1, 2]\nx.pop(-1)", "EVAL", "Index `-1` is out of bound (length 2)"},
+      {"x = [1, 2]\nx.pop(-(1 << 70))", "EVAL",
+       "Index `-1180591620717411303424` is out of bound (length 2)"},
+      {"x = [1, 2]\nx.pop(2)", "EVAL", "Index `2` is out of bound (length 2)"},
+  });
+}
+
+// S.elems() is an opaque iterable: it iterates, prints and has a type, and
+// supports nothing a sequence would.
+TEST(StringElems, IterableOnly) {
+  check_values({
+      {"x = 'aé😿'.elems()\ntype(x), x, str(x)",
+       "(\"string.elems\", \"aé😿\".elems(), \"\\\"aé😿\\\".elems()\")"},
+      {"repr('a\"\\n'.elems())", "\"\\\"a\\\\\\\"\\\\n\\\".elems()\""},
+      {"x = 'aé😿'.elems()\n[c for c in x], list(x), tuple(x), sorted(x), '-'.join(x)",
+       "([\"a\", \"é\", \"😿\"], [\"a\", \"é\", \"😿\"], (\"a\", \"é\", \"😿\"), "
+       "[\"a\", \"é\", \"😿\"], \"a-é-😿\")"},
+      {"a, b = 'ab'.elems()\nl = [0]\nl.extend('ab'.elems())\nl += 'c'.elems()\n(a, b), l",
+       "((\"a\", \"b\"), [0, \"a\", \"b\", \"c\"])"},
+      {"list(''.elems()), bool(''.elems()), zip('ab'.elems(), [1, 2]), dict(['kv'.elems()])",
+       "([], True, [(\"a\", 1), (\"b\", 2)], {\"k\": \"v\"})"},
+  });
+  check_errors({
+      {"len('ab'.elems())", "EVAL", "Value of type `string.elems` has no length"},
+      {"'a' in 'ab'.elems()", "EVAL",
+       "Operation `in` not supported for types `string` and `string.elems`"},
+      {"'ab'.elems()[0]", "EVAL", "Operation `[]` not supported on type `string.elems`"},
+      {"'ab'.elems() + ['c']", "EVAL",
+       "Operation `+` not supported for types `string.elems` and `list`"},
+      {"'ab'.elems() * 2", "EVAL",
+       "Operation `*` not supported for types `string.elems` and `int`"},
+      {"{'ab'.elems(): 1}", "EVAL", "Value of type `string.elems` is not hashable"},
+  });
+}
+
+// Case conversion maps code points by Unicode's full mappings, and a capital
+// sigma at the end of a word lowers to the final form.
+TEST(StringCase, FullMappingsAndFinalSigma) {
+  check_values({
+      {"'ß'.upper(), 'ᾳ'.upper(), 'ΐ'.upper(), 'ŉ'.upper(), 'ﬃ'.upper()",
+       "(\"SS\", \"ΑΙ\", \"\u0399\u0308\u0301\", \"ʼN\", \"FFI\")"},
+      {"'İ'.lower(), len('İ'.lower()), 'ǅ'.lower(), 'ǅ'.upper()", "(\"i̇\", 2, \"ǆ\", \"Ǆ\")"},
+      // The final sigma: after a cased letter and not before one, with
+      // apostrophes and combining marks between them passed over.
+      {"'ΣΑΣ ΟΔΟΣ'.lower(), \"ΑΣ'\".lower(), 'ΑΣ\\u0301Α'.lower(), 'Σ'.lower(), '1Σ'.lower()",
+       "(\"σας οδος\", \"ας'\", \"ασ́α\", \"σ\", \"1σ\")"},
+      {"'ΑΣ'.capitalize(), 'ßa'.capitalize(), 'ﬁx ǆa ß'.title(), 'ⓐb ªb'.title()",
+       "(\"Ας\", \"SSa\", \"Fix ǅa Ss\", \"Ⓐb ªb\")"},
+  });
+}
+
 }  // namespace
 }  // namespace starlark
