@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/base/native_stack.hpp"
 #include "lib/starlark/lexer.hpp"
 #include "lib/starlark/limits.hpp"
 #include "lib/starlark/unicode.hpp"
@@ -281,15 +282,19 @@ class Parser {
 
   // Bounds the parser's own recursion.
   struct DepthGuard {
-    explicit DepthGuard(Parser& p) : p_(p) {
-      if (++p_.depth_ > kMaxParseDepth && !p_.failed_) {
+    explicit DepthGuard(Parser& p)
+        : p_(p),
+          ok_(++p_.depth_ <= kMaxParseDepth && base::NativeStack::has_room(p_.stack_floor_)) {
+      if (!ok_ && !p_.failed_) {
         p_.fail_here("nesting limit exceeded: brackets, blocks and operators nested deeper than " +
-                     std::to_string(kMaxParseDepth) + " levels");
+                     (p_.depth_ > kMaxParseDepth ? std::to_string(kMaxParseDepth) + " levels"
+                                                 : std::string("the thread's stack allows")));
       }
     }
     ~DepthGuard() { --p_.depth_; }
-    bool ok() const { return p_.depth_ <= kMaxParseDepth; }
+    bool ok() const { return ok_; }
     Parser& p_;
+    bool ok_;
   };
 
   Expr* bad_expr() {
@@ -550,24 +555,33 @@ class Parser {
     return seq(body);
   }
 
+  // An `elif` chain is read in a loop, each branch's IfStmt becoming the
+  // else body of the one before, so that its length costs no native depth.
   Stmt* parse_if() {
-    uint32_t begin = tok_.span.begin;
-    advance();  // if or elif
-    IfStmt* s = node<IfStmt>(Span{});
-    s->kind = StmtKind::kIf;
-    s->cond = parse_test();
-    s->span = span_from(begin);
-    expect(Tok::kColon);
-    s->then_body = parse_suite();
-    if (tok_.kind == Tok::kElif) {
-      std::vector<Stmt*> e{parse_if()};
-      s->else_body = seq(e);
-    } else if (tok_.kind == Tok::kElse) {
+    IfStmt* first = nullptr;
+    IfStmt* last = nullptr;
+    do {
+      uint32_t begin = tok_.span.begin;
+      advance();  // if or elif
+      IfStmt* s = node<IfStmt>(Span{});
+      s->kind = StmtKind::kIf;
+      s->cond = parse_test();
+      s->span = span_from(begin);
+      expect(Tok::kColon);
+      s->then_body = parse_suite();
+      if (last == nullptr) {
+        first = s;
+      } else {
+        last->else_body = seq(std::vector<Stmt*>{s});
+      }
+      last = s;
+    } while (tok_.kind == Tok::kElif && !failed_);
+    if (tok_.kind == Tok::kElse && !failed_) {
       advance();
       expect(Tok::kColon);
-      s->else_body = parse_suite();
+      last->else_body = parse_suite();
     }
-    return s;
+    return first;
   }
 
   Stmt* parse_for() {
@@ -1279,6 +1293,7 @@ class Parser {
   bool failed_ = false;
   Error error_;
   int depth_ = 0;
+  uintptr_t stack_floor_ = base::NativeStack::floor();
   int loop_depth_ = 0;
   int func_depth_ = 0;
   int block_depth_ = 0;

@@ -150,9 +150,14 @@ class Resolver {
         break;
       }
       case StmtKind::kIf: {
+        // An elif chain (an else body of one if) is walked in a loop.
         IfStmt* i = static_cast<IfStmt*>(s);
-        walk_expr(i->cond, b);
-        walk_stmts(i->then_body, b);
+        for (;;) {
+          walk_expr(i->cond, b);
+          walk_stmts(i->then_body, b);
+          if (failed_ || i->else_body.size != 1 || i->else_body[0]->kind != StmtKind::kIf) break;
+          i = static_cast<IfStmt*>(i->else_body[0]);
+        }
         walk_stmts(i->else_body, b);
         break;
       }

@@ -92,7 +92,7 @@ bool hash_rec(Thread& t, Value v, uint32_t& out, int depth) {
     case Tag::kString:
       return string_hash(t, v.as_string(), out);
     case Tag::kTuple: {
-      if (depth > kMaxValueDepth) {
+      if (depth > kMaxValueDepth || !t.stack_room()) {
         nesting_error(t);
         return false;
       }
@@ -167,7 +167,7 @@ int equals_rec(Thread& t, Value a, Value b, int depth) {
     case Tag::kList:
     case Tag::kTuple: {
       if (a.same(b)) return 1;
-      if (depth > kMaxValueDepth) {
+      if (depth > kMaxValueDepth || !t.stack_room()) {
         nesting_error(t);
         return -1;
       }
@@ -188,7 +188,7 @@ int equals_rec(Thread& t, Value a, Value b, int depth) {
     }
     case Tag::kDict: {
       if (a.same(b)) return 1;
-      if (depth > kMaxValueDepth) {
+      if (depth > kMaxValueDepth || !t.stack_room()) {
         nesting_error(t);
         return -1;
       }
@@ -247,7 +247,7 @@ bool compare_rec(Thread& t, Value a, Value b, std::string_view op, int& out, int
       }
       case Tag::kList:
       case Tag::kTuple: {
-        if (depth > kMaxValueDepth) {
+        if (depth > kMaxValueDepth || !t.stack_room()) {
           nesting_error(t);
           return false;
         }
@@ -366,7 +366,7 @@ class Printer {
       out_ += v.is_dict() ? "{...}" : v.is_list() ? "[...]" : "(...)";
       return true;
     }
-    if (open_.size() >= static_cast<size_t>(kMaxValueDepth)) {
+    if (open_.size() >= static_cast<size_t>(kMaxValueDepth) || !t_.stack_room()) {
       nesting_error(t_);
       return false;
     }
