@@ -670,6 +670,8 @@ bool Evaluator::bind_params(FunctionObj* fn, const Args& args, Value* locals) {
     std::string_view key = args.names[i];
     uint32_t j = 0;
     while (j < np + nk && def->slots[j]->name != key) ++j;
+    // The parameters passed over are work a step does not cover.
+    if (!t_.charge_items(j)) return false;
     if (j < np + nk) {
       if (!locals[j].is_unbound()) {
         t_.fail("Argument `" + std::string(key) + "` given more than once in call to `" +

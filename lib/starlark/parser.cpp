@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "lib/base/native_stack.hpp"
@@ -11,6 +12,25 @@
 
 namespace starlark {
 namespace {
+
+// The names of one parameter list or call, for finding a repeated one: a
+// short list is scanned, a long one hashed, so that checking stays linear.
+class NameSet {
+ public:
+  // False when `name` was added before.
+  bool add(std::string_view name) {
+    if (!hashed_.empty()) return hashed_.insert(name).second;
+    if (std::find(few_.begin(), few_.end(), name) != few_.end()) return false;
+    few_.push_back(name);
+    if (few_.size() == kFew) hashed_.insert(few_.begin(), few_.end());
+    return true;
+  }
+
+ private:
+  static constexpr size_t kFew = 16;
+  std::vector<std::string_view> few_;
+  std::unordered_set<std::string_view> hashed_;
+};
 
 // ORDER BINOP
 constexpr std::string_view kBinOpNames[] = {
@@ -738,12 +758,11 @@ class Parser {
         return;
       }
     }
-    for (size_t i = 0; i < params.size(); ++i) {
-      for (size_t j = 0; j < i; ++j) {
-        if (!params[i].name.empty() && params[i].name == params[j].name) {
-          fail("duplicate parameter: " + std::string(params[i].name), params[i].span);
-          return;
-        }
+    NameSet names;
+    for (const Param& p : params) {
+      if (!p.name.empty() && !names.add(p.name)) {
+        fail("duplicate parameter: " + std::string(p.name), p.span);
+        return;
       }
     }
     def->params = seq(params);
@@ -760,12 +779,15 @@ class Parser {
         after_star = true;
       }
     }
+    after_star = false;
     for (Param& p : def->params) {
       if (p.kind == Param::kRequired || p.kind == Param::kOptional) {
-        if (std::find(slots.begin(), slots.end(), &p) == slots.end()) {
+        if (after_star) {
           slots.push_back(&p);
           ++def->num_kwonly;
         }
+      } else if (p.kind == Param::kBareStar || p.kind == Param::kStarArgs) {
+        after_star = true;
       }
     }
     for (Param& p : def->params) {
@@ -1042,6 +1064,7 @@ class Parser {
     // Order: positional, named, *args, **kwargs; `f(a=1, *x)` is refused
     // because keyword arguments must come before *args.
     int stage = 0;  // 0 positional, 1 named, 2 after *args, 3 after **kwargs
+    NameSet names;
     for (size_t i = 0; i < args.size() && !failed_; ++i) {
       const Arg& a = args[i];
       switch (a.kind) {
@@ -1052,10 +1075,8 @@ class Parser {
         case Arg::kNamed:
           if (stage >= 2) fail("keyword argument may not follow *args or **kwargs", a.span);
           stage = 1;
-          for (size_t j = 0; j < i; ++j) {
-            if (args[j].kind == Arg::kNamed && args[j].name == a.name) {
-              fail("keyword argument " + std::string(a.name) + " repeated", a.span);
-            }
+          if (!names.add(a.name)) {
+            fail("keyword argument " + std::string(a.name) + " repeated", a.span);
           }
           break;
         case Arg::kStar:
