@@ -370,7 +370,15 @@ class Printer {
       nesting_error(t_);
       return false;
     }
-    if (!t_.step()) return false;
+    // Writing an item costs about what a step does (a number's digits, a
+    // separator), beyond the bytes grown() charges.
+    uint32_t size = 0;
+    if (v.is_dict()) {
+      size = v.as_dict()->count;
+    } else {
+      sequence_items(v, size);
+    }
+    if (!t_.step(1 + uint64_t{size})) return false;
     open_.push_back(p);
     bool ok = true;
     if (v.is_dict()) {
