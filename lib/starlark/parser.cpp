@@ -1325,6 +1325,12 @@ class Parser {
 std::string_view binop_name(BinOp op) { return kBinOpNames[static_cast<int>(op)]; }
 
 base::Result<std::unique_ptr<Program>, Error> parse(const Source& source) {
+  if (source.text().size() > kMaxProgramBytes) {
+    Error e;
+    e.message = "program size limit exceeded: more than " + std::to_string(kMaxProgramBytes) +
+                " bytes of program text";
+    return base::err(std::move(e));
+  }
   size_t bad = unicode::invalid_utf8(source.text());
   if (bad != std::string_view::npos) {
     Error e;
@@ -1333,8 +1339,9 @@ base::Result<std::unique_ptr<Program>, Error> parse(const Source& source) {
     e.span = {static_cast<uint32_t>(bad), static_cast<uint32_t>(bad + 1)};
     return base::err(std::move(e));
   }
-  // The node bound keeps the tree far below this.
-  auto program = std::make_unique<Program>(size_t{1} << 30);
+  // The node bound and the text bound keep the tree and the decoded
+  // literals below this.
+  auto program = std::make_unique<Program>(2 * kMaxProgramBytes);
   Parser parser(source, *program);
   parser.parse_file();
   if (parser.failed()) return base::err(parser.take_error());
