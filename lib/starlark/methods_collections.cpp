@@ -247,8 +247,8 @@ bool dict_update(Thread& t, DictObj* d, Value pairs, const Args& args) {
         // Pairs given as tuples or lists are read in place; a failure of
         // collect() is a limit (steps, memory) and its error stands.
         uint32_t n;
-        const Value* kv = items[i].is_list() || items[i].is_tuple() ? sequence_items(items[i], n)
-                                                                    : nullptr;
+        const Value* kv =
+            items[i].is_list() || items[i].is_tuple() ? sequence_items(items[i], n) : nullptr;
         std::vector<Value> collected;
         if (kv == nullptr) {
           if (!collect(t, items[i], collected)) return false;

@@ -337,8 +337,7 @@ class Resolver {
     } else if (outer.scope != Scope::kFree) {
       return outer;
     }
-    auto [it, fresh] =
-        f->free_slots.try_emplace(name, static_cast<uint32_t>(f->freevars.size()));
+    auto [it, fresh] = f->free_slots.try_emplace(name, static_cast<uint32_t>(f->freevars.size()));
     if (fresh) f->freevars.push_back(outer);
     return {Scope::kFree, it->second};
   }
