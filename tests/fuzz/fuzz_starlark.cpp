@@ -8,7 +8,7 @@
 // text that is not UTF-8.
 //
 // A program may hold one repeat, `A \x01 e B \x01 C`, which runs as A, then B
-// repeated 2^(e mod 18) times, then C (at most 4 MiB in all): long clause,
+// repeated 2^(e mod 18) times, then C (at most 1 MiB of B): long clause,
 // elif and keyword chains and huge literals stay small inputs.
 #include <algorithm>
 #include <cstddef>
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr size_t kMaxExpanded = size_t{4} << 20;
+constexpr size_t kMaxExpanded = size_t{1} << 20;
 
 std::string expand(std::string_view program) {
   size_t open = program.find('\x01');
