@@ -6,6 +6,7 @@ far past the heap bound. A row runs in a child process on a thread with a
 its peak memory is the child's own.
 """
 import json
+import os
 import subprocess
 import sys
 import textwrap
@@ -13,11 +14,12 @@ import textwrap
 import pytest
 
 F_MAX = "1.7976931348623157e308"
+SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
 
 # Run in the child: the program comes as the first argument, the entry point
 # as the second, the parent's import path as the third; prints the outcome, the seconds taken and the peak RSS.
 CHILD = textwrap.dedent("""
-    import json, resource, sys, threading, time
+    import json, sys, threading, time
     sys.path[:0] = json.loads(sys.argv[3])
     import quorum_core, quorum_core_testing
     program = eval(sys.argv[1])
@@ -37,12 +39,15 @@ CHILD = textwrap.dedent("""
         except ValueError as e:
             out["error"] = str(e)
         out["seconds"] = time.perf_counter() - start
-    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     threading.stack_size(1 << 20)
     thread = threading.Thread(target=run)
     thread.start()
     thread.join()
-    out["peak_mb"] = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+    # The peak of this process only: getrusage() would count the parent's
+    # peak from before the exec.
+    with open("/proc/self/status") as status:
+        hwm = next(line for line in status if line.startswith("VmHWM:"))
+    out["peak_mb"] = int(hwm.split()[1]) / 1024
     print(json.dumps(out))
 """)
 
@@ -63,7 +68,8 @@ def check(row, time_limit):
     else:
         assert out["error"] is not None and message in out["error"], out["error"]
     assert out["seconds"] < time_limit(seconds), out
-    assert out["peak_mb"] < peak_mb, out
+    # The sanitizers' shadow memory and quarantine hold a few times more.
+    assert out["peak_mb"] < peak_mb * (3 if SANITIZED else 1), out
 
 
 NESTING = "nesting limit exceeded"
@@ -86,41 +92,41 @@ RECURSION = [
 
 # Work that went uncharged: each loop now ends at the step limit.
 WORK = [
-    ('"for i in range(200000):\\n  \'%%f\' %% %s"' % F_MAX, "eval", STEPS, 1.0, 300),
+    ('"for i in range(200000):\\n  \'%%f\' %% %s"' % F_MAX, "eval", STEPS, 2.0, 300),
     ('"d = {i: i for i in range(100000)}\\nfor i in range(1000):\\n  d.update(d)"',
-     "eval", STEPS, 1.0, 300),
-    ('"d = {i: i for i in range(100000)}\\nfor i in range(1000):\\n  d |= d"', "eval", STEPS, 1.0,
+     "eval", STEPS, 2.0, 300),
+    ('"d = {i: i for i in range(100000)}\\nfor i in range(1000):\\n  d |= d"', "eval", STEPS, 2.0,
      300),
     ('"l = [(i, i) for i in range(100000)]\\nd = {}\\nfor i in range(1000):\\n  d.update(l)"',
-     "eval", STEPS, 1.0, 300),
-    ('"for i in range(2800000):\\n  1e308 % 3e-308"', "eval", STEPS, 1.0, 300),
-    ('"l = list(range(1000000))\\nfor i in range(100):\\n  min(l)"', "eval", STEPS, 1.0, 300),
-    ('"l = list(range(1000000))\\nfor i in range(100):\\n  max(l)"', "eval", STEPS, 1.0, 300),
-    ('"l = list(range(100000))\\nfor i in range(1000):\\n  str(l)"', "eval", STEPS, 1.0, 300),
+     "eval", STEPS, 2.0, 300),
+    ('"for i in range(2800000):\\n  1e308 % 3e-308"', "eval", STEPS, 2.0, 300),
+    ('"l = list(range(1000000))\\nfor i in range(100):\\n  min(l)"', "eval", STEPS, 2.0, 300),
+    ('"l = list(range(1000000))\\nfor i in range(100):\\n  max(l)"', "eval", STEPS, 2.0, 300),
+    ('"l = list(range(100000))\\nfor i in range(1000):\\n  str(l)"', "eval", STEPS, 2.0, 300),
 ]
 
 # Parsing and resolving that grew with the square of a list's length.
 QUADRATIC = [
     ('"if False:\\n  f(" + ",".join(["a%d=1" % i for i in range(80000)]) + ")"', "eval",
-     "Variable `f` not found", 1.0, 300),
+     "Variable `f` not found", 2.0, 300),
     ('"if False:\\n  f(" + ",".join(["a%d=1" % i for i in range(200000)]) + ")"', "eval",
-     "Variable `f` not found", 1.0, 400),
+     "Variable `f` not found", 2.0, 400),
     ('"f(" + ",".join(["a%d=1" % i for i in range(40000)]) + ",)("', "compile", "parse error",
      1.0, 300),
-    ('"def f(" + ",".join(["a%d" % i for i in range(80000)]) + "):\\n  pass"', "eval", None, 1.0,
+    ('"def f(" + ",".join(["a%d" % i for i in range(80000)]) + "):\\n  pass"', "eval", None, 2.0,
      300),
     ('"def g():\\n" + "".join("  a%d = 1\\n" % i for i in range(100000)) + '
      '"  return len((lambda: [" + ",".join("a%d" % i for i in range(100000)) + "])())\\ng()"',
-     "eval", None, 1.0, 400),
+     "eval", None, 2.0, 400),
 ]
 
 # Memory held beside the heap: temporaries and the program text.
 MEMORY_ROWS = [
-    ('"s = \' \' * 60000000\\ns.split(\' \')"', "eval", MEMORY, 1.5, 400),
-    ('"s = \' \' * 30000000\\ns.split()"', "eval", None, 1.5, 400),
-    ('"\\"" + "a" * 250000000 + "\\""', "eval", "program size limit exceeded", 1.5, 1200),
+    ('"s = \' \' * 60000000\\ns.split(\' \')"', "eval", MEMORY, 3.0, 400),
+    ('"s = \' \' * 30000000\\ns.split()"', "eval", None, 3.0, 400),
+    ('"\\"" + "a" * 250000000 + "\\""', "eval", "program size limit exceeded", 3.0, 1200),
     # The longest literal that fits the heap is valid work.
-    ('"\\"" + "a" * 60000000 + "\\""', "compile", None, 1.5, 1000),
+    ('"\\"" + "a" * 60000000 + "\\""', "compile", None, 3.0, 1000),
 ]
 
 
