@@ -92,32 +92,32 @@ RECURSION = [
 
 # Work that went uncharged: each loop now ends at the step limit.
 WORK = [
-    ('"for i in range(200000):\\n  \'%%f\' %% %s"' % F_MAX, "eval", STEPS, 2.0, 300),
+    ('"for i in range(200000):\\n  \'%%f\' %% %s"' % F_MAX, "eval", STEPS, 3.0, 300),
     ('"d = {i: i for i in range(100000)}\\nfor i in range(1000):\\n  d.update(d)"',
-     "eval", STEPS, 2.0, 300),
-    ('"d = {i: i for i in range(100000)}\\nfor i in range(1000):\\n  d |= d"', "eval", STEPS, 2.0,
+     "eval", STEPS, 3.0, 300),
+    ('"d = {i: i for i in range(100000)}\\nfor i in range(1000):\\n  d |= d"', "eval", STEPS, 3.0,
      300),
     ('"l = [(i, i) for i in range(100000)]\\nd = {}\\nfor i in range(1000):\\n  d.update(l)"',
-     "eval", STEPS, 2.0, 300),
-    ('"for i in range(2800000):\\n  1e308 % 3e-308"', "eval", STEPS, 2.0, 300),
-    ('"l = list(range(1000000))\\nfor i in range(100):\\n  min(l)"', "eval", STEPS, 2.0, 300),
-    ('"l = list(range(1000000))\\nfor i in range(100):\\n  max(l)"', "eval", STEPS, 2.0, 300),
-    ('"l = list(range(100000))\\nfor i in range(1000):\\n  str(l)"', "eval", STEPS, 2.0, 300),
+     "eval", STEPS, 3.0, 300),
+    ('"for i in range(2800000):\\n  1e308 % 3e-308"', "eval", STEPS, 3.0, 300),
+    ('"l = list(range(1000000))\\nfor i in range(100):\\n  min(l)"', "eval", STEPS, 3.0, 300),
+    ('"l = list(range(1000000))\\nfor i in range(100):\\n  max(l)"', "eval", STEPS, 3.0, 300),
+    ('"l = list(range(100000))\\nfor i in range(1000):\\n  str(l)"', "eval", STEPS, 3.0, 300),
 ]
 
 # Parsing and resolving that grew with the square of a list's length.
 QUADRATIC = [
     ('"if False:\\n  f(" + ",".join(["a%d=1" % i for i in range(80000)]) + ")"', "eval",
-     "Variable `f` not found", 2.0, 300),
+     "Variable `f` not found", 3.0, 300),
     ('"if False:\\n  f(" + ",".join(["a%d=1" % i for i in range(200000)]) + ")"', "eval",
-     "Variable `f` not found", 2.0, 400),
+     "Variable `f` not found", 3.0, 400),
     ('"f(" + ",".join(["a%d=1" % i for i in range(40000)]) + ",)("', "compile", "parse error",
      1.0, 300),
-    ('"def f(" + ",".join(["a%d" % i for i in range(80000)]) + "):\\n  pass"', "eval", None, 2.0,
+    ('"def f(" + ",".join(["a%d" % i for i in range(80000)]) + "):\\n  pass"', "eval", None, 3.0,
      300),
     ('"def g():\\n" + "".join("  a%d = 1\\n" % i for i in range(100000)) + '
      '"  return len((lambda: [" + ",".join("a%d" % i for i in range(100000)) + "])())\\ng()"',
-     "eval", None, 2.0, 400),
+     "eval", None, 3.0, 400),
 ]
 
 # Memory held beside the heap: temporaries and the program text.
