@@ -22,7 +22,8 @@ Value unsupported(Thread& t, BinOp op, Value x, Value y) {
 
 // Steps of fmod(a, b): one per 32 powers of two between the operands.
 uint64_t fmod_steps(double a, double b) {
-  int span = std::ilogb(a) - std::ilogb(b);
+  if (a == 0 || !std::isfinite(a) || b == 0 || !std::isfinite(b)) return 0;
+  int64_t span = int64_t{std::ilogb(a)} - std::ilogb(b);
   return span > 32 ? static_cast<uint64_t>(span) / 32 : 0;
 }
 
@@ -44,7 +45,7 @@ Value float_result(Thread& t, BinOp op, double a, double b) {
       if (b == 0) return t.fail("modulo by zero");
       // fmod reduces by one binary digit at a time: about a nanosecond for
       // each power of two between the operands.
-      if (std::isfinite(a) && !t.step(fmod_steps(a, b))) return Value::error();
+      if (!t.step(fmod_steps(a, b))) return Value::error();
       double r = std::fmod(a, b);
       if (r != 0 && ((r < 0) != (b < 0))) r += b;
       return Value::floating(r);
