@@ -366,6 +366,7 @@ Value min_max(Thread& t, const Value* s, const Args& args, bool want_max, std::s
     items.assign(args.positional.begin(), args.positional.end());
   }
   if (items.empty()) return t.fail(std::string(name) + "() arg is an empty sequence");
+  if (!t.charge_items(items.size())) return Value::error();
   Value key = s[0];
   bool use_key = given(key) && !key.is_none();
   Value best = items[0];

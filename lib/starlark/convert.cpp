@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lib/base/native_stack.hpp"
 #include "lib/starlark/bigint.hpp"
 #include "lib/starlark/limits.hpp"
 #include "lib/starlark/value_ops.hpp"
@@ -17,7 +18,7 @@ std::string nesting_text() {
 }
 
 Value to_value(Evaluation& ev, const json::Value& v, int depth) {
-  if (depth > kMaxValueDepth) return ev.thread().fail(nesting_text());
+  if (depth > kMaxValueDepth || !ev.thread().stack_room()) return ev.thread().fail(nesting_text());
   switch (v.kind()) {
     case json::Kind::kNull:
       return Value::none();
@@ -63,7 +64,9 @@ Value to_value(Evaluation& ev, const json::Value& v, int depth) {
 }
 
 base::Result<json::Value, std::string> from_value(Value v, int depth) {
-  if (depth > kMaxValueDepth) return base::err(nesting_text());
+  if (depth > kMaxValueDepth || !base::NativeStack::has_room(base::NativeStack::floor())) {
+    return base::err(nesting_text());
+  }
   switch (v.tag()) {
     case Tag::kNone:
       return json::Value();

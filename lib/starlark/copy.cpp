@@ -9,6 +9,8 @@
 namespace starlark {
 namespace {
 
+Value copy_container(Thread& t, Value v);
+
 Value copy_items(Thread& t, const Value* items, uint32_t size, bool tuple) {
   std::vector<Value> copied;
   copied.reserve(size);
@@ -23,6 +25,16 @@ Value copy_items(Thread& t, const Value* items, uint32_t size, bool tuple) {
 }  // namespace
 
 Value copy_mutable(Thread& t, Value v) {
+  if (!v.is_list() && !v.is_tuple() && !v.is_dict()) return v;
+  if (!t.enter()) return Value::error();
+  Value out = copy_container(t, v);
+  t.leave();
+  return out;
+}
+
+namespace {
+
+Value copy_container(Thread& t, Value v) {
   if (v.is_list()) {
     const ListObj* list = v.as_list();
     return copy_items(t, list->items, list->size, false);
@@ -31,7 +43,6 @@ Value copy_mutable(Thread& t, Value v) {
     const TupleObj* tuple = v.as_tuple();
     return copy_items(t, tuple->items(), tuple->size, true);
   }
-  if (!v.is_dict()) return v;
   const DictObj* dict = v.as_dict();
   Value out = t.check(t.heap().empty_dict(dict->count));
   if (out.is_error()) return out;
@@ -64,6 +75,8 @@ Value copy_mutable(Thread& t, Value v) {
   }
   return out;
 }
+
+}  // namespace
 
 void freeze(Value v) {
   if (v.is_list()) {

@@ -9,8 +9,18 @@
 
 namespace starlark {
 
+namespace {
+
+// A text past the bound is kept only to one byte beyond it, enough for the
+// parser to refuse it.
+std::string bounded_text(std::string_view program) {
+  return std::string(program.substr(0, kMaxProgramBytes + 1));
+}
+
+}  // namespace
+
 Evaluation::Evaluation(std::string_view program, std::string file_name)
-    : source_(std::move(file_name), std::string(program)), heap_(kMaxHeapBytes), thread_(heap_) {}
+    : source_(std::move(file_name), bounded_text(program)), heap_(kMaxHeapBytes), thread_(heap_) {}
 
 Evaluation::Evaluation(std::shared_ptr<const PreparedProgram> prepared)
     : source_(std::string(prepared->source().file_name()), std::string()),
@@ -21,7 +31,7 @@ Evaluation::Evaluation(std::shared_ptr<const PreparedProgram> prepared)
 Evaluation::~Evaluation() = default;
 
 PreparedProgram::PreparedProgram(std::string file_name, std::string_view text)
-    : source_(std::move(file_name), std::string(text)) {}
+    : source_(std::move(file_name), bounded_text(text)) {}
 
 PreparedProgram::~PreparedProgram() = default;
 

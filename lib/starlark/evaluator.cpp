@@ -670,6 +670,8 @@ bool Evaluator::bind_params(FunctionObj* fn, const Args& args, Value* locals) {
     std::string_view key = args.names[i];
     uint32_t j = 0;
     while (j < np + nk && def->slots[j]->name != key) ++j;
+    // The parameters passed over are work a step does not cover.
+    if (!t_.charge_items(j)) return false;
     if (j < np + nk) {
       if (!locals[j].is_unbound()) {
         t_.fail("Argument `" + std::string(key) + "` given more than once in call to `" +
@@ -1033,7 +1035,19 @@ Value Evaluator::eval_comprehension(const Comprehension* c, Frame& f) {
   return result;
 }
 
+// Each clause nests the next: the clause levels count as native depth.
 bool Evaluator::comp_clause(const Comprehension* c, uint32_t k, Frame& f, Value result) {
+  if (k == c->clauses.size) return comp_level(c, k, f, result);
+  if (!t_.enter()) {
+    t_.locate(c->clauses[k].span);
+    return false;
+  }
+  bool ok = comp_level(c, k, f, result);
+  t_.leave();
+  return ok;
+}
+
+bool Evaluator::comp_level(const Comprehension* c, uint32_t k, Frame& f, Value result) {
   if (k == c->clauses.size) {
     if (c->is_dict) {
       Value key = eval(c->body, f);
@@ -1126,13 +1140,28 @@ Evaluator::Flow Evaluator::exec(const Stmt* s, Frame& f) {
       break;
     }
     case StmtKind::kIf: {
+      // A branch that is one if statement (an elif) runs in the same loop,
+      // charged and located as exec() would, so a long chain costs no depth.
       const IfStmt* i = static_cast<const IfStmt*>(s);
-      Value cond = eval(i->cond, f);
-      if (cond.is_error()) {
-        flow = Flow::kError;
-        break;
+      for (;;) {
+        Value cond = eval(i->cond, f);
+        if (cond.is_error()) {
+          t_.locate(i->span);
+          flow = Flow::kError;
+          break;
+        }
+        const Seq<Stmt*>& body = is_true(cond) ? i->then_body : i->else_body;
+        if (body.size != 1 || body[0]->kind != StmtKind::kIf) {
+          flow = exec_block(body, f);
+          break;
+        }
+        i = static_cast<const IfStmt*>(body[0]);
+        if (!t_.step()) {
+          t_.locate(i->span);
+          flow = Flow::kError;
+          break;
+        }
       }
-      flow = exec_block(is_true(cond) ? i->then_body : i->else_body, f);
       break;
     }
     case StmtKind::kFor: {

@@ -38,6 +38,13 @@ inline constexpr size_t kMaxHeapBytes = size_t{64} << 20;
 // computed, as part of the memory limit (a 2^65536 int prints 19,729 digits).
 inline constexpr size_t kMaxIntBits = 65'536;
 
+// Bytes of one program's text, checked before it is parsed: no string
+// literal longer than the heap can be evaluated, and a call's work budget
+// affords about half this much parsing. The parse tree and the literals'
+// decoded text live in an arena of twice this size. Error text: "program
+// size limit".
+inline constexpr size_t kMaxProgramBytes = size_t{64} << 20;
+
 // Nesting of brackets, unary operators, conditional expressions, lambdas and
 // indented blocks while parsing. Error text: "nesting limit".
 inline constexpr int kMaxParseDepth = 200;

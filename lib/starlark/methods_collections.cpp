@@ -226,6 +226,9 @@ constexpr BuiltinRow kDictMethods[] = {
 bool dict_update(Thread& t, DictObj* d, Value pairs, const Args& args) {
   if (given(pairs)) {
     if (pairs.is_dict()) {
+      // An entry inserted (hashed, looked up, stored, copied first) takes
+      // about three steps' time.
+      if (!t.step(3 * uint64_t{pairs.as_dict()->count})) return false;
       // Copied first: the dict may be d itself.
       std::vector<DictEntry> add;
       dict_for_each(pairs.as_dict(), [&](const DictEntry& e) { add.push_back(e); });
@@ -241,12 +244,21 @@ bool dict_update(Thread& t, DictObj* d, Value pairs, const Args& args) {
                  std::string(type_name(items[i])) + ")");
           return false;
         }
-        // A failure here is a limit (steps, memory): its error stands.
-        std::vector<Value> kv;
-        if (!collect(t, items[i], kv)) return false;
-        if (kv.size() != 2) {
+        if (!t.step()) return false;
+        // Pairs given as tuples or lists are read in place; a failure of
+        // collect() is a limit (steps, memory) and its error stands.
+        uint32_t n;
+        const Value* kv =
+            items[i].is_list() || items[i].is_tuple() ? sequence_items(items[i], n) : nullptr;
+        std::vector<Value> collected;
+        if (kv == nullptr) {
+          if (!collect(t, items[i], collected)) return false;
+          kv = collected.data();
+          n = static_cast<uint32_t>(collected.size());
+        }
+        if (n != 2) {
           t.fail("dictionary update sequence element #" + std::to_string(i) + " has length " +
-                 std::to_string(kv.size()) + ", want 2");
+                 std::to_string(n) + ", want 2");
           return false;
         }
         if (!dict_set(t, d, kv[0], kv[1])) return false;

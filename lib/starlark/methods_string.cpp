@@ -603,6 +603,9 @@ Value split_impl(Thread& t, Value self, const Value* s, bool from_right) {
         if (unicode::is_space(unicode::decode(text, k))) break;
         i = k;
       }
+      // Each word becomes a string and a list item: the ranges held meanwhile
+      // count against the heap like them.
+      if (words.size() % 4096 == 0 && !t.heap().fits(words.size() * 48)) return t.fail_memory();
       words.emplace_back(start, i);
     }
     if (maxsplit < 0 || static_cast<size_t>(maxsplit) >= words.size()) {
@@ -638,6 +641,7 @@ Value split_impl(Thread& t, Value self, const Value* s, bool from_right) {
           parts.push_back(text.substr(i));
           break;
         }
+        if (parts.size() % 4096 == 0 && !t.heap().fits(parts.size() * 48)) return t.fail_memory();
         parts.push_back(text.substr(i, pos - i));
         i = pos + sep.size();
         ++n;
@@ -654,6 +658,7 @@ Value split_impl(Thread& t, Value self, const Value* s, bool from_right) {
           parts.push_back(text.substr(0, end));
           break;
         }
+        if (parts.size() % 4096 == 0 && !t.heap().fits(parts.size() * 48)) return t.fail_memory();
         parts.push_back(text.substr(pos + sep.size(), end - pos - sep.size()));
         end = pos;
         ++n;

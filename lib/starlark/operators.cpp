@@ -20,6 +20,13 @@ Value unsupported(Thread& t, BinOp op, Value x, Value y) {
                 std::string(type_name(x)) + "` and `" + std::string(type_name(y)) + "`");
 }
 
+// Steps of fmod(a, b): one per 32 powers of two between the operands.
+uint64_t fmod_steps(double a, double b) {
+  if (a == 0 || !std::isfinite(a) || b == 0 || !std::isfinite(b)) return 0;
+  int64_t span = int64_t{std::ilogb(a)} - std::ilogb(b);
+  return span > 32 ? static_cast<uint64_t>(span) / 32 : 0;
+}
+
 Value float_result(Thread& t, BinOp op, double a, double b) {
   switch (op) {
     case BinOp::kPlus:
@@ -36,6 +43,9 @@ Value float_result(Thread& t, BinOp op, double a, double b) {
       return Value::floating(std::floor(a / b));
     case BinOp::kPercent: {
       if (b == 0) return t.fail("modulo by zero");
+      // fmod reduces by one binary digit at a time: about a nanosecond for
+      // each power of two between the operands.
+      if (!t.step(fmod_steps(a, b))) return Value::error();
       double r = std::fmod(a, b);
       if (r != 0 && ((r < 0) != (b < 0))) r += b;
       return Value::floating(r);
@@ -175,6 +185,9 @@ Value dict_union(Thread& t, Value x, Value y, bool in_place) {
   } else if (!check_mutable_dict(t, a)) {
     return Value::error();
   }
+  // An entry inserted (hashed, looked up, stored, copied first) takes about
+  // three steps' time.
+  if (!t.step(3 * (uint64_t{b->count} + (in_place ? 0 : a->count)))) return Value::error();
   std::vector<DictEntry> add;
   dict_for_each(b, [&](const DictEntry& e) { add.push_back(e); });
   for (const DictEntry& e : add) {
@@ -422,7 +435,12 @@ Value interpolate(Thread& t, Value format, Value args) {
         }
         double d;
         if (!to_double(t, v, d)) return Value::error();
+        size_t before = out.size();
         format_float(d, conv, out);
+        // %f writes every integer digit, by long arithmetic that grows with
+        // the square of their count; any other float takes a few steps.
+        size_t digits = out.size() - before;
+        if (!t.step(8 + digits * digits / 128)) return Value::error();
         break;
       }
       default:

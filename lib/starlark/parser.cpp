@@ -2,14 +2,35 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "lib/base/native_stack.hpp"
 #include "lib/starlark/lexer.hpp"
 #include "lib/starlark/limits.hpp"
 #include "lib/starlark/unicode.hpp"
 
 namespace starlark {
 namespace {
+
+// The names of one parameter list or call, for finding a repeated one: a
+// short list is scanned, a long one hashed, so that checking stays linear.
+class NameSet {
+ public:
+  // False when `name` was added before.
+  bool add(std::string_view name) {
+    if (!hashed_.empty()) return hashed_.insert(name).second;
+    if (std::find(few_.begin(), few_.end(), name) != few_.end()) return false;
+    few_.push_back(name);
+    if (few_.size() == kFew) hashed_.insert(few_.begin(), few_.end());
+    return true;
+  }
+
+ private:
+  static constexpr size_t kFew = 16;
+  std::vector<std::string_view> few_;
+  std::unordered_set<std::string_view> hashed_;
+};
 
 // ORDER BINOP
 constexpr std::string_view kBinOpNames[] = {
@@ -281,15 +302,19 @@ class Parser {
 
   // Bounds the parser's own recursion.
   struct DepthGuard {
-    explicit DepthGuard(Parser& p) : p_(p) {
-      if (++p_.depth_ > kMaxParseDepth && !p_.failed_) {
+    explicit DepthGuard(Parser& p)
+        : p_(p),
+          ok_(++p_.depth_ <= kMaxParseDepth && base::NativeStack::has_room(p_.stack_floor_)) {
+      if (!ok_ && !p_.failed_) {
         p_.fail_here("nesting limit exceeded: brackets, blocks and operators nested deeper than " +
-                     std::to_string(kMaxParseDepth) + " levels");
+                     (p_.depth_ > kMaxParseDepth ? std::to_string(kMaxParseDepth) + " levels"
+                                                 : std::string("the thread's stack allows")));
       }
     }
     ~DepthGuard() { --p_.depth_; }
-    bool ok() const { return p_.depth_ <= kMaxParseDepth; }
+    bool ok() const { return ok_; }
     Parser& p_;
+    bool ok_;
   };
 
   Expr* bad_expr() {
@@ -550,24 +575,33 @@ class Parser {
     return seq(body);
   }
 
+  // An `elif` chain is read in a loop, each branch's IfStmt becoming the
+  // else body of the one before, so that its length costs no native depth.
   Stmt* parse_if() {
-    uint32_t begin = tok_.span.begin;
-    advance();  // if or elif
-    IfStmt* s = node<IfStmt>(Span{});
-    s->kind = StmtKind::kIf;
-    s->cond = parse_test();
-    s->span = span_from(begin);
-    expect(Tok::kColon);
-    s->then_body = parse_suite();
-    if (tok_.kind == Tok::kElif) {
-      std::vector<Stmt*> e{parse_if()};
-      s->else_body = seq(e);
-    } else if (tok_.kind == Tok::kElse) {
+    IfStmt* first = nullptr;
+    IfStmt* last = nullptr;
+    do {
+      uint32_t begin = tok_.span.begin;
+      advance();  // if or elif
+      IfStmt* s = node<IfStmt>(Span{});
+      s->kind = StmtKind::kIf;
+      s->cond = parse_test();
+      s->span = span_from(begin);
+      expect(Tok::kColon);
+      s->then_body = parse_suite();
+      if (last == nullptr) {
+        first = s;
+      } else {
+        last->else_body = seq(std::vector<Stmt*>{s});
+      }
+      last = s;
+    } while (tok_.kind == Tok::kElif && !failed_);
+    if (tok_.kind == Tok::kElse && !failed_) {
       advance();
       expect(Tok::kColon);
-      s->else_body = parse_suite();
+      last->else_body = parse_suite();
     }
-    return s;
+    return first;
   }
 
   Stmt* parse_for() {
@@ -724,12 +758,11 @@ class Parser {
         return;
       }
     }
-    for (size_t i = 0; i < params.size(); ++i) {
-      for (size_t j = 0; j < i; ++j) {
-        if (!params[i].name.empty() && params[i].name == params[j].name) {
-          fail("duplicate parameter: " + std::string(params[i].name), params[i].span);
-          return;
-        }
+    NameSet names;
+    for (const Param& p : params) {
+      if (!p.name.empty() && !names.add(p.name)) {
+        fail("duplicate parameter: " + std::string(p.name), p.span);
+        return;
       }
     }
     def->params = seq(params);
@@ -746,12 +779,15 @@ class Parser {
         after_star = true;
       }
     }
+    after_star = false;
     for (Param& p : def->params) {
       if (p.kind == Param::kRequired || p.kind == Param::kOptional) {
-        if (std::find(slots.begin(), slots.end(), &p) == slots.end()) {
+        if (after_star) {
           slots.push_back(&p);
           ++def->num_kwonly;
         }
+      } else if (p.kind == Param::kBareStar || p.kind == Param::kStarArgs) {
+        after_star = true;
       }
     }
     for (Param& p : def->params) {
@@ -1028,6 +1064,7 @@ class Parser {
     // Order: positional, named, *args, **kwargs; `f(a=1, *x)` is refused
     // because keyword arguments must come before *args.
     int stage = 0;  // 0 positional, 1 named, 2 after *args, 3 after **kwargs
+    NameSet names;
     for (size_t i = 0; i < args.size() && !failed_; ++i) {
       const Arg& a = args[i];
       switch (a.kind) {
@@ -1038,10 +1075,8 @@ class Parser {
         case Arg::kNamed:
           if (stage >= 2) fail("keyword argument may not follow *args or **kwargs", a.span);
           stage = 1;
-          for (size_t j = 0; j < i; ++j) {
-            if (args[j].kind == Arg::kNamed && args[j].name == a.name) {
-              fail("keyword argument " + std::string(a.name) + " repeated", a.span);
-            }
+          if (!names.add(a.name)) {
+            fail("keyword argument " + std::string(a.name) + " repeated", a.span);
           }
           break;
         case Arg::kStar:
@@ -1279,6 +1314,7 @@ class Parser {
   bool failed_ = false;
   Error error_;
   int depth_ = 0;
+  uintptr_t stack_floor_ = base::NativeStack::floor();
   int loop_depth_ = 0;
   int func_depth_ = 0;
   int block_depth_ = 0;
@@ -1289,6 +1325,12 @@ class Parser {
 std::string_view binop_name(BinOp op) { return kBinOpNames[static_cast<int>(op)]; }
 
 base::Result<std::unique_ptr<Program>, Error> parse(const Source& source) {
+  if (source.text().size() > kMaxProgramBytes) {
+    Error e;
+    e.message = "program size limit exceeded: more than " + std::to_string(kMaxProgramBytes) +
+                " bytes of program text";
+    return base::err(std::move(e));
+  }
   size_t bad = unicode::invalid_utf8(source.text());
   if (bad != std::string_view::npos) {
     Error e;
@@ -1297,8 +1339,9 @@ base::Result<std::unique_ptr<Program>, Error> parse(const Source& source) {
     e.span = {static_cast<uint32_t>(bad), static_cast<uint32_t>(bad + 1)};
     return base::err(std::move(e));
   }
-  // The node bound keeps the tree far below this.
-  auto program = std::make_unique<Program>(size_t{1} << 30);
+  // The node bound and the text bound keep the tree and the decoded
+  // literals below this.
+  auto program = std::make_unique<Program>(2 * kMaxProgramBytes);
   Parser parser(source, *program);
   parser.parse_file();
   if (parser.failed()) return base::err(parser.take_error());

@@ -20,7 +20,7 @@ struct FuncState {
   Block* def_site = nullptr;  // where the function is defined, in the parent
   uint32_t num_locals = 0;
   std::vector<bool> is_cell;
-  std::vector<std::string_view> free_names;
+  std::unordered_map<std::string_view, uint32_t> free_slots;  // name -> freevars index
   std::vector<Binding> freevars;
 
   uint32_t new_local() {
@@ -150,9 +150,14 @@ class Resolver {
         break;
       }
       case StmtKind::kIf: {
+        // An elif chain (an else body of one if) is walked in a loop.
         IfStmt* i = static_cast<IfStmt*>(s);
-        walk_expr(i->cond, b);
-        walk_stmts(i->then_body, b);
+        for (;;) {
+          walk_expr(i->cond, b);
+          walk_stmts(i->then_body, b);
+          if (failed_ || i->else_body.size != 1 || i->else_body[0]->kind != StmtKind::kIf) break;
+          i = static_cast<IfStmt*>(i->else_body[0]);
+        }
         walk_stmts(i->else_body, b);
         break;
       }
@@ -332,12 +337,9 @@ class Resolver {
     } else if (outer.scope != Scope::kFree) {
       return outer;
     }
-    for (uint32_t i = 0; i < f->free_names.size(); ++i) {
-      if (f->free_names[i] == name) return {Scope::kFree, i};
-    }
-    f->free_names.push_back(name);
-    f->freevars.push_back(outer);
-    return {Scope::kFree, static_cast<uint32_t>(f->freevars.size() - 1)};
+    auto [it, fresh] = f->free_slots.try_emplace(name, static_cast<uint32_t>(f->freevars.size()));
+    if (fresh) f->freevars.push_back(outer);
+    return {Scope::kFree, it->second};
   }
 
   Seq<uint32_t> cells_of(const FuncState& f) {

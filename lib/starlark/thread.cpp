@@ -24,9 +24,16 @@ Value Thread::fail_memory() {
 }
 
 void Thread::fail_depth() {
-  --depth_;
+  if (depth_-- <= kMaxEvalDepth) {
+    fail_stack();
+    return;
+  }
   fail("nesting limit exceeded: evaluation nested deeper than " + std::to_string(kMaxEvalDepth) +
        " levels");
+}
+
+void Thread::fail_stack() {
+  fail("nesting limit exceeded: evaluation nested deeper than the thread's stack allows");
 }
 
 void Thread::fail_steps() {

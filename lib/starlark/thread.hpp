@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/base/native_stack.hpp"
 #include "lib/base/work_meter.hpp"
 #include "lib/starlark/error.hpp"
 #include "lib/starlark/heap.hpp"
@@ -76,13 +77,22 @@ class Thread {
   bool charge_search(uint64_t bytes) { return charged(meter_.searched(bytes)); }
   bool charge_items(uint64_t items) { return charged(meter_.items(items)); }
 
-  // Native recursion guard for the evaluator and for recursive value walks.
-  bool enter() {
-    if (++depth_ <= kMaxEvalDepth) return true;
+  // Native recursion guard for the evaluator and for recursive value walks:
+  // a level is entered while both the level count and the thread's native
+  // stack (base::NativeStack) have room for it.
+  [[gnu::always_inline]] bool enter() {
+    if (++depth_ <= kMaxEvalDepth && base::NativeStack::has_room(stack_floor_)) return true;
     fail_depth();
     return false;
   }
   void leave() { --depth_; }
+  // Whether a walk that counts its own levels may recurse once more on the
+  // native stack; records the nesting error when it may not.
+  [[gnu::always_inline]] bool stack_room() {
+    if (base::NativeStack::has_room(stack_floor_)) return true;
+    fail_stack();
+    return false;
+  }
 
   // Starlark calls in progress, for the call-depth limit and tracebacks.
   struct Call {
@@ -98,6 +108,7 @@ class Thread {
  private:
   void fail_steps();
   void fail_depth();
+  void fail_stack();
   bool charged(bool within) {
     if (within) return true;
     fail_steps();
@@ -110,6 +121,7 @@ class Thread {
   Error error_;
   base::WorkMeter meter_{kMaxSteps, kWorkRates};
   int depth_ = 0;
+  uintptr_t stack_floor_ = base::NativeStack::floor();
   std::vector<Call> calls_;
 };
 

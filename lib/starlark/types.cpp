@@ -108,7 +108,7 @@ class Compiler {
 };
 
 int matches(Thread& t, const TypeSpec& type, Value v, int depth) {
-  if (depth > kMaxValueDepth) {
+  if (depth > kMaxValueDepth || !t.stack_room()) {
     t.fail("nesting limit exceeded: values nested deeper than " + std::to_string(kMaxValueDepth) +
            " levels");
     return -1;

@@ -93,7 +93,7 @@ bool hash_rec(Thread& t, Value v, uint32_t& out, int depth) {
     case Tag::kString:
       return string_hash(t, v.as_string(), out);
     case Tag::kTuple: {
-      if (depth > kMaxValueDepth) {
+      if (depth > kMaxValueDepth || !t.stack_room()) {
         nesting_error(t);
         return false;
       }
@@ -168,7 +168,7 @@ int equals_rec(Thread& t, Value a, Value b, int depth) {
     case Tag::kList:
     case Tag::kTuple: {
       if (a.same(b)) return 1;
-      if (depth > kMaxValueDepth) {
+      if (depth > kMaxValueDepth || !t.stack_room()) {
         nesting_error(t);
         return -1;
       }
@@ -189,7 +189,7 @@ int equals_rec(Thread& t, Value a, Value b, int depth) {
     }
     case Tag::kDict: {
       if (a.same(b)) return 1;
-      if (depth > kMaxValueDepth) {
+      if (depth > kMaxValueDepth || !t.stack_room()) {
         nesting_error(t);
         return -1;
       }
@@ -248,7 +248,7 @@ bool compare_rec(Thread& t, Value a, Value b, std::string_view op, int& out, int
       }
       case Tag::kList:
       case Tag::kTuple: {
-        if (depth > kMaxValueDepth) {
+        if (depth > kMaxValueDepth || !t.stack_room()) {
           nesting_error(t);
           return false;
         }
@@ -371,11 +371,19 @@ class Printer {
       out_ += v.is_dict() ? "{...}" : v.is_list() ? "[...]" : "(...)";
       return true;
     }
-    if (open_.size() >= static_cast<size_t>(kMaxValueDepth)) {
+    if (open_.size() >= static_cast<size_t>(kMaxValueDepth) || !t_.stack_room()) {
       nesting_error(t_);
       return false;
     }
-    if (!t_.step()) return false;
+    // Writing an item costs about what a step does (a number's digits, a
+    // separator), beyond the bytes grown() charges.
+    uint32_t size = 0;
+    if (v.is_dict()) {
+      size = v.as_dict()->count;
+    } else {
+      sequence_items(v, size);
+    }
+    if (!t_.step(1 + uint64_t{size})) return false;
     open_.push_back(p);
     bool ok = true;
     if (v.is_dict()) {

@@ -2,9 +2,12 @@
 #include "lib/starlark/limits.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "lib/starlark/eval.hpp"
 
@@ -17,6 +20,23 @@ struct Hostile {
   const char* kind;  // "PARSE" or "EVAL"
   const char* text;  // part of the error
 };
+
+std::string repeat(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// `format` with one %d, for i in [0, n).
+std::string numbered(const char* format, int n) {
+  std::string out;
+  char buf[64];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof buf, format, i);
+    out += buf;
+  }
+  return out;
+}
 
 TEST(Limits, HostileProgramsEndCleanly) {
   std::string million_statements;
@@ -74,6 +94,19 @@ TEST(Limits, HostileProgramsEndCleanly) {
       // "not iterable".
       {"dict pair too big", "dict([range(10000000000)])", "EVAL", "memory limit exceeded"},
       {"update pair too big", "{}.update([range(10000000000)])", "EVAL", "memory limit exceeded"},
+      {"comprehension clauses", "[1 " + repeat("for a in [1] ", 45000) + "]", "EVAL",
+       "nesting limit exceeded"},
+      {"dict comprehension clauses", "{1: 1 " + repeat("for a in [1] ", 45000) + "}", "EVAL",
+       "nesting limit exceeded"},
+      {"for-if clauses", "[1 " + repeat("for a in [1] if a ", 30000) + "]", "EVAL",
+       "nesting limit exceeded"},
+      {"repeated keyword late in a long call",
+       "if False:\n  f(" + repeat("a=1,", 1) + numbered("b%d=1,", 50000) + "a=2)", "PARSE",
+       "keyword argument a repeated"},
+      {"repeated parameter late in a long list",
+       "def f(a, " + numbered("b%d, ", 50000) + "a): pass", "PARSE", "duplicate parameter: a"},
+      {"program text", "\"" + std::string(kMaxProgramBytes, 'a') + "\"", "PARSE",
+       "program size limit exceeded"},
   };
   for (const Hostile& h : cases) {
     auto start = std::chrono::steady_clock::now();
@@ -168,6 +201,44 @@ TEST(Limits, ReasonableProgramsStayWellInside) {
   ASSERT_TRUE(r.ok()) << r.error().text;
   EXPECT_LT(ev.thread().steps(), kMaxSteps / 10);
   EXPECT_LT(ev.heap().used(), kMaxHeapBytes / 4);
+}
+
+// Recursion is bounded by the native stack as well as by level counts: on a
+// thread with a 1 MiB stack, deep programs end with a result or a nesting
+// error (a sanitized build's larger frames reach the stack's floor first),
+// and an elif chain of any length runs.
+TEST(Limits, DeepProgramsHoldOnASmallStack) {
+  struct Row {
+    std::string program;
+    bool may_fail;  // with the nesting error
+  };
+  static const Row rows[] = {
+      {"[1 " + repeat("for a in [1] ", 6000) + "]", true},
+      {"x = 0\nif x == 1:\n  pass\n" + repeat("elif x == 1:\n  pass\n", 45000) + "x", false},
+      {"def f(n):\n  return [f(n - 1) for a in [1] for b in [1] if n] if n else 0\nf(199)", true},
+      {"x = []\nfor i in range(990):\n  x = [x]\ny = []\nfor i in range(990):\n  y = [y]\n"
+       "[str(x), x == y, x < y]",
+       true},
+  };
+  static std::string failures;
+  auto body = [](void*) -> void* {
+    for (const Row& row : rows) {
+      Evaluation ev(row.program);
+      auto r = ev.run();
+      const bool ok = r.ok() || (row.may_fail && r.error().text.find("nesting limit exceeded") !=
+                                                     std::string::npos);
+      if (!ok) failures += row.program.substr(0, 80) + "\n";
+    }
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, size_t{1} << 20);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, body, nullptr), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(failures, "");
 }
 
 }  // namespace
