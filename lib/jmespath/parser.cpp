@@ -226,7 +226,9 @@ class Parser {
       case Tok::kDot: {
         if (cur_.type == Tok::kStar) {
           QUORUM_CHECK(advance());
-          QUORUM_TRY(uint32_t right, projection_rhs(bp(Tok::kDot)));
+          // As after `[*]`: the projection goes on through every dot that
+          // follows, not only the first.
+          QUORUM_TRY(uint32_t right, projection_rhs(bp(Tok::kStar)));
           return add(NodeKind::kValueProjection, t.start, left, right);
         }
         QUORUM_TRY(uint32_t right, dot_rhs(bp(Tok::kDot)));
@@ -350,15 +352,29 @@ class Parser {
       case Tok::kQuotedIdentifier:
       case Tok::kStar:
         return expression(rbp);
-      case Tok::kLbracket:
+      case Tok::kLbracket: {
         QUORUM_CHECK(advance());
-        return multi_select_list(offset);
-      case Tok::kLbrace:
+        QUORUM_TRY(uint32_t list, multi_select_list(offset));
+        return continued(list, rbp);
+      }
+      case Tok::kLbrace: {
         QUORUM_CHECK(advance());
-        return multi_select_hash(offset);
+        QUORUM_TRY(uint32_t hash, multi_select_hash(offset));
+        return continued(hash, rbp);
+      }
       default:
         return unexpected(cur_);
     }
+  }
+
+  // A multiselect after a dot takes what binds tighter than `rbp` as
+  // expression() would, so that inside a projection `.{a: b}.a` projects
+  // the `.a` as well.
+  Result<uint32_t> continued(uint32_t left, uint8_t rbp) {
+    while (rbp < bp(cur_.type)) {
+      QUORUM_TRY(left, led(left));
+    }
+    return left;
   }
 
   // After '['.

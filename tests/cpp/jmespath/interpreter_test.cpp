@@ -46,6 +46,9 @@ TEST(InterpreterTest, Evaluation) {
       // Pipes stop projections.
       {"a[*].b | [0]", R"({"a": [{"b": 1}, {"b": 2}]})", "1"},
       {"a[*].b[0]", R"({"a": [{"b": [1]}, {"b": [2]}]})", "[1,2]"},
+      {"a.*.b.c", R"({"a": {"x": {"b": {"c": 1}}}})", "[1]"},
+      {"foo[*].{a: b}.a", R"({"foo": [{"b": 1}, {"b": 2}]})", "[1,2]"},
+      {"foo[*].[b][0]", R"({"foo": [{"b": 1}, {"b": 2}]})", "[1,2]"},
       // and / or return an operand; not returns a boolean.
       {"a || b", R"({"a": [], "b": 0})", "0"},
       {"a && b", R"({"a": "", "b": 0})", "\"\""},
