@@ -45,18 +45,13 @@ void write_integer(Int i, TextOut& out) {
 }  // namespace
 
 void TextOut::grow(size_t n) {
-  // A buffer that already holds room (reused, or trimmed by finish() after
-  // an earlier write): take up to 4 KiB of it at once rather than filling
-  // it in several steps, and never all of it, so that a text written one
-  // scalar at a time through the std::string forms stays linear.
+  size_t want = out_.size() * 2;
+  if (want < len_ + n) want = len_ + n;
+  if (want < 256) want = 256;
+  // A reused buffer already holds room: take up to 4 KiB of it at once
+  // rather than filling it in several steps.
   constexpr size_t kReusedStep = 4096;
-  size_t want;
-  if (out_.capacity() - len_ >= n) {
-    want = std::min(out_.capacity(), len_ + std::max(n, kReusedStep));
-  } else {
-    // Growth doubles the capacity, not the (possibly trimmed) size.
-    want = std::max({out_.capacity() * 2, len_ + n, size_t{256}});
-  }
+  if (want < out_.capacity()) want = std::min(out_.capacity(), std::max(want, kReusedStep));
   out_.resize(want);
 }
 
