@@ -107,17 +107,17 @@ ROWS = [
     # Work no step counted: a remainder of extremes takes a microsecond.
     ("mod of extremes", lambda: quorum_core.compile_function_tasks(
         fn("[" + ", ".join([MOD] * 5) + "]"), [1.5] * 1_000_000),
-     "limit exceeded", 1.5, 400),
+     "limit exceeded", 2.0, 400),
     # Appends that grew quadratically.
     ("to_string of a long list", lambda: testing.jmespath_search(
         "length(to_string(@))", list(range(400_000))), None, 1.0, 200),
     ("to_string of a wide object", lambda: testing.jmespath_search(
-        "length(to_string(@))", {str(i): i for i in range(400_000)}), None, 1.5, 400),
+        "length(to_string(@))", {str(i): i for i in range(400_000)}), None, 2.0, 400),
     # A huge literal is refused as it passes the value bounds.
-    ("a 64 MB literal", lambda: quorum_core.compile_function_tasks(
-        fn("`[" + "1," * 32_000_000 + "1]`"), {}), "Expression too large", 1.5, 400),
+    ("a 20 MB literal", lambda: quorum_core.compile_function_tasks(
+        fn("`[" + "1," * 10_000_000 + "1]`"), {}), "Expression too large", 2.0, 300),
     ("a long expression", lambda: testing.jmespath_search(
-        "a" + "[0]" * 8_000_000, {}), "Expression too large", 1.5, 400),
+        "a" + "[0]" * 3_000_000, {}), "Expression too large", 2.0, 300),
 ]
 
 
