@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 namespace jmespath {
@@ -99,7 +100,8 @@ Result<Value> Interpreter::eval(uint32_t index, const Value& current, uint32_t d
       // A lookup compares the name with a key at each of its probes; only
       // long names make that more than the step.
       if (node.b > kFreeNameBytes && current.is_object()) {
-        uint64_t probes = 64 - static_cast<uint64_t>(__builtin_clzll(current.as_object().size()));
+        // An empty object is probed once, as the step already counts.
+        uint64_t probes = std::bit_width(current.as_object().size());
         QUORUM_CHECK(charged(meter_.bytes(probes * node.b), node.offset));
       }
       const Value* v = current.find(ast_.string(node.a, node.b));
