@@ -14,7 +14,7 @@ import random
 import sys
 
 import jmespath
-from jmespath import functions
+from jmespath import exceptions, functions, parser, visitor
 
 import quorum_core_testing as testing
 
@@ -54,8 +54,24 @@ class Custom(functions.Functions):
             return [1.0 / len(x) for _ in x]
         return [finite(float(v) / s) for v in x]
 
+    @functions.signature({"types": ["expref"]}, {"types": ["array"]})
+    def _func_zip_map(self, expref, columns):
+        if not all(isinstance(c, list) for c in columns):
+            raise ValueError("zip_map: columns must be arrays")
+        rows = max((len(c) for c in columns), default=0)
+        return [expref.visit(expref.expression, [c[r] if r < len(c) else None for c in columns])
+                for r in range(rows)]
+
+    @functions.signature({"types": ["array", "string"]}, {"types": []})
+    def _func_contains(self, subject, search):
+        if isinstance(subject, str) and not isinstance(search, str):
+            return False  # departure 4
+        return search in subject
+
     @functions.signature({"types": ["object"], "variadic": True})
     def _func_merge(self, *objects):
+        if not all(isinstance(o, dict) for o in objects):
+            raise exceptions.JMESPathTypeError("merge", objects, "array", ["object"])  # departure 5
         merged = {}
         for o in objects:
             merged.update(o)
@@ -68,24 +84,91 @@ def finite(d):
 
 OPTIONS = jmespath.Options(custom_functions=Custom())
 
-# The peer's known departures from the language reference, each decided by
-# the reference's own text:
-#  1. "the language reference, Projections: ... the projection ... continues
-#     ... for each remaining expression" (a projection goes on through every
-#     expression that follows it): after `.*`, and after a multiselect inside
-#     a projection, jmespath.py stops the projection at the next dot.
-#  2. "the language reference, Comparison Operators: Ordering operators >,
-#     >=, <, <= are only valid for numbers. Evaluating any other type with a
-#     comparison operator will yield a null value": jmespath.py raises a
-#     TypeError for strings against numbers.
-PROJECTION_TAIL = "projection tail"
-ORDERING = "ordering of non-numbers"
+# Where jmespath.py departs from the JMESPath reference, the peer is run with
+# the reference's rule in its place, so that every other difference is a
+# mismatch. Each departure is listed once, with the line of the reference
+# (jmespath-specification.rst) that decides it:
+#
+#  1. Line 673, "Once a projection has been created, all subsequent
+#     expressions are projected onto the resulting list": jmespath.py ends a
+#     projection at the second dot after `.*` (`a.*.b.c` applies `.c` to the
+#     list) and at whatever follows a multiselect inside a projection
+#     (`a[*].[b][0]` indexes the list). ReferenceParser projects them.
+#  2. Line 682, "if any subsequent expression after a wildcard expression
+#     returns a null value, it is omitted from the final result list", for
+#     the projection a slice makes: jmespath.py folds a slice that follows an
+#     index (`a[0][:]`) into the index chain, so it does not project (nulls
+#     stay, `.b` after it is not projected) where `(a[0])[:]` does.
+#     ReferenceParser projects it as every other slice.
+#  3. Line 830, "Ordering operators >, >=, <, <= are **only** valid for
+#     numbers. Evaluating any other type with a comparison operator will
+#     yield a null value": jmespath.py orders strings and raises TypeError
+#     for a string against a number. ReferenceInterpreter yields null.
+#  4. Lines 1197-1198, `contains('foobar', 123)` is `false`: jmespath.py
+#     raises TypeError. Custom._func_contains returns false.
+#  5. Line 1525, `object merge([object *argument, [, object $...]])`: every
+#     argument is an object, but jmespath.py checks the type of the first
+#     argument of a variadic function only (`merge(@, `[]`)` passes).
+#     Custom._func_merge checks every one.
+#
+# The system's deliberate differences are modelled, not listed as faults:
+# objects inside the engine are ordered by key (merge and the peer's
+# multiselect hashes compare as dicts), numbers are u64, i64 or f64 (compared
+# by value in same()), and the custom functions are modelled in Custom.
+
+
+class ReferenceParser(parser.Parser):
+    _CACHE = {}
+
+    def _token_led_dot(self, left):
+        if self._current_token() != "star":
+            return super()._token_led_dot(left)
+        self._advance()  # departure 1: `.*` projects as `[*]` does
+        right = self._parse_projection_rhs(self.BINDING_POWER["star"])
+        return jmespath.ast.value_projection(left, right)
+
+    def _parse_dot_rhs(self, binding_power):
+        node = super()._parse_dot_rhs(binding_power)
+        if node["type"] not in ("multi_select_list", "multi_select_hash"):
+            return node
+        # Departure 1: what binds tighter than the projection goes on with it.
+        while binding_power < self.BINDING_POWER[self._current_token()]:
+            led = getattr(self, "_token_led_%s" % self._current_token())
+            self._advance()
+            node = led(node)
+        return node
+
+    def _token_led_lbracket(self, left):
+        if left["type"] == "index_expression" and self._current_token() == "colon":
+            # Departure 2: a slice after an index projects.
+            return self._project_if_slice(left, self._parse_index_expression())
+        return super()._token_led_lbracket(left)
+
+
+class ReferenceInterpreter(visitor.TreeInterpreter):
+    def visit_comparator(self, node, value):
+        if node["value"] in self._EQUALITY_OPS:
+            return super().visit_comparator(node, value)
+        # Departure 3: ordering is for numbers only.
+        left = self.visit(node["children"][0], value)
+        right = self.visit(node["children"][1], value)
+        if not (is_number(left) and is_number(right)):
+            return None
+        return self.COMPARATOR_FUNC[node["value"]](left, right)
+
+
+def is_number(v):
+    return isinstance(v, (int, float)) and not isinstance(v, bool)
+
+
+def peer_search(expression, doc):
+    parsed = ReferenceParser().parse(expression).parsed
+    return ReferenceInterpreter(OPTIONS).visit(parsed, doc)
 
 
 class Gen:
     def __init__(self, rng):
         self.r = rng
-        self.departures = set()
 
     def doc(self, depth=0):
         r = self.r
@@ -130,15 +213,11 @@ class Gen:
             return "%s[*]%s" % (e(), rest)
         if k == 5:
             tail = r.choice(["", "." + r.choice(FIELDS), "." + r.choice(FIELDS) + "." + r.choice(FIELDS)])
-            if tail.count(".") > 1:
-                self.departures.add(PROJECTION_TAIL)
             return "%s.*%s" % (e(), tail)
         if k == 6:
             return "%s[]" % e()
         if k == 7:
             op = r.choice(["==", "!=", "<", "<=", ">", ">="])
-            if op not in ("==", "!="):
-                self.departures.add(ORDERING)
             cond = "%s %s %s" % (e(), op, e())
             cond = r.choice([cond, "!" + e(), "%s && %s" % (e(), e()), "%s || %s" % (e(), e())])
             return "%s[?%s]" % (e(), cond)
@@ -146,7 +225,6 @@ class Gen:
             items = ", ".join(e() for _ in range(r.randrange(1, 3)))
             if r.random() < 0.5:
                 return "[%s]" % items
-            self.departures.add(PROJECTION_TAIL)
             return "%s[*].[%s][0]" % (e(), items)
         if k == 9:
             keys = sorted(r.sample(KEYS[:4], r.randrange(1, 3)))
@@ -208,18 +286,12 @@ def run_case(seed):
     except ValueError as e:
         ours = ("error", str(e).split("\n")[0])
     try:
-        theirs = ("ok", jmespath.search(expression, doc, options=OPTIONS))
+        theirs = ("ok", peer_search(expression, doc))
     except Exception as e:  # the peer's errors are of many classes
         theirs = ("error", "%s: %s" % (type(e).__name__, e))
     if ours[0] == theirs[0] == "error":
         return None
     if ours[0] == theirs[0] == "ok" and same(ours[1], theirs[1]):
-        return None
-    if gen.departures:
-        return None
-    # A projection wrapped by later parts of the generated text (departure 1).
-    if (".*" in expression or "].[" in expression or "].{" in expression) and \
-            ours[0] == "ok" and isinstance(ours[1], list):
         return None
     return expression, doc, ours, theirs
 
