@@ -138,10 +138,12 @@ class JsonReader {
   }
 
  private:
-  base::Err<LiteralError> fail(std::string message) {
-    return base::err(LiteralError{std::move(message), i_, false});
+  [[gnu::noinline]] base::Err<LiteralError> fail(const char* message) {
+    return base::err(LiteralError{message, i_, false});
   }
-  base::Err<LiteralError> out_of_budget() { return base::err(LiteralError{{}, i_, true}); }
+  [[gnu::noinline]] base::Err<LiteralError> out_of_budget() {
+    return base::err(LiteralError{{}, i_, true});
+  }
 
   // Spends one value (and `bytes` of text) of the budget; false once spent.
   bool spend(uint64_t bytes) {
@@ -162,11 +164,25 @@ class JsonReader {
     return true;
   }
 
+  // The recursion runs through read_value, read_array and read_object only;
+  // scalars and failures are read out of line, so that the recursive frames
+  // stay small (with AddressSanitizer too, which gives every temporary its
+  // own slot) and kMaxLiteralDepth levels fit a 1 MiB stack.
   base::Result<Value, LiteralError> read_value(size_t depth) {
     if (i_ >= s_.size()) return fail("expected a JSON value");
     if (!spend(0)) return out_of_budget();
-    char c = s_[i_];
-    switch (c) {
+    switch (s_[i_]) {
+      case '[':
+        return read_array(depth);
+      case '{':
+        return read_object(depth);
+      default:
+        return read_scalar();
+    }
+  }
+
+  [[gnu::noinline]] base::Result<Value, LiteralError> read_scalar() {
+    switch (s_[i_]) {
       case 'n':
         if (consume("null")) return Value();
         break;
@@ -181,10 +197,6 @@ class JsonReader {
         QUORUM_CHECK(read_string(out));
         return Value::string(std::move(out));
       }
-      case '[':
-        return read_array(depth);
-      case '{':
-        return read_object(depth);
       default: {
         bool is_integer = false;
         size_t n = scan_number(s_.substr(i_), is_integer);
