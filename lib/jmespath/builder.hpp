@@ -49,7 +49,7 @@ class Builder {
   void key(std::string_view k) {
     if (open_.empty() || !open_.back().is_map || open_.back().keyed) fault("key outside a map");
     open_.back().keyed = true;
-    members_.emplace_back(std::string(k), Value());
+    members_.push_back(Member{std::string(k), Value()});
   }
   void end_map();
 

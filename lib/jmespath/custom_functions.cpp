@@ -83,10 +83,22 @@ Result<Value> fn_divide(CallContext& ctx, Args args) {
                 [](double a, double b) { return b == 0.0 ? Value() : finite_or_zero(a / b); });
 }
 
+// fmod reduces a by b a few bits of their exponents' difference at a time:
+// about 0.6 ns a bit (measured: 6 ns at an equal exponent, 320 ns at 512
+// bits apart), so up to a microsecond or more for the extremes. One item (a
+// step's time, about 10 ns) stands for 16 bits.
+uint64_t remainder_items(double a, double b) {
+  if (!std::isfinite(a) || !std::isfinite(b) || a == 0.0 || b == 0.0) return 0;
+  int apart = std::ilogb(a) - std::ilogb(b);
+  return apart > 0 ? static_cast<uint64_t>(apart) / 16 : 0;
+}
+
 Result<Value> fn_mod(CallContext& ctx, Args args) {
-  return binary(ctx, args, [](double a, double b) {
-    return b == 0.0 ? Value() : finite_or_zero(std::fmod(a, b));
-  });
+  QUORUM_TRY(double a, number_arg(ctx, args, 0));
+  QUORUM_TRY(double b, number_arg(ctx, args, 1));
+  if (b == 0.0) return Value();
+  QUORUM_CHECK(ctx.charge_items(remainder_items(a, b)));
+  return finite_or_zero(std::fmod(a, b));
 }
 
 Result<Value> fn_zip_map(CallContext& ctx, Args args) {
@@ -114,6 +126,8 @@ Result<Value> fn_zip_map(CallContext& ctx, Args args) {
 
 Result<Value> fn_l1_normalize(CallContext& ctx, Args args) {
   QUORUM_TRY(std::vector<double> x, number_array_arg(ctx, args, 0));
+  // Read, summed, divided and built: a few items' work each.
+  QUORUM_CHECK(ctx.charge_items(2 * x.size()));
   Array out;
   out.reserve(x.size());
   double s = 0;

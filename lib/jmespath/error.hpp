@@ -42,6 +42,10 @@ struct Error {
   static Error parse(std::string reason, size_t offset) {
     return Error{ErrorKind::kParse, ErrorCode::kSyntax, std::move(reason), offset, {}};
   }
+  // A parse that reached a size or work limit.
+  static Error parse_limit(std::string reason, size_t offset) {
+    return Error{ErrorKind::kParse, ErrorCode::kLimit, std::move(reason), offset, {}};
+  }
   static Error runtime(ErrorCode code, std::string reason, size_t offset) {
     return Error{ErrorKind::kRuntime, code, std::move(reason), offset, {}};
   }

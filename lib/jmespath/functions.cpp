@@ -44,16 +44,18 @@ size_t count_code_points(std::string_view s) {
   return n;
 }
 
-// Compact JSON of `v` appended to `out`, keys in the object's (sorted) order.
-// Returns false once the output passes kMaxValueBytes.
-bool write_value(const Value& v, std::string& out) {
+// Compact JSON of `v` written to `out`, keys in the object's (sorted) order,
+// through one TextOut so that the text grows geometrically. Returns false
+// once the output passes kMaxValueBytes.
+// Requires: v.depth() <= kMaxValueDepth (true of every value a search holds).
+bool write_value(const Value& v, json::TextOut& out) {
   switch (v.type()) {
     case Type::kNull:
     case Type::kExpref:
-      json::write_null(out);
+      out.put("null");
       break;
     case Type::kBool:
-      json::write_bool(v.as_bool(), out);
+      out.put(v.as_bool() ? std::string_view("true") : std::string_view("false"));
       break;
     case Type::kI64:
       json::write_i64(v.as_i64(), out);
@@ -68,32 +70,36 @@ bool write_value(const Value& v, std::string& out) {
       json::write_string(v.as_string(), out);
       break;
     case Type::kArray: {
-      out += '[';
+      out.put('[');
       bool first = true;
       for (const Value& e : v.as_array()) {
-        if (!first) out += ',';
+        if (!first) out.put(',');
         first = false;
         if (!write_value(e, out)) return false;
       }
-      out += ']';
+      out.put(']');
       break;
     }
     case Type::kObject: {
-      out += '{';
+      out.put('{');
       bool first = true;
       for (const Member& m : v.as_object()) {
-        if (!first) out += ',';
+        if (!first) out.put(',');
         first = false;
         json::write_string(m.key, out);
-        out += ':';
+        out.put(':');
         if (!write_value(m.value, out)) return false;
       }
-      out += '}';
+      out.put('}');
       break;
     }
   }
   return out.size() <= kMaxValueBytes;
 }
+
+// The work of formatting one value of to_string, in items: about what a
+// float's shortest round-trip digits take.
+constexpr uint64_t kFormatItems = 4;
 
 // Sort keys of sort_by / min_by / max_by: all numbers or all strings.
 Result<std::vector<Value>> sort_keys(CallContext& ctx, const Value& items, const Value& ref) {
@@ -235,8 +241,16 @@ Result<Value> fn_join(CallContext& ctx, Args args) {
   return Value::string(std::move(out));
 }
 
+// The bytes of an object's keys, which keys() and merge() copy.
+uint64_t key_bytes(const Value& object) {
+  uint64_t n = 0;
+  for (const Member& m : object.as_object()) n += m.key.size();
+  return n;
+}
+
 Result<Value> fn_keys(CallContext& ctx, Args args) {
   QUORUM_CHECK(ctx.charge_items(args[0].as_object().size()));
+  QUORUM_CHECK(ctx.charge_bytes(key_bytes(args[0])));
   Array out;
   out.reserve(args[0].as_object().size());
   for (const Member& m : args[0].as_object()) out.push_back(Value::string(m.key));
@@ -307,8 +321,13 @@ Result<Value> fn_merge(CallContext& ctx, Args args) {
   if (args.size() == 1) return args[0];
   Members all;
   size_t n = 0;
-  for (const Value& a : args) n += a.as_object().size();
+  uint64_t bytes = 0;
+  for (const Value& a : args) {
+    n += a.as_object().size();
+    bytes += key_bytes(a);
+  }
   QUORUM_CHECK(charge_sort(ctx, n));
+  QUORUM_CHECK(ctx.charge_bytes(bytes));
   all.reserve(n);
   for (const Value& a : args) {
     for (const Member& m : a.as_object()) all.push_back(m);
@@ -398,11 +417,21 @@ Result<Value> fn_to_number(CallContext& ctx, Args args) {
 }
 
 Result<Value> fn_to_string(CallContext& ctx, Args args) {
-  if (args[0].is_string()) return args[0];
-  std::string out;
-  if (!write_value(args[0], out)) return base::err(ctx.error(ErrorCode::kLimit, "Value too large"));
-  QUORUM_CHECK(ctx.charge_bytes(out.size()));
-  return Value::string(std::move(out));
+  const Value& v = args[0];
+  if (v.is_string()) return v;
+  // Charged before it is written, by the values formatted (a float's
+  // shortest digits take a few steps' time) and the text copied, so that a
+  // text too long for the budget is never made.
+  QUORUM_CHECK(ctx.charge_items(kFormatItems * v.nodes()));
+  QUORUM_CHECK(ctx.charge_bytes(v.bytes()));
+  std::string text;
+  bool within;
+  {
+    json::TextOut out(text);
+    within = write_value(v, out);
+  }
+  if (!within) return base::err(ctx.error(ErrorCode::kLimit, "Value too large"));
+  return Value::string(std::move(text));
 }
 
 Result<Value> fn_type(CallContext&, Args args) {

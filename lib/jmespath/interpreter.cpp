@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 namespace jmespath {
@@ -9,6 +10,9 @@ namespace {
 
 template <class T>
 using Result = base::Result<T, Error>;
+
+// Field names up to this long cost a lookup no more than its step.
+constexpr uint32_t kFreeNameBytes = 64;
 
 // The unquoted function name written at `offset` of the text.
 std::string_view name_at(std::string_view text, uint32_t offset) {
@@ -93,6 +97,13 @@ Result<Value> Interpreter::eval(uint32_t index, const Value& current, uint32_t d
     case NodeKind::kCurrent:
       return current;
     case NodeKind::kField: {
+      // A lookup compares the name with a key at each of its probes; only
+      // long names make that more than the step.
+      if (node.b > kFreeNameBytes && current.is_object()) {
+        // An empty object is probed once, as the step already counts.
+        uint64_t probes = std::bit_width(current.as_object().size());
+        QUORUM_CHECK(charged(meter_.bytes(probes * node.b), node.offset));
+      }
       const Value* v = current.find(ast_.string(node.a, node.b));
       return v ? *v : Value();
     }
@@ -213,6 +224,8 @@ Result<Value> Interpreter::eval(uint32_t index, const Value& current, uint32_t d
       out.reserve(node.b);
       for (uint32_t i = 0; i < node.b; ++i) {
         const uint32_t* t = &ast_.lists[node.a + 3 * i];
+        // Each evaluation copies its keys.
+        QUORUM_CHECK(charged(meter_.bytes(t[1]), node.offset));
         QUORUM_TRY(Value v, eval(t[2], current, d));
         out.push_back(Member{std::string(ast_.string(t[0], t[1])), std::move(v)});
       }

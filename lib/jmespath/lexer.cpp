@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "lib/jmespath/literal.hpp"
+#include "lib/base/call_budget.hpp"
 
 namespace jmespath {
 namespace {
@@ -44,7 +44,15 @@ Token simple(Tok type, uint32_t start, uint32_t len) {
 
 }  // namespace
 
+Error Lexer::limit(uint32_t offset) const {
+  if (budget_.meter->call_budget_spent())
+    return Error::parse_limit(base::CallBudget::exceeded_message(), offset);
+  if (!budget_.meter->fits(0)) return Error::parse_limit("Expression step limit exceeded", offset);
+  return Error::parse_limit("Expression too large", offset);
+}
+
 base::Result<Token, Error> Lexer::next() {
+  if (!budget_.meter->step() || ast_.nodes.size() > budget_.nodes) return base::err(limit(pos_));
   while (pos_ < text_.size()) {
     char c = text_[pos_];
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
@@ -136,6 +144,8 @@ base::Result<Token, Error> Lexer::quoted_identifier(uint32_t start) {
     return base::err(Error::parse("Invalid escape in quoted identifier",
                                   start + 1 + static_cast<uint32_t>(*bad)));
   }
+  if (ast_.strings.size() - name_start > budget_.bytes) return base::err(limit(start));
+  budget_.bytes -= ast_.strings.size() - name_start;
   Token t = simple(Tok::kQuotedIdentifier, start, static_cast<uint32_t>(close + 1) - start);
   t.a = name_start;
   t.b = static_cast<uint32_t>(ast_.strings.size()) - name_start;
@@ -148,6 +158,8 @@ base::Result<Token, Error> Lexer::raw_string(uint32_t start) {
   if (close == std::string_view::npos)
     return base::err(Error::parse("Unclosed delimiter \"'\"", start));
   // Only \' is an escape; any other backslash stays with the character after it.
+  if (budget_.nodes <= ast_.nodes.size() || close - start - 1 > budget_.bytes)
+    return base::err(limit(start));
   std::string s;
   s.reserve(close - start);
   for (size_t i = start + 1; i < close; ++i) {
@@ -161,6 +173,8 @@ base::Result<Token, Error> Lexer::raw_string(uint32_t start) {
       s += text_[i];
     }
   }
+  --budget_.nodes;
+  budget_.bytes -= s.size();
   Token t = simple(Tok::kLiteral, start, static_cast<uint32_t>(close + 1) - start);
   t.a = static_cast<uint32_t>(ast_.literals.size());
   ast_.literals.push_back(Value::string(std::move(s)));
@@ -172,21 +186,31 @@ base::Result<Token, Error> Lexer::json_literal(uint32_t start) {
   size_t close = find_close(text_, start, '`');
   if (close == std::string_view::npos)
     return base::err(Error::parse("Unclosed delimiter '`'", start));
-  // \` stands for a backtick; every other backslash is left for the JSON reader.
-  std::string json;
-  json.reserve(close - start);
-  for (size_t i = start + 1; i < close; ++i) {
-    if (text_[i] == '\\' && text_[i + 1] == '`') {
-      json += '`';
-      ++i;
-    } else if (text_[i] == '\\') {
-      json += '\\';
-      json += text_[++i];
-    } else {
-      json += text_[i];
+  // \` stands for a backtick; every other backslash is left for the JSON
+  // reader. Most literals hold no \`: they are read in place, uncopied.
+  std::string_view body = text_.substr(start + 1, close - start - 1);
+  std::string unescaped;
+  if (body.find("\\`") != std::string_view::npos) {
+    unescaped.reserve(body.size());
+    for (size_t i = 0; i < body.size(); ++i) {
+      if (body[i] == '\\' && body[i + 1] == '`') {
+        unescaped += '`';
+        ++i;
+      } else if (body[i] == '\\') {
+        unescaped += '\\';
+        unescaped += body[++i];
+      } else {
+        unescaped += body[i];
+      }
     }
+    body = unescaped;
   }
-  auto v = parse_json(json);
+  // The tree's nodes share the budget's count with the literals.
+  if (budget_.nodes <= ast_.nodes.size()) return base::err(limit(start));
+  budget_.nodes -= ast_.nodes.size();
+  auto v = parse_json(body, budget_);
+  budget_.nodes += ast_.nodes.size();
+  if (!v.ok() && v.error().limit) return base::err(limit(start));
   if (!v.ok()) return base::err(Error::parse("Invalid JSON literal: " + v.error().message, start));
   Token t = simple(Tok::kLiteral, start, static_cast<uint32_t>(close + 1) - start);
   t.a = static_cast<uint32_t>(ast_.literals.size());

@@ -127,7 +127,7 @@ Value number_value(std::string_view s, bool is_integer) {
 
 class JsonReader {
  public:
-  explicit JsonReader(std::string_view text) : s_(text) {}
+  JsonReader(std::string_view text, LiteralBudget& budget) : s_(text), budget_(budget) {}
 
   base::Result<Value, LiteralError> read_document() {
     skip_ws();
@@ -138,8 +138,19 @@ class JsonReader {
   }
 
  private:
-  base::Err<LiteralError> fail(std::string message) {
-    return base::err(LiteralError{std::move(message), i_});
+  [[gnu::noinline]] base::Err<LiteralError> fail(const char* message) {
+    return base::err(LiteralError{message, i_, false});
+  }
+  [[gnu::noinline]] base::Err<LiteralError> out_of_budget() {
+    return base::err(LiteralError{{}, i_, true});
+  }
+
+  // Spends one value (and `bytes` of text) of the budget; false once spent.
+  bool spend(uint64_t bytes) {
+    if (budget_.nodes == 0 || bytes > budget_.bytes) return false;
+    --budget_.nodes;
+    budget_.bytes -= bytes;
+    return budget_.meter == nullptr || budget_.meter->items(1);
   }
 
   void skip_ws() {
@@ -153,10 +164,25 @@ class JsonReader {
     return true;
   }
 
+  // The recursion runs through read_value, read_array and read_object only;
+  // scalars and failures are read out of line, so that the recursive frames
+  // stay small (with AddressSanitizer too, which gives every temporary its
+  // own slot) and kMaxLiteralDepth levels fit a 1 MiB stack.
   base::Result<Value, LiteralError> read_value(size_t depth) {
     if (i_ >= s_.size()) return fail("expected a JSON value");
-    char c = s_[i_];
-    switch (c) {
+    if (!spend(0)) return out_of_budget();
+    switch (s_[i_]) {
+      case '[':
+        return read_array(depth);
+      case '{':
+        return read_object(depth);
+      default:
+        return read_scalar();
+    }
+  }
+
+  [[gnu::noinline]] base::Result<Value, LiteralError> read_scalar() {
+    switch (s_[i_]) {
       case 'n':
         if (consume("null")) return Value();
         break;
@@ -171,10 +197,6 @@ class JsonReader {
         QUORUM_CHECK(read_string(out));
         return Value::string(std::move(out));
       }
-      case '[':
-        return read_array(depth);
-      case '{':
-        return read_object(depth);
       default: {
         bool is_integer = false;
         size_t n = scan_number(s_.substr(i_), is_integer);
@@ -197,10 +219,13 @@ class JsonReader {
       i_ = start - 1;
       return fail("unterminated string");
     }
+    const size_t before = out.size();
     if (auto bad = decode_json_string(s_.substr(start, i_ - start), out)) {
       i_ = start + *bad;
       return fail("invalid string");
     }
+    if (out.size() - before > budget_.bytes) return out_of_budget();
+    budget_.bytes -= out.size() - before;
     ++i_;  // the closing quote
     return base::Unit{};
   }
@@ -265,6 +290,7 @@ class JsonReader {
   }
 
   std::string_view s_;
+  LiteralBudget& budget_;
   size_t i_ = 0;
 };
 
@@ -333,8 +359,8 @@ std::optional<size_t> decode_json_string(std::string_view body, std::string& out
   return std::nullopt;
 }
 
-base::Result<Value, LiteralError> parse_json(std::string_view text) {
-  return JsonReader(text).read_document();
+base::Result<Value, LiteralError> parse_json(std::string_view text, LiteralBudget& budget) {
+  return JsonReader(text, budget).read_document();
 }
 
 std::optional<Value> parse_json_number(std::string_view text) {

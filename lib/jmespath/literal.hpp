@@ -5,7 +5,9 @@
 // u64 when non-negative and i64 when negative; any other number (fraction,
 // exponent, or too large) is f64, overflowing to an infinity. Objects are
 // sorted by key and a repeated key keeps its last value. Nesting deeper than
-// kMaxLiteralDepth fails instead of exhausting the stack.
+// kMaxLiteralDepth fails instead of exhausting the stack, and so does a
+// literal beyond what its LiteralBudget leaves, as soon as it passes it: a
+// huge literal never allocates more than the budget allows.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include <string_view>
 
 #include "lib/base/result.hpp"
+#include "lib/base/work_meter.hpp"
 #include "lib/jmespath/value.hpp"
 
 namespace jmespath {
@@ -22,11 +25,25 @@ inline constexpr size_t kMaxLiteralDepth = 256;
 
 struct LiteralError {
   std::string message;
-  size_t offset = 0;  // byte offset into the text
+  size_t offset = 0;   // byte offset into the text
+  bool limit = false;  // the budget ran out (message empty), not a syntax error
+};
+
+// What literals may still build: values and bytes of text (strings and keys),
+// spent as they are read; each value read is charged to `meter` as an item
+// when there is one.
+struct LiteralBudget {
+  uint64_t nodes = kMaxValueNodes;
+  uint64_t bytes = kMaxValueBytes;
+  base::WorkMeter* meter = nullptr;
 };
 
 // One JSON value with optional whitespace around it.
-base::Result<Value, LiteralError> parse_json(std::string_view text);
+base::Result<Value, LiteralError> parse_json(std::string_view text, LiteralBudget& budget);
+inline base::Result<Value, LiteralError> parse_json(std::string_view text) {
+  LiteralBudget budget;
+  return parse_json(text, budget);
+}
 
 // Decodes `body`, the characters between the quotes of a JSON string, and
 // appends the result to `out`. On failure returns the offset in `body` of the

@@ -1,8 +1,11 @@
 #include "lib/jmespath/parser.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "lib/base/call_budget.hpp"
+#include "lib/jmespath/interpreter.hpp"
 #include "lib/jmespath/lexer.hpp"
 
 namespace jmespath {
@@ -79,6 +82,9 @@ static_assert(std::size(kTokenNames) == static_cast<size_t>(Tok::kNe) + 1);
 // Tokens binding less tightly than this end a projection's right-hand side.
 constexpr uint8_t kProjectionStop = 10;
 
+// The byte charge before a parse bounds the text so that offsets fit 32 bits.
+static_assert(kMaxSteps * base::WorkMeter::kUnitsPerStep / kWorkRates.byte < (uint64_t{1} << 32));
+
 uint8_t bp(Tok t) { return kBindingPower[static_cast<size_t>(t)]; }
 std::string_view name(Tok t) { return kTokenNames[static_cast<size_t>(t)]; }
 
@@ -88,8 +94,8 @@ using base::Unit;
 
 class Parser {
  public:
-  Parser(std::string_view text, const Runtime& runtime, Ast& ast)
-      : lexer_(text, ast), runtime_(runtime), ast_(ast) {}
+  Parser(std::string_view text, const Runtime& runtime, Ast& ast, base::WorkMeter& meter)
+      : lexer_(text, ast, meter), runtime_(runtime), ast_(ast) {}
 
   Result<uint32_t> parse_root() {
     QUORUM_CHECK(advance());
@@ -226,7 +232,9 @@ class Parser {
       case Tok::kDot: {
         if (cur_.type == Tok::kStar) {
           QUORUM_CHECK(advance());
-          QUORUM_TRY(uint32_t right, projection_rhs(bp(Tok::kDot)));
+          // As after `[*]`: the projection goes on through every dot that
+          // follows, not only the first.
+          QUORUM_TRY(uint32_t right, projection_rhs(bp(Tok::kStar)));
           return add(NodeKind::kValueProjection, t.start, left, right);
         }
         QUORUM_TRY(uint32_t right, dot_rhs(bp(Tok::kDot)));
@@ -350,15 +358,29 @@ class Parser {
       case Tok::kQuotedIdentifier:
       case Tok::kStar:
         return expression(rbp);
-      case Tok::kLbracket:
+      case Tok::kLbracket: {
         QUORUM_CHECK(advance());
-        return multi_select_list(offset);
-      case Tok::kLbrace:
+        QUORUM_TRY(uint32_t list, multi_select_list(offset));
+        return continued(list, rbp);
+      }
+      case Tok::kLbrace: {
         QUORUM_CHECK(advance());
-        return multi_select_hash(offset);
+        QUORUM_TRY(uint32_t hash, multi_select_hash(offset));
+        return continued(hash, rbp);
+      }
       default:
         return unexpected(cur_);
     }
+  }
+
+  // A multiselect after a dot takes what binds tighter than `rbp` as
+  // expression() would, so that inside a projection `.{a: b}.a` projects
+  // the `.a` as well.
+  Result<uint32_t> continued(uint32_t left, uint8_t rbp) {
+    while (rbp < bp(cur_.type)) {
+      QUORUM_TRY(left, led(left));
+    }
+    return left;
   }
 
   // After '['.
@@ -441,13 +463,22 @@ class Parser {
 }  // namespace
 
 base::Result<Ast, Error> parse_ast(std::string_view text, const Runtime& runtime) {
-  if (text.size() > kMaxExpressionSize) return base::err(Error::parse("Expression too long", 0));
+  // Reading the text is charged before it is copied, so that a text longer
+  // than the steps (or the call's budget) can afford is refused at once.
+  base::WorkMeter meter(kMaxSteps, kWorkRates);
+  if (!meter.bytes(text.size())) {
+    if (meter.call_budget_spent())
+      return base::err(Error::parse_limit(base::CallBudget::exceeded_message(), 0));
+    return base::err(Error::parse_limit("Expression too long", 0));
+  }
   Ast ast;
   ast.strings.reserve(text.size() + 16);
   ast.strings.assign(text);
   ast.text_size = static_cast<uint32_t>(text.size());
-  ast.nodes.reserve(text.size() / 2 + 4);
-  Parser parser(text, runtime, ast);
+  // About a node for every two bytes of an ordinary expression; a huge text
+  // grows the vector as its nodes come, within the node limit.
+  ast.nodes.reserve(std::min<size_t>(text.size() / 2 + 4, 1024));
+  Parser parser(text, runtime, ast, meter);
   QUORUM_TRY(ast.root, parser.parse_root());
   return ast;
 }

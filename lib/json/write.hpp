@@ -51,6 +51,8 @@ class TextOut {
   }
   // Trims the string to the text written.
   void finish() { out_.resize(len_); }
+  // The length of the text written so far.
+  size_t size() const { return len_; }
 
  private:
   void grow(size_t n);

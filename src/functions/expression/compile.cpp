@@ -43,8 +43,8 @@ error::Result<jmespath::Value> search_jmespath(std::string_view text, const Para
     if (!found.ok()) return base::err(ExpressionError::jmespath(found.error().to_string()));
     return converted(std::move(found).value());
   }
-  // Parsed and built for this evaluation alone.
-  work_charges::charge_parse(text.size());
+  // Parsed and built for this evaluation alone; the parse charges the call's
+  // budget by its bytes, tokens and literal values as it reads.
   auto parsed = jmespath::Expression::parse(text, runtime);
   if (!parsed.ok()) return base::err(ExpressionError::jmespath(parsed.error().to_string()));
   const jmespath::Value document = jmespath_document::document(params);

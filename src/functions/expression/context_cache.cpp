@@ -91,6 +91,13 @@ jmespath::Value ContextCache::document(const params::Params& params) {
 
 base::Result<const jmespath::Expression*, jmespath::Error> ContextCache::jmespath_expression(
     std::string_view text) {
+  if (text.size() > kMaxCachedJmespathText) {
+    uncached_.reset();
+    auto parsed = jmespath::Expression::parse(text, jmespath::shared_runtime());
+    if (!parsed.ok()) return base::err(std::move(parsed).error());
+    uncached_.emplace(std::move(parsed).value());
+    return &*uncached_;
+  }
   if (auto found = parsed_.find(text); found != parsed_.end()) return &found->second;
   auto parsed = jmespath::Expression::parse(text, jmespath::shared_runtime());
   if (!parsed.ok()) return base::err(std::move(parsed).error());

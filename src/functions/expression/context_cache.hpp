@@ -48,6 +48,9 @@
 
 namespace functions::expression::context_cache {
 
+// JMESPath texts longer than this are not kept in a cache.
+inline constexpr size_t kMaxCachedJmespathText = size_t{1} << 20;
+
 class ContextCache {
  public:
   ContextCache();
@@ -60,7 +63,9 @@ class ContextCache {
   jmespath::Value document(const params::Params& params);
 
   // `text` parsed with the shared runtime, parsed once per cache; a text that
-  // fails to parse is not kept.
+  // fails to parse is not kept, nor one longer than kMaxCachedJmespathText
+  // (its parse costs little beside its reading, and a key would be one more
+  // copy of it): that one is parsed at each call and held until the next.
   base::Result<const jmespath::Expression*, jmespath::Error> jmespath_expression(
       std::string_view text);
 
@@ -168,6 +173,7 @@ class ContextCache {
   jmespath::Value document_;
   bool have_document_ = false;
   std::unordered_map<std::string, jmespath::Expression, TextHash, std::equal_to<>> parsed_;
+  std::optional<jmespath::Expression> uncached_;
   std::unordered_map<std::string, std::shared_ptr<const ::starlark::PreparedProgram>, TextHash,
                      std::equal_to<>>
       programs_;

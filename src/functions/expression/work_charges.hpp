@@ -19,7 +19,8 @@ namespace functions::expression::work_charges {
 // Measured with a cached context: about 400 ns for a search, 1,500 ns for a
 // program run.
 inline constexpr uint64_t kPerEvaluation = 2'000;
-// Parsing one byte of a program that no cache holds.
+// Parsing one byte of a Starlark program that no cache holds (a JMESPath
+// parse charges the budget through its own work meter).
 inline constexpr uint64_t kPerParsedByte = 16;
 // Building or converting one value, and one byte of its text.
 inline constexpr uint64_t kPerValue = 100;

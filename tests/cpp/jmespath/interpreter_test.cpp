@@ -46,6 +46,9 @@ TEST(InterpreterTest, Evaluation) {
       // Pipes stop projections.
       {"a[*].b | [0]", R"({"a": [{"b": 1}, {"b": 2}]})", "1"},
       {"a[*].b[0]", R"({"a": [{"b": [1]}, {"b": [2]}]})", "[1,2]"},
+      {"a.*.b.c", R"({"a": {"x": {"b": {"c": 1}}}})", "[1]"},
+      {"foo[*].{a: b}.a", R"({"foo": [{"b": 1}, {"b": 2}]})", "[1,2]"},
+      {"foo[*].[b][0]", R"({"foo": [{"b": 1}, {"b": 2}]})", "[1,2]"},
       // and / or return an operand; not returns a boolean.
       {"a || b", R"({"a": [], "b": 0})", "0"},
       {"a && b", R"({"a": "", "b": 0})", "\"\""},
@@ -55,6 +58,13 @@ TEST(InterpreterTest, Evaluation) {
       {"a[-4]", R"({"a": [1, 2, 3]})", "null"},
       {"a[3]", R"({"a": [1, 2, 3]})", "null"},
       {"a[::-1]", R"({"a": [1, 2, 3]})", "[3,2,1]"},
+      // A slice after an index projects as any slice does, dropping nulls.
+      {"a[0][:]", R"({"a": [[null, 1]]})", "[1]"},
+      {"a[0][:].b", R"({"a": [[{"b": 1}, {"b": 2}]]})", "[1,2]"},
+      // A name longer than a free lookup, on an empty object (found by
+      // fuzz_jmespath: its probes were counted with clz of zero).
+      {"not_null(uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu, a)",
+       R"({"a": {}})", "{}"},
       {"a[5:1:-2]", R"({"a": [0, 1, 2, 3, 4, 5, 6]})", "[5,3]"},
       {"a[-100:100]", R"({"a": [1, 2]})", "[1,2]"},
       {"a[::9223372036854775807]", R"({"a": [1, 2, 3]})", "[1]"},

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "lib/jmespath/interpreter.hpp"
+
 namespace jmespath {
 namespace {
 
@@ -19,7 +21,8 @@ Lexed lex(std::string_view text) {
   Lexed out;
   out.ast.strings.assign(text);
   out.ast.text_size = static_cast<uint32_t>(text.size());
-  Lexer lexer(text, out.ast);
+  base::WorkMeter meter(kMaxSteps, kWorkRates);
+  Lexer lexer(text, out.ast, meter);
   for (;;) {
     auto t = lexer.next();
     if (!t.ok()) {

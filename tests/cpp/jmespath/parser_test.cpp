@@ -101,6 +101,12 @@ TEST(ParserTest, Shapes) {
       {"a[*].b", "(proj a b)"},
       {"a[*][0]", "(proj a (sub @ [0]))"},
       {"a.*.b", "(vproj a b)"},
+      // A projection takes every dot that follows, after `.*` and after a
+      // multiselect inside it alike.
+      {"a.*.b.c", "(vproj a (sub b c))"},
+      {"a[*].{x: b}.x", "(proj a (sub (hash x:b) x))"},
+      {"a[*].[b][0]", "(proj a (sub (list b) [0]))"},
+      {"a.{x: b}.x", "(sub (sub a (hash x:b)) x)"},
       {"*", "(vproj @ @)"},
       {"a[].b[]", "(proj (flat (proj (flat a) b)) @)"},
       {"a[?b == `1`].c", "(filter a (== b lit) c)"},
