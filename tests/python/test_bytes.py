@@ -88,6 +88,13 @@ def test_free_values_read_bytes_as_their_byte_values(value, expected):
     chunk = {"id": "c", "created": 1, "messages": [], "object": "agent.completion.chunk",
              "upstream": "openrouter", "error": {"code": 1, "message": value}}
     assert quorum_core.agent_completion_chunk_normalized(chunk)["error"]["message"] == expected
+    # Inside a task entry, a union member read from its buffered copy.
+    task = {"index": 0, "task_index": 0, "task_path": [0], "id": "vc", "completions": [], "votes": [],
+            "scores": [], "weights": [], "created": 1, "swarm": "s", "object": "vector.completion.chunk",
+            "error": {"code": 1, "message": [value, b"y"]}}
+    execution = {"id": "fe", "tasks": [task], "created": 5, "object": "scalar.function.execution.chunk"}
+    [entry] = quorum_core.function_execution_chunk_normalized(execution)["tasks"]
+    assert entry["error"]["message"] == [expected, [121]]
 
 
 @pytest.mark.parametrize("value,valid", [
