@@ -8,10 +8,10 @@
 // parts back to this reader. The values built are those of the free JSON
 // value read through PySource: None null, bool, non-negative ints as u64 and
 // negative ones as i64, non-finite floats as null, str, lists, tuples, sets
-// and sequences as arrays, dicts, mappings and dataclasses as objects (str
-// keys only); an int beyond 64 bits, bytes or any other object fails with
-// the same text. Keys of a dict are known distinct, so builders append them
-// without a search; other mappings say they may repeat one.
+// and sequences as arrays, bytes as the array of their byte values (as a
+// bytearray), dicts, mappings and dataclasses as objects (str keys only); an
+// int beyond 64 bits or any other object fails with the same text. Keys of a dict are known
+// distinct, so builders append them without a search; other mappings say they may repeat one.
 //
 // A Builder takes the events null(), boolean(b), i64(i), u64(u), f64(d),
 // string(s), begin_seq(size_hint), end_seq(), begin_map(size_hint, distinct),
@@ -101,6 +101,7 @@ class GenericReader<B>::Visitor final : public record::Visitor {
  public:
   explicit Visitor(GenericReader& r) : r_(r) {}
   record::Expected expecting() const override { return "any valid JSON value"; }
+  bool takes_bytes() const override { return false; }
   record::Status visit_none() override {
     r_.b_.null();
     return record::ok();

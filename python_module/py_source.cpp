@@ -530,6 +530,14 @@ Status PySource::read_any(record::Visitor& v) {
       return v.visit_str(s);
     }
     case Shape::kBytes: {
+      if (!v.takes_bytes()) {
+        // The bytes' integers, item by item, exactly as a bytearray's.
+        QUORUM_CHECK(budget_->take_values(kProtocolContainerValues));
+        const Py_ssize_t n = PyObject_Size(obj_);
+        if (n < 0) return python_failure();
+        PySeqAccess seq(obj_, nullptr, static_cast<size_t>(n), *this, kProtocolItemValues);
+        return v.visit_seq(seq);
+      }
       char* data = nullptr;
       Py_ssize_t size = 0;
       if (PyBytes_AsStringAndSize(obj_, &data, &size) < 0) return python_failure();

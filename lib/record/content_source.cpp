@@ -149,8 +149,14 @@ Status ContentSource::read_any(Visitor& v) {
       return v.visit_f64(c_.as_f64());
     case Content::Kind::kString:
       return v.visit_str(c_.as_string());
-    case Content::Kind::kBytes:
-      return v.visit_bytes(c_.as_bytes().data);
+    case Content::Kind::kBytes: {
+      if (v.takes_bytes()) return v.visit_bytes(c_.as_bytes().data);
+      ContentSeq values;
+      values.reserve(c_.as_bytes().data.size());
+      for (unsigned char b : c_.as_bytes().data) values.emplace_back(uint64_t{b});
+      ContentSeqAccess seq(values);
+      return v.visit_seq(seq);
+    }
     case Content::Kind::kSeq: {
       ContentSeqAccess seq(c_.as_seq());
       return v.visit_seq(seq);
@@ -267,12 +273,38 @@ Status ContentBuilder::visit_bytes(std::string_view v) {
   return ok();
 }
 
+Result<Content> ContentBuilder::capture(Source& s) const {
+  if (takes_bytes_) return s.buffer();
+  ContentBuilder inner(false);
+  QUORUM_CHECK(s.read_any(inner));
+  return inner.take();
+}
+
+bool holds_bytes(const Content& c) {
+  switch (c.kind()) {
+    case Content::Kind::kBytes:
+      return true;
+    case Content::Kind::kSeq:
+      for (const Content& item : c.as_seq()) {
+        if (holds_bytes(item)) return true;
+      }
+      return false;
+    case Content::Kind::kMap:
+      for (const auto& entry : c.as_map()) {
+        if (holds_bytes(entry.second)) return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
 Status ContentBuilder::visit_seq(SeqAccess& seq) {
   ContentSeq items;
   items.reserve(reserve_hint(seq.size()));
   for (;;) {
     auto more = seq.next([&](Source& item) -> Status {
-      auto c = item.buffer();
+      auto c = capture(item);
       if (!c.ok()) return base::err(std::move(c).error());
       items.push_back(std::move(c).value());
       return ok();
@@ -289,7 +321,7 @@ Status ContentBuilder::visit_map(MapAccess& map) {
   entries.reserve(map.size());
   for (;;) {
     auto more = map.next([&](const Key& key, Source& value) -> Status {
-      auto c = value.buffer();
+      auto c = capture(value);
       if (!c.ok()) return base::err(std::move(c).error());
       Content k = content_of_key(key);
       entries.emplace_back(std::move(k), std::move(c).value());

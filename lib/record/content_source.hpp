@@ -38,9 +38,14 @@ Content content_of_key(const Key& key);
 Key content_key(const Content& c, std::string& description);
 
 // Copies whatever a source yields into Content (used by sources' buffer()).
+// Captures a value as buffered content. Without bytes (`takes_bytes`
+// false), byte strings anywhere in the value are captured as the sequences
+// of their byte values.
 class ContentBuilder final : public Visitor {
  public:
+  explicit ContentBuilder(bool takes_bytes = true) : takes_bytes_(takes_bytes) {}
   Expected expecting() const override { return "any value"; }
+  bool takes_bytes() const override { return takes_bytes_; }
   Status visit_none() override;
   Status visit_bool(bool v) override;
   Status visit_i64(int64_t v) override;
@@ -54,7 +59,14 @@ class ContentBuilder final : public Visitor {
   Content take() { return std::move(out_); }
 
  private:
+  // An item's or entry value's capture, by the same rules.
+  Result<Content> capture(Source& s) const;
+
+  bool takes_bytes_;
   Content out_;
 };
+
+// Whether a byte string stands anywhere among the content's values.
+bool holds_bytes(const Content& c);
 
 }  // namespace record

@@ -187,6 +187,7 @@ namespace {
 class JsonVisitor final : public Visitor {
  public:
   Expected expecting() const override { return "any valid JSON value"; }
+  bool takes_bytes() const override { return false; }
   Status visit_none() override {
     out = json::Value();
     return ok();

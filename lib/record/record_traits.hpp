@@ -845,14 +845,32 @@ Status Traits<T, std::enable_if_t<Union<T>>>::read_into(Source& s, T& out) {
     });
     return st;
   } else {
+    // Captured again, without bytes, when already buffered with some.
+    if constexpr (form.bytes_as_integers) {
+      if (const Content* held = s.content(); held && holds_bytes(*held)) {
+        ContentBuilder builder(false);
+        QUORUM_CHECK(ContentSource(*held).read_any(builder));
+        const Content captured = builder.take();
+        ContentSource view(captured);
+        return try_untagged(view, view.kinds(), out.value);
+      }
+    }
     // In place where the source can show the value with buffered content's
     // rules (buffered content itself, or a Python object of plain types), so
-    // that nested unions do not copy each subtree once per level.
+    // that nested unions do not copy each subtree once per level. Such a
+    // view holds no bytes.
     auto direct = s.read_untagged(form.type_name, form.wide_ints_match_nothing, [&](Source& view) {
       return try_untagged(view, view.kinds(), out.value);
     });
     if (!direct) {
-      QUORUM_TRY(Content buffered, s.buffer());
+      Content buffered;
+      if constexpr (form.bytes_as_integers) {
+        ContentBuilder builder(false);
+        QUORUM_CHECK(s.read_any(builder));
+        buffered = builder.take();
+      } else {
+        QUORUM_TRY(buffered, s.buffer());
+      }
       ContentSource view(buffered);
       direct = try_untagged(view, view.kinds(), out.value);
     }

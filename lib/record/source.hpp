@@ -110,6 +110,10 @@ class MapAccess {
 class Visitor {
  public:
   virtual Expected expecting() const = 0;
+  // False for a visitor whose values have no bytes kind (free JSON values,
+  // a capture without bytes): a source then hands it a byte string as the
+  // sequence of its byte values (integers 0..255), as it would a bytearray.
+  virtual bool takes_bytes() const { return true; }
   virtual Status visit_none();
   virtual Status visit_bool(bool v);
   virtual Status visit_i64(int64_t v);

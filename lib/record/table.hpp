@@ -228,6 +228,10 @@ struct UnionForm {
   // alternative can hold, fails with the union's own no-match text rather
   // than with the text of buffering it.
   bool wide_ints_match_nothing = false;
+  // kUntagged only: the alternatives read a capture of the value that has
+  // no bytes kind, where byte strings stand as the sequences of their byte
+  // values; a text alternative then never takes bytes.
+  bool bytes_as_integers = false;
 
   constexpr UnionForm discriminated_by(std::string_view field) const {
     UnionForm form = *this;
@@ -239,20 +243,31 @@ struct UnionForm {
     form.wide_ints_match_nothing = true;
     return form;
   }
+  constexpr UnionForm capturing_bytes_as_integers() const {
+    UnionForm form = *this;
+    form.bytes_as_integers = true;
+    return form;
+  }
 };
 
 template <class... Names>
 constexpr UnionForm<sizeof...(Names)> tagged(std::string_view tag, std::string_view type_name,
                                              Names... names) {
-  return {UnionKind::kTagged, type_name, plain_key(tag), {std::string_view(names)...}, {}, false};
+  return {UnionKind::kTagged,
+          type_name,
+          plain_key(tag),
+          {std::string_view(names)...},
+          {},
+          false,
+          false};
 }
 template <class... Names>
 constexpr UnionForm<sizeof...(Names)> external(std::string_view type_name, Names... names) {
-  return {UnionKind::kExternal, type_name, {}, {plain_key(names)...}, {}, false};
+  return {UnionKind::kExternal, type_name, {}, {plain_key(names)...}, {}, false, false};
 }
 template <size_t N>
 constexpr UnionForm<N> untagged(std::string_view type_name) {
-  return {UnionKind::kUntagged, type_name, {}, {}, {}, false};
+  return {UnionKind::kUntagged, type_name, {}, {}, {}, false, false};
 }
 
 template <class T>

@@ -98,6 +98,8 @@ class EndlessMapping(collections.abc.Mapping):
     (StrSub("s"), b'"s"'),
     (float("nan"), b"null"),
     (True, b"true"),
+    # Bytes are the array of their byte values, as a bytearray.
+    (b"x\xff", b"[120,255]"),
     # Only true dataclass fields, not ClassVar or InitVar pseudo-fields.
     (WithPseudoFields(1), b'{"x":1}'),
     # __len__ bounds what an object's own item access and iteration give, and
@@ -117,7 +119,6 @@ def test_json_values(value, expected):
     (-2 ** 127 - 1, "OverflowError: "),
     ({1: 2}, "dict keys must have type str"),
     (object(), "invalid type: `object` object"),
-    (b"x", "invalid type: byte array"),
     (Raising(), "KeyError: "),
     (BadIter(), "RuntimeError: no items"),
     ("\ud800", "UnicodeEncodeError: "),

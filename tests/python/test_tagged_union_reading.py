@@ -31,9 +31,7 @@ def test_failures_match_the_buffered_reading(message, expected):
 
 
 def test_buffered_forms_still_read():
-    # Bytes and sequences are read as buffered content reads them.
-    plain = quorum_core.prompt_id([{"role": "user", "content": "x"}])
-    assert quorum_core.prompt_id([{"role": "user", "content": b"x"}]) == plain
+    # Sequences are read as buffered content reads them.
     parts = quorum_core.prompt_id([{"role": "user", "content": [{"type": "text", "text": "a"}]}])
     assert quorum_core.prompt_id([{"role": "user", "content": [["text", "a"]]}]) == parts
     assert quorum_core.prompt_id([{"role": "user", "content": [("text", "a")]}]) == parts

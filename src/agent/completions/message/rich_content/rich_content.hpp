@@ -5,6 +5,8 @@
 // included), else a list whose every item reads as a RichContentPart gives
 // Parts (an empty list included); anything else fails with "data did not
 // match any variant of untagged enum RichContent", the inner reason dropped.
+// Bytes are no text: they read as the list of their byte values, which no
+// alternative takes.
 // Written as the plain string or the list of part objects, with no tag.
 //
 // A plain value: it owns its string or its parts; copies are deep.
@@ -33,7 +35,8 @@ struct RichContent {
   enum class Kind : uint8_t { kText, kParts };
 
   std::variant<std::string, Parts> value;
-  static constexpr auto union_form = record::untagged<2>("RichContent");
+  static constexpr auto union_form =
+      record::untagged<2>("RichContent").capturing_bytes_as_integers();
 
   static RichContent text(std::string t) {
     return {decltype(value)(std::in_place_index<0>, std::move(t))};
