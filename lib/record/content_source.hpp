@@ -38,9 +38,8 @@ Content content_of_key(const Key& key);
 Key content_key(const Content& c, std::string& description);
 
 // Copies whatever a source yields into Content (used by sources' buffer()).
-// Captures a value as buffered content. Without bytes (`takes_bytes`
-// false), byte strings anywhere in the value are captured as the sequences
-// of their byte values.
+// Without bytes (`takes_bytes` false), byte strings anywhere in the value are
+// captured as the sequences of their byte values.
 class ContentBuilder final : public Visitor {
  public:
   explicit ContentBuilder(bool takes_bytes = true) : takes_bytes_(takes_bytes) {}

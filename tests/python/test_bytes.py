@@ -2,28 +2,11 @@
 made of bytes, free JSON values read them as their byte values (as a
 bytearray), input values and the assistant message's texts take UTF-8 bytes
 as text."""
-import collections
-
 import pytest
 
 import quorum_core
 import quorum_core_testing as testing
-
-
-class Frozen(collections.abc.Mapping):
-    """A mapping that is no dict: a message read from it is buffered first."""
-
-    def __init__(self, d):
-        self._d = d
-
-    def __getitem__(self, key):
-        return self._d[key]
-
-    def __iter__(self):
-        return iter(self._d)
-
-    def __len__(self):
-        return len(self._d)
+from test_input_values import Frozen  # a mapping that is no dict: read buffered
 
 
 def user(content):
