@@ -269,26 +269,39 @@ rng::BuildResult<V> draw_by(const P& policy, rng::Unstructured& u) {
   }
 }
 
-// Draws one field into its member; returns the builder's error, if any.
-template <class F, class T>
-std::optional<rng::BuildError> draw_member(const F& f, T& out, rng::Unstructured& u) {
-  using P = std::remove_cvref_t<decltype(f.draw_policy)>;
-  if constexpr (std::is_same_v<P, draws::Skip>) {
-    return std::nullopt;
-  } else {
-    auto& member = out.*(MemberPtr<F>::value);
-    if constexpr (F::optional) {
-      if (!u.boolean()) {
-        member.reset();
-        return std::nullopt;
-      }
+// Draws a member of type M by the draw policy P (at `policy`): one function
+// per member type and policy, whatever record holds it.
+template <class M, class P>
+std::optional<rng::BuildError> draw_member(rng::Unstructured& u, const void* policy, void* p) {
+  M& member = *static_cast<M*>(p);
+  if constexpr (IsOptional<M>::value) {
+    if (!u.boolean()) {
+      member.reset();
+      return std::nullopt;
     }
-    auto r = draw_by<typename F::Value>(f.draw_policy, u);
-    if (!r.ok()) return r.error();
-    member = std::move(r).value();
-    return std::nullopt;
   }
+  auto r = draw_by<typename IsOptional<M>::Inner>(*static_cast<const P*>(policy), u);
+  if (!r.ok()) return r.error();
+  member = std::move(r).value();
+  return std::nullopt;
 }
+
+// How each field of T is drawn, in table order (DrawRow).
+template <class T>
+constexpr auto draw_rows() {
+  std::array<DrawRow, field_count<T>()> out{};
+  for_each(T::fields, [&](auto index, const auto& f) {
+    using F = std::remove_cvref_t<decltype(f)>;
+    using P = std::remove_cvref_t<decltype(f.draw_policy)>;
+    if constexpr (!std::is_same_v<P, draws::Skip>) {
+      out[index] = DrawRow{&draw_member<typename F::Type, P>,
+                           &std::get<decltype(index)::value>(T::fields).draw_policy};
+    }
+  });
+  return out;
+}
+template <class T>
+inline constexpr auto kDrawRows = draw_rows<T>();
 
 template <class T, class V, size_t I = 0>
 rng::BuildResult<T> draw_variant(size_t index, rng::Unstructured& u) {
@@ -313,11 +326,9 @@ rng::BuildResult<T> random_from_table(rng::Unstructured& u) {
   return detail::under_guard<T>(u, [&]() -> rng::BuildResult<T> {
     if constexpr (Record<T>) {
       T out{};
-      std::optional<rng::BuildError> failed;
-      detail::for_each(T::fields, [&](auto, const auto& f) {
-        if (!failed) failed = detail::draw_member(f, out, u);
-      });
-      if (failed) return base::err(*failed);
+      if (auto failed = draw_record(u, &out, descriptor<T>(), detail::kDrawRows<T>)) {
+        return base::err(*failed);
+      }
       return out;
     } else {
       static_assert(Union<T>, "random_from_table needs a record or a union");

@@ -21,6 +21,7 @@
 
 #include "lib/record/content.hpp"
 #include "lib/record/content_source.hpp"
+#include "lib/record/descriptor.hpp"
 #include "lib/record/errors.hpp"
 #include "lib/record/rest_source.hpp"
 #include "lib/record/sink.hpp"
@@ -28,6 +29,14 @@
 #include "lib/record/table.hpp"
 
 namespace record {
+
+template <Record T>
+constexpr const RecordDesc& descriptor();
+template <Record T>
+void write_entries(const T& v, Sink& s);
+template <class U>
+requires Union<U>
+void write_entries(const U& u, Sink& s);
 
 // ---------------------------------------------------------------------------
 // Internals shared by the generic readers.
@@ -54,128 +63,172 @@ constexpr bool positional_from_python() {
   }
 }
 
-// Reads one field's value from `s` into the member.
-template <class F, class T>
-Status read_member(const F& f, T& out, Source& s) {
-  auto& member = out.*(MemberPtr<F>::value);
-  (void)f;
-  if constexpr (F::optional) {
+// Reads a value of V by the field policy P.
+template <class V, class P>
+Result<V> read_by(Source& s) {
+  if constexpr (std::is_same_v<P, UseTraits>) {
+    return Traits<V>::read(s);
+  } else {
+    return P::read(s);
+  }
+}
+
+// The operations of a member of type M read and written by the policy P
+// (MemberOps): one set per member type and policy, whatever record holds it.
+template <class M, class P>
+Status read_member(Source& s, void* p) {
+  M& member = *static_cast<M*>(p);
+  using V = typename IsOptional<M>::Inner;
+  constexpr bool kOwn = std::is_same_v<P, UseTraits>;
+  if constexpr (IsOptional<M>::value) {
     if (s.is_none()) {
       member.reset();
       return ok();
     }
     // Made afresh in place: a record or union is read straight into it.
-    if constexpr (std::is_same_v<typename F::PolicyType, UseTraits>) {
-      return read_into(s, member.emplace());
-    }
-  } else if constexpr (std::is_same_v<typename F::PolicyType, UseTraits> &&
-                       requires { Traits<typename F::Value>::read_into(s, member); }) {
+    if constexpr (kOwn) return record::read_into(s, member.emplace());
+  } else if constexpr (kOwn && requires { Traits<V>::read_into(s, member); }) {
     // A record or union is made afresh and read straight into its member,
     // not read aside and moved in.
-    member = typename F::Value{};
-    return Traits<typename F::Value>::read_into(s, member);
+    member = V{};
+    return Traits<V>::read_into(s, member);
   }
-  auto r = F::read_value(s);
+  auto r = read_by<V, P>(s);
   if (!r.ok()) return base::err(std::move(r).error());
   member = std::move(r).value();
   return ok();
 }
 
-// The names of a record's own (not flattened) fields, and where each stands
-// in T::fields, in order.
-template <class T>
-struct OwnFields {
-  static constexpr size_t kCount = own_field_count<T>();
-  static constexpr auto names = [] {
-    std::array<std::string_view, kCount> out{};
-    size_t i = 0;
-    for_each(T::fields, [&](auto, const auto& f) {
-      if (!f.flattened()) out[i++] = f.name;
-    });
-    return out;
-  }();
-  static constexpr auto indexes = [] {
-    std::array<size_t, kCount> out{};
-    size_t i = 0;
-    for_each(T::fields, [&](auto index, const auto& f) {
-      if (!f.flattened()) out[i++] = index;
-    });
-    return out;
-  }();
+template <class M, class P>
+bool member_reads(Source& s) {
+  if constexpr (IsOptional<M>::value) {
+    if (s.is_none()) return true;
+  }
+  return read_by<typename IsOptional<M>::Inner, P>(s).ok();
+}
 
+template <class M, class P>
+void write_member(const void* p, Sink& s) {
+  const M& member = *static_cast<const M*>(p);
+  if constexpr (IsOptional<M>::value) {
+    if (!member) return;
+    if constexpr (std::is_same_v<P, UseTraits>) {
+      Traits<typename M::value_type>::write(*member, s);
+    } else {
+      P::write(*member, s);
+    }
+  } else if constexpr (std::is_same_v<P, UseTraits>) {
+    Traits<M>::write(member, s);
+  } else {
+    P::write(member, s);
+  }
+}
+
+template <class M, class P>
+bool member_absent(const void* p) {
+  const M& member = *static_cast<const M*>(p);
+  if constexpr (IsOptional<M>::value) {
+    return !member.has_value();
+  } else {
+    return P::skip(member);
+  }
+}
+
+template <class M>
+void write_member_entries(const void* p, Sink& s) {
+  const M& member = *static_cast<const M*>(p);
+  if constexpr (IsOptional<M>::value) {
+    if (member) write_entries(*member, s);
+  } else {
+    write_entries(member, s);
+  }
+}
+
+template <class V>
+constexpr const RecordDesc& record_of() {
+  return descriptor<V>();
+}
+
+template <class M, class P>
+constexpr MemberOps member_ops() {
+  MemberOps ops{&read_member<M, P>, &member_reads<M, P>, &write_member<M, P>, nullptr};
+  if constexpr (IsOptional<M>::value || SkipPolicy<P, M>) ops.absent = &member_absent<M, P>;
+  return ops;
+}
+template <class M, class P>
+inline constexpr MemberOps kMemberOps = member_ops<M, P>();
+
+// The member a field names, in a record of its class.
+template <auto Member>
+void* member_at(void* r) {
+  return &(static_cast<typename MemberTraits<decltype(Member)>::Class*>(r)->*Member);
+}
+
+// A record's descriptor, made from its table.
+template <class T>
+struct Described {
+  static constexpr size_t kCount = field_count<T>();
+  static constexpr size_t kOwn = own_field_count<T>();
+  static_assert(kCount < 255, "a field table too large for its descriptor");
+
+  static constexpr std::array<FieldDesc, kCount> fields = [] {
+    std::array<FieldDesc, kCount> out{};
+    for_each(T::fields, [&](auto index, const auto& f) {
+      using F = std::remove_cvref_t<decltype(f)>;
+      using V = typename F::Value;
+      FieldDesc row{f.name,  &member_at<MemberPtr<F>::value>,
+                    &kMemberOps<typename F::Type, typename F::PolicyType>,
+                    nullptr, nullptr, f.flags, F::optional, f.flattened(), f.required()};
+      if constexpr (std::get<decltype(index)::value>(T::fields).flattened()) {
+        row.write_entries = &write_member_entries<typename F::Type>;
+        if constexpr (!F::optional && Record<V> &&
+                      std::is_same_v<typename F::PolicyType, UseTraits>) {
+          row.flat_record = &record_of<V>;
+        }
+      }
+      out[index] = row;
+    });
+    return out;
+  }();
+  static constexpr std::array<std::string_view, kOwn> own_names = [] {
+    std::array<std::string_view, kOwn> out{};
+    size_t i = 0;
+    for (const FieldDesc& f : fields) {
+      if (!f.flattened) out[i++] = f.name;
+    }
+    return out;
+  }();
+  static constexpr std::array<uint8_t, kOwn> own_rows = [] {
+    std::array<uint8_t, kOwn> out{};
+    size_t i = 0;
+    for (size_t at = 0; at < kCount; ++at) {
+      if (!fields[at].flattened) out[i++] = static_cast<uint8_t>(at);
+    }
+    return out;
+  }();
   // Names are found through an open-addressed table of positions (plus
-  // one; 0 is empty), so a record with many fields costs a key one hash and
-  // one compare rather than a scan of every name before it. A name's first
-  // slot is taken before any later one's, so when two names hash alike the
-  // earlier field is met first, as a scan would meet it.
+  // one; 0 is empty). A name's first slot is taken before any later one's,
+  // so when two names hash alike the earlier field is met first, as a scan
+  // would meet it.
   static constexpr size_t kSlots = [] {
     size_t n = 8;
-    while (n < 2 * kCount) n *= 2;
+    while (n < 2 * kOwn) n *= 2;
     return n;
   }();
-  static_assert(kCount < 255, "a field table too large for its name index");
-  static constexpr size_t hash(std::string_view text) {
-    size_t h = text.size() * 0x9E5u;
-    if (!text.empty()) {
-      h ^= static_cast<unsigned char>(text[0]) * 31u;
-      h ^= static_cast<unsigned char>(text[text.size() - 1]) * 7u;
-      h ^= static_cast<unsigned char>(text[text.size() / 2]);
-    }
-    return h & (kSlots - 1);
-  }
-  static constexpr auto slots = [] {
+  static constexpr std::array<uint8_t, kSlots> slots = [] {
     std::array<uint8_t, kSlots> out{};
-    for (size_t i = 0; i < kCount; ++i) {
-      size_t at = hash(names[i]);
+    for (size_t i = 0; i < kOwn; ++i) {
+      size_t at = name_slot(own_names[i], kSlots);
       while (out[at] != 0) at = (at + 1) & (kSlots - 1);
       out[at] = static_cast<uint8_t>(i + 1);
     }
     return out;
   }();
-
-  // The position among the own fields of the one `key` names; kCount when
-  // it names none. `from`: where the key most likely stands (the position
-  // after the previous key's): maps mostly hold a record's fields in its
-  // order, some left out, and a key read back from a field name points at
-  // that name's own text, so a few pointer compares from there find it
-  // without hashing.
-  static size_t find(const Key& key, size_t from) {
-    if (key.kind == Key::Kind::kStr) {
-      const size_t end = std::min(from + 4, kCount);
-      for (size_t at = from; at < end; ++at) {
-        if (names[at].data() == key.text.data() && names[at].size() == key.text.size()) return at;
-      }
-    }
-    return find(key);
-  }
-  static size_t find(const Key& key) {
-    switch (key.kind) {
-      case Key::Kind::kStr:
-      case Key::Kind::kBytes:
-        for (size_t at = hash(key.text);; at = (at + 1) & (kSlots - 1)) {
-          const size_t slot = slots[at];
-          if (slot == 0) return kCount;
-          // A key made from a field table's own name (an interned field
-          // name read back) points at the same text: no compare needed.
-          const std::string_view name = names[slot - 1];
-          if (name.data() == key.text.data() && name.size() == key.text.size()) return slot - 1;
-          if (name == key.text) return slot - 1;
-        }
-      case Key::Kind::kIndex:
-        return key.index < kCount ? static_cast<size_t>(key.index) : kCount;
-      case Key::Kind::kOther:
-        break;
-    }
-    return kCount;
-  }
+  static constexpr RecordDesc desc{T::record_name,          record_expecting<T>(),
+                                   fields,                  own_names,
+                                   own_rows,                slots,
+                                   kOwn != kCount,          positional_from_python<T>()};
 };
-
-// Whether a record claims `key` for one of its own (not flattened) fields.
-template <class T>
-bool claims_key(const Key& key) {
-  return OwnFields<T>::find(key) < OwnFields<T>::kCount;
-}
-
 // Identifies a union variant from a tag value (text, bytes or position).
 class IdentifierVisitor final : public Visitor {
  public:
@@ -212,214 +265,33 @@ constexpr Kinds alternatives_accept(std::index_sequence<I...>) {
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
-// Records.
+// Records: thin calls into the walkers (record_walker.cpp) with the record's
+// descriptor; nothing of the walk is made per record.
 
 template <Record T>
-class RecordVisitor final : public Visitor {
- public:
-  static constexpr size_t kFields = detail::field_count<T>();
-  static constexpr bool kFlatten = detail::has_flatten<T>();
-
-  // `positional`: whether the sequence form is accepted (buffered content
-  // only; a Python object must be a mapping). `rest_in_place`: the map
-  // reads the same every time, so the caller reads the flattened members
-  // from it afterwards (RestSource) and the unclaimed entries are only
-  // counted here, not buffered.
-  RecordVisitor(T& out, bool positional, bool rest_in_place = false)
-      : out_(out), positional_(positional), rest_in_place_(rest_in_place) {}
-  Expected expecting() const override { return detail::record_expecting<T>(); }
-
-  Status visit_map(MapAccess& map) override {
-    std::bitset<kFields + 1> seen;
-    ContentMap unclaimed;
-    size_t expected = 0;  // where the next key is looked for first
-    {
-      auto st = map.for_each([&](const Key& key, Source& value) -> Status {
-        using Own = detail::OwnFields<T>;
-        const size_t position = Own::find(key, expected);
-        if (position < Own::kCount) {
-          expected = position + 1;
-          const size_t wanted = Own::indexes[position];
-          if (seen[wanted]) return fail(Message::duplicate_field(Own::names[position]));
-          seen[wanted] = true;
-          return kReaders[position](out_, value);
-        }
-        if constexpr (kFlatten) {
-          if (rest_in_place_) {
-            ++unclaimed_;
-            return ok();
-          }
-          auto buffered = value.buffer();
-          if (!buffered.ok()) return base::err(std::move(buffered).error());
-          Content k = content_of_key(key);
-          unclaimed.emplace_back(std::move(k), std::move(buffered).value());
-        }
-        return ok();
-      });
-      if (!st.ok()) return st;
-    }
-    Status missing = ok();
-    detail::for_each(T::fields, [&](auto index, const auto& f) {
-      if (!missing.ok() || seen[index] || f.flattened()) return;
-      if (f.required()) missing = fail(Message::missing_field(f.name));
-    });
-    if (!missing.ok()) return missing;
-    if constexpr (kFlatten) {
-      if (rest_in_place_) return ok();
-      Content rest(std::move(unclaimed));
-      Status st = ok();
-      detail::for_each(T::fields, [&](auto, const auto& f) {
-        if (!st.ok() || !f.flattened()) return;
-        ContentSource source(rest);
-        st = detail::read_member(f, out_, source);
-      });
-      return st;
-    }
-    return ok();
-  }
-
-  Status visit_seq(SeqAccess& seq) override {
-    if constexpr (kFlatten) {
-      return invalid("sequence");
-    } else {
-      if (!positional_) return invalid("sequence");
-      const size_t total = seq.size();
-      Status st = ok();
-      size_t consumed = 0;
-      detail::for_each(T::fields, [&](auto, const auto& f) {
-        if (!st.ok()) return;
-        auto more = seq.next([&](Source& item) { return detail::read_member(f, out_, item); });
-        if (!more.ok()) {
-          st = base::err(std::move(more).error());
-        } else if (!more.value() && (f.flags & kDefault)) {
-          // A missing trailing value of a field with a default keeps the default.
-        } else if (!more.value()) {
-          st = fail(Message::invalid_length(consumed, expecting().with_elements(kFields)));
-        } else {
-          ++consumed;
-        }
-      });
-      if (!st.ok()) return st;
-      if (total > kFields) {
-        return fail(Message::invalid_length(
-            total, Expected(Expected::Form::kElementsInSequence, {}, kFields)));
-      }
-      return ok();
-    }
-  }
-
-  // How many entries of the map no own field claimed (rest_in_place only).
-  size_t unclaimed() const { return unclaimed_; }
-
- private:
-  // The reader of each own field, by its position among them: a key's field
-  // is read through one indirect call instead of a test per field.
-  using MemberReader = Status (*)(T&, Source&);
-  template <size_t I>
-  static Status read_field(T& out, Source& s) {
-    return detail::read_member(std::get<I>(T::fields), out, s);
-  }
-  template <size_t... P>
-  static constexpr std::array<MemberReader, sizeof...(P)> readers(std::index_sequence<P...>) {
-    return {&read_field<detail::OwnFields<T>::indexes[P]>...};
-  }
-  static constexpr auto kReaders =
-      readers(std::make_index_sequence<detail::OwnFields<T>::kCount>{});
-
-  T& out_;
-  bool positional_;
-  bool rest_in_place_;
-  size_t unclaimed_ = 0;
-};
-
-template <class U>
-requires Union<U>
-void write_entries(const U& u, Sink& s);
+constexpr const RecordDesc& descriptor() {
+  return detail::Described<T>::desc;
+}
 
 // Writes the record's entries (not the braces), flattened members inline.
 template <Record T>
 void write_entries(const T& v, Sink& s) {
-  detail::for_each(T::fields, [&](auto index, const auto& f) {
-    using F = std::remove_cvref_t<decltype(f)>;
-    constexpr bool kFlat = std::get<decltype(index)::value>(T::fields).flattened();
-    const auto& member = v.*(MemberPtr<F>::value);
-    if (f.flags & kNeverWritten) return;
-    if constexpr (kFlat) {
-      if constexpr (F::optional) {
-        if (member) write_entries(*member, s);
-      } else {
-        write_entries(member, s);
-      }
-      return;
-    } else {
-      if constexpr (!F::optional && SkipPolicy<typename F::PolicyType, typename F::Type>) {
-        if (F::PolicyType::skip(member)) return;
-      }
-      if constexpr (F::optional) {
-        if (!member) {
-          if ((f.flags & kWriteNull) || s.writes_absent_optionals()) {
-            s.static_key(f.name);
-            s.null();
-          }
-          return;
-        }
-        s.static_key(f.name);
-        F::write_value(*member, s);
-      } else {
-        s.static_key(f.name);
-        F::write_value(member, s);
-      }
-    }
-  });
+  write_record_entries(&v, s, descriptor<T>());
 }
 
-// The reader and writer of a record, and of a union below, are defined out
-// of the class so that they are not inline: a record's header may then say
-// `extern template struct record::Traits<R>;` and its .cpp
-// `template struct record::Traits<R>;`, and the files that read or write R
-// link that one instantiation instead of making their own.
 template <Record T>
 struct Traits<T> {
   // Positionally from a sequence, or from a map.
   static constexpr Kinds kAccepts = kind_bit(Content::Kind::kSeq) | kind_bit(Content::Kind::kMap);
-  static Result<T> read(Source& s);
-  // Reads into a default-made T (record::read_into).
-  static Status read_into(Source& s, T& out);
-  static void write(const T& v, Sink& s);
-};
-
-template <Record T>
-Result<T> Traits<T>::read(Source& s) {
-  T out{};
-  QUORUM_CHECK(read_into(s, out));
-  return out;
-}
-
-template <Record T>
-Status Traits<T>::read_into(Source& s, T& out) {
-  constexpr bool kFlatten = detail::has_flatten<T>();
-  const bool rest_in_place = kFlatten && !s.lenient();
-  RecordVisitor<T> v(out, !s.lenient() || detail::positional_from_python<T>(), rest_in_place);
-  QUORUM_CHECK(s.read_any(v));
-  if constexpr (kFlatten) {
-    if (rest_in_place) {
-      RestSource rest(s, &detail::claims_key<T>, v.unclaimed());
-      Status st = ok();
-      detail::for_each(T::fields, [&](auto, const auto& f) {
-        if (st.ok() && f.flattened()) st = detail::read_member(f, out, rest);
-      });
-      return st;
-    }
+  static Result<T> read(Source& s) {
+    T out{};
+    QUORUM_CHECK(read_record(s, &out, descriptor<T>()));
+    return out;
   }
-  return ok();
-}
-
-template <Record T>
-void Traits<T>::write(const T& v, Sink& s) {
-  s.begin_map(detail::field_count<T>());
-  write_entries(v, s);
-  s.end_map();
-}
+  // Reads into a default-made T (record::read_into).
+  static Status read_into(Source& s, T& out) { return read_record(s, &out, descriptor<T>()); }
+  static void write(const T& v, Sink& s) { write_record(&v, s, descriptor<T>()); }
+};
 
 // ---------------------------------------------------------------------------
 // Name-only enumerations.
@@ -519,44 +391,39 @@ constexpr UnionKind union_kind() {
   }
 }
 
-// Calls `fn` with each name worth_trying<Alt> looks for as required: the
-// required own fields of a record (or of the record a box holds) and, the
-// same way, those of the records it holds flattened. False when Alt is no
-// record.
-template <class Alt, class Fn>
-constexpr bool for_each_required_name(Fn&& fn) {
-  if constexpr (kIsBox<Alt>) {
-    return for_each_required_name<typename Alt::element_type>(fn);
-  } else if constexpr (Record<Alt>) {
-    for_each(Alt::fields, [&](auto, const auto& f) {
-      using F = std::remove_cvref_t<decltype(f)>;
-      if (f.flattened()) {
-        if constexpr (!F::optional && Record<typename F::Value> &&
-                      std::is_same_v<typename F::PolicyType, UseTraits>) {
-          if (!(f.flags & kDefault)) for_each_required_name<typename F::Value>(fn);
-        }
-      } else if (f.required()) {
-        fn(f.name);
-      }
-    });
-    return true;
-  } else {
+// The record an alternative is, or the record a box holds: void when it is
+// no record.
+template <class Alt>
+struct AlternativeRecord {
+  using type = void;
+};
+template <Record Alt>
+struct AlternativeRecord<Alt> {
+  using type = Alt;
+};
+template <class Alt>
+struct AlternativeRecord<Box<Alt>> : AlternativeRecord<Alt> {};
+
+// Whether the alternative Alt is a record that requires `name`
+// (for_each_required_name).
+template <class Alt>
+constexpr bool record_requires(std::string_view name) {
+  using R = typename AlternativeRecord<Alt>::type;
+  if constexpr (std::is_void_v<R>) {
     return false;
+  } else {
+    bool found = false;
+    for_each_required_name(descriptor<R>(), [&](std::string_view r) { found = found || r == name; });
+    return found;
   }
 }
 
 // Whether every alternative of the variant V is a record that requires
-// `name` (as above).
+// `name`.
 template <class V>
 constexpr bool required_by_all(std::string_view name) {
   return []<size_t... I>(std::string_view n, std::index_sequence<I...>) {
-    const auto requires_it = [n]<class Alt>(std::type_identity<Alt>) {
-      bool found = false;
-      const bool record =
-          for_each_required_name<Alt>([&](std::string_view r) { found = found || r == n; });
-      return record && found;
-    };
-    return (requires_it(std::type_identity<std::variant_alternative_t<I, V>>{}) && ...);
+    return (record_requires<std::variant_alternative_t<I, V>>(n) && ...);
   }
   (name, std::make_index_sequence<std::variant_size_v<V>>{});
 }
@@ -565,19 +432,26 @@ constexpr bool required_by_all(std::string_view name) {
 // first alternative's order.
 template <class V>
 constexpr auto shared_required_names() {
-  using First = std::variant_alternative_t<0, V>;
-  constexpr size_t kCount = [] {
-    size_t n = 0;
-    for_each_required_name<First>([&](std::string_view name) { n += required_by_all<V>(name); });
-    return n;
-  }();
-  std::array<std::string_view, kCount> out{};
-  size_t i = 0;
-  for_each_required_name<First>([&](std::string_view name) {
-    if (required_by_all<V>(name)) out[i++] = name;
-  });
-  return out;
+  using First = typename AlternativeRecord<std::variant_alternative_t<0, V>>::type;
+  if constexpr (std::is_void_v<First>) {
+    return std::array<std::string_view, 0>{};
+  } else {
+    constexpr size_t kCount = [] {
+      size_t n = 0;
+      for_each_required_name(descriptor<First>(),
+                             [&](std::string_view name) { n += required_by_all<V>(name); });
+      return n;
+    }();
+    std::array<std::string_view, kCount> out{};
+    size_t i = 0;
+    for_each_required_name(descriptor<First>(), [&](std::string_view name) {
+      if (required_by_all<V>(name)) out[i++] = name;
+    });
+    return out;
+  }
 }
+template <class V>
+inline constexpr auto kSharedRequiredNames = shared_required_names<V>();
 
 // Whether a value may fit some alternative of the untagged union over V, by
 // a cheap look for the names they all require: a map without one fits none.
@@ -586,8 +460,7 @@ constexpr auto shared_required_names() {
 // `pending`: set when the look raised an exception that must reach the caller.
 template <class V>
 bool has_shared_names(Source& s, std::string_view discriminator, bool& pending) {
-  static constexpr auto kNames = shared_required_names<V>();
-  for (std::string_view name : kNames) {
+  for (std::string_view name : kSharedRequiredNames<V>) {
     if (name == discriminator) continue;
     switch (s.probe(name, [](Source&) { return true; })) {
       case Probe::kUnknown:
@@ -623,57 +496,8 @@ bool worth_trying(Source& s, std::string_view discriminator, bool& pending) {
   if constexpr (kIsBox<Alt>) {
     return worth_trying<typename Alt::element_type, Alternatives>(s, discriminator, pending);
   } else if constexpr (Record<Alt>) {
-    bool worth = true;
-    bool looking = true;
-    for_each(Alt::fields, [&](auto index, const auto& f) {
-      using F = std::remove_cvref_t<decltype(f)>;
-      if (!worth || !looking) return;
-      if (f.flattened()) {
-        // A key the holder claims for itself may hide one the flattened
-        // record needs; then the look finds it and passes nothing over.
-        if constexpr (!F::optional && Record<typename F::Value> &&
-                      std::is_same_v<typename F::PolicyType, UseTraits>) {
-          if (!(f.flags & kDefault)) {
-            worth = worth_trying<typename F::Value, Alternatives>(s, {}, pending);
-          }
-        }
-        return;
-      }
-      const bool decides = !discriminator.empty() && f.name == discriminator;
-      if (!decides && !f.required()) return;
-      constexpr bool kShared =
-          required_by_all<Alternatives>(std::get<decltype(index)::value>(Alt::fields).name);
-      if (!decides && kShared) return;
-      const Probe found = s.probe(f.name, [&](Source& value) {
-        if (!decides) return true;
-        if constexpr (F::optional) {
-          if (value.is_none()) return true;
-        }
-        return F::read_value(value).ok();
-      });
-      switch (found) {
-        case Probe::kUnknown:
-        case Probe::kNotMap:
-          looking = false;
-          break;
-        case Probe::kAbsent:
-          worth = !f.required();
-          break;
-        case Probe::kRejected:
-          worth = false;
-          break;
-        case Probe::kAccepted:
-          // The discriminator names this alternative: the read itself
-          // finds any other missing field.
-          if (decides) looking = false;
-          break;
-        case Probe::kPending:
-          pending = true;
-          worth = false;
-          break;
-      }
-    });
-    return worth;
+    return record_worth_trying(s, descriptor<Alt>(), discriminator,
+                               kSharedRequiredNames<Alternatives>, pending);
   } else if constexpr (union_kind<Alt>() == UnionKind::kTagged) {
     // A map without the tag entry fails on the missing tag; finding that
     // out by reading would first buffer every other entry.

@@ -7,16 +7,20 @@
 namespace record {
 namespace {
 
+bool claims(const RecordDesc& holder, const Key& key) {
+  return holder.find(key) < holder.own_names.size();
+}
+
 class RestMapAccess final : public MapAccess {
  public:
-  RestMapAccess(MapAccess& map, RestSource::Claims claims, size_t size)
+  RestMapAccess(MapAccess& map, const RecordDesc& claims, size_t size)
       : map_(map), claims_(claims), size_(size) {}
   size_t size() const override { return size_; }
   Result<bool> next(base::FunctionRef<Status(const Key&, Source&)> entry) override {
     for (;;) {
       bool claimed = false;
       auto more = map_.next([&](const Key& key, Source& value) -> Status {
-        claimed = claims_(key);
+        claimed = claims(claims_, key);
         return claimed ? ok() : entry(key, value);
       });
       if (!more.ok() || !more.value() || !claimed) return more;
@@ -25,14 +29,14 @@ class RestMapAccess final : public MapAccess {
 
  private:
   MapAccess& map_;
-  RestSource::Claims claims_;
+  const RecordDesc& claims_;
   size_t size_;
 };
 
 // Hands the holder's map, without the claimed entries, to the visitor.
 class RestVisitor final : public Visitor {
  public:
-  RestVisitor(Visitor& inner, RestSource::Claims claims, size_t size)
+  RestVisitor(Visitor& inner, const RecordDesc& claims, size_t size)
       : inner_(inner), claims_(claims), size_(size) {}
   Expected expecting() const override { return inner_.expecting(); }
   Status visit_map(MapAccess& map) override {
@@ -42,7 +46,7 @@ class RestVisitor final : public Visitor {
 
  private:
   Visitor& inner_;
-  RestSource::Claims claims_;
+  const RecordDesc& claims_;
   size_t size_;
 };
 
@@ -68,7 +72,7 @@ Result<Content> RestSource::buffer() {
 }
 
 Probe RestSource::probe(std::string_view name, base::FunctionRef<bool(Source&)> accept) {
-  const bool claimed = claims_(Key{Key::Kind::kStr, name, 0});
+  const bool claimed = claims(claims_, Key{Key::Kind::kStr, name, 0});
   const Probe found = map_.probe(name, [&](Source& value) { return !claimed && accept(value); });
   if (claimed && (found == Probe::kAccepted || found == Probe::kRejected)) return Probe::kAbsent;
   return found;

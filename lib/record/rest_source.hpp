@@ -13,17 +13,17 @@
 
 #include <cstddef>
 
+#include "lib/record/descriptor.hpp"
 #include "lib/record/source.hpp"
 
 namespace record {
 
 class RestSource final : public StrictSource {
  public:
-  // Whether the holder claims a key for one of its own fields.
-  using Claims = bool (*)(const Key& key);
-
-  // `size`: how many entries of `map` the holder left unclaimed.
-  RestSource(Source& map, Claims claims, size_t size) : map_(map), claims_(claims), size_(size) {}
+  // `holder`: the record whose own fields claim keys; `size`: how many
+  // entries of `map` it left unclaimed.
+  RestSource(Source& map, const RecordDesc& holder, size_t size)
+      : map_(map), claims_(holder), size_(size) {}
 
   Status read_any(Visitor& v) override;
   bool is_none() override { return false; }
@@ -42,7 +42,7 @@ class RestSource final : public StrictSource {
 
  private:
   Source& map_;
-  Claims claims_;
+  const RecordDesc& claims_;
   size_t size_;
 };
 

@@ -1,0 +1,147 @@
+// A record's form as data: the constant descriptor derived from its field
+// table, and the one compiled walker per operation that reads it.
+//
+// A record type states its table once (table.hpp); descriptor<T>() is that
+// table turned into constants: for each field its key, how to reach the
+// member in a record, its flags, and the operations of the member's type
+// (MemberOps, one constant per member type and policy, shared by every
+// record holding such a member). The walkers below are ordinary functions:
+// reading a record, writing it, looking whether an untagged union's
+// alternative may read a value, drawing it at random. Templates remain only
+// where a member type needs its own machine code (a scalar's conversion, a
+// list of a given item type), never per record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <type_traits>
+
+#include "lib/record/errors.hpp"
+#include "lib/record/sink.hpp"
+#include "lib/record/source.hpp"
+#include "lib/record/table.hpp"
+
+namespace rng {
+class Unstructured;
+enum class BuildError : uint8_t;
+}  // namespace rng
+
+namespace record {
+
+struct RecordDesc;
+
+// What the walkers do with a member of one type (and field policy). Every
+// pointer is set unless its comment says otherwise.
+struct MemberOps {
+  // Reads the member from `s`, the member made afresh: an optional member is
+  // reset by None, a record or union is read in its place.
+  Status (*read)(Source& s, void* member);
+  // Whether the value would read as the member (an untagged union's look at
+  // its discriminator); None reads as an optional member.
+  bool (*reads)(Source& s);
+  // Writes the member's value (an optional's inner value; the caller writes
+  // nothing for an absent one).
+  void (*write)(const void* member, Sink& s);
+  // Whether the member is left out when written: an empty optional, or a
+  // policy's own absent state. Null for members that are always written.
+  bool (*absent)(const void* member);
+};
+
+// One row of a record's descriptor.
+struct FieldDesc {
+  std::string_view name;
+  // The member inside a record of the descriptor's type.
+  void* (*at)(void* record);
+  const MemberOps* ops;
+  // Flattened fields only: writes the entries of the record or union the
+  // member holds (nothing for an empty optional).
+  void (*write_entries)(const void* member, Sink& s);
+  // Flattened fields only: the record the member always holds (not
+  // optional, read by its own reader), whose required keys stand among the
+  // holder's; null otherwise.
+  const RecordDesc& (*flat_record)();
+  uint8_t flags;  // FieldFlag
+  bool optional;
+  bool flattened;
+  bool required;
+};
+
+struct RecordDesc {
+  std::string_view name;
+  Expected expecting;
+  std::span<const FieldDesc> fields;
+  // The own (not flattened) fields: their names and their rows in `fields`.
+  std::span<const std::string_view> own_names;
+  std::span<const uint8_t> own_rows;
+  // An open-addressed table of own-field positions plus one (0 is empty),
+  // by name_slot(); its size is a power of two.
+  std::span<const uint8_t> slots;
+  bool has_flatten;
+  // Whether a Python object may give the sequence form too.
+  bool positional_from_python;
+
+  // The position among the own fields of the one `key` names (own_names's
+  // size when none). `from`: where the key most likely stands.
+  size_t find(const Key& key, size_t from) const;
+  size_t find(const Key& key) const;
+};
+
+// The hash of a field name into a slot table of `slots` entries.
+constexpr size_t name_slot(std::string_view text, size_t slots) {
+  size_t h = text.size() * 0x9E5u;
+  if (!text.empty()) {
+    h ^= static_cast<unsigned char>(text[0]) * 31u;
+    h ^= static_cast<unsigned char>(text[text.size() - 1]) * 7u;
+    h ^= static_cast<unsigned char>(text[text.size() / 2]);
+  }
+  return h & (slots - 1);
+}
+
+// ---------------------------------------------------------------------------
+// The walkers.
+
+// Reads a record into `out` (a default-made record of the descriptor's type).
+Status read_record(Source& s, void* out, const RecordDesc& d);
+// Writes a record as a map, and its entries alone (held flattened).
+void write_record(const void* v, Sink& s, const RecordDesc& d);
+void write_record_entries(const void* v, Sink& s, const RecordDesc& d);
+
+// How one field is drawn at random (lib/record/random.hpp): the member
+// type's draw under the field's draw policy, whose data stands at `policy`.
+// A null `draw`: the field is not drawn and keeps its default.
+struct DrawRow {
+  std::optional<rng::BuildError> (*draw)(rng::Unstructured& u, const void* policy,
+                                         void* member) = nullptr;
+  const void* policy = nullptr;
+};
+
+// Draws a record's fields into `out` (a default-made record), in table
+// order; the builder's error, if any.
+std::optional<rng::BuildError> draw_record(rng::Unstructured& u, void* out, const RecordDesc& d,
+                                           std::span<const DrawRow> rows);
+
+// Whether an untagged union's record alternative is worth trying on a value,
+// by a cheap look (Source::probe). `shared`: the names every alternative
+// requires, already looked for once; `discriminator`: the union's deciding
+// field, if any. `pending`: set when the look raised an exception that must
+// reach the caller.
+bool record_worth_trying(Source& s, const RecordDesc& d, std::string_view discriminator,
+                         std::span<const std::string_view> shared, bool& pending);
+
+// Calls `fn` with each name record_worth_trying looks for as required: the
+// required own fields and, the same way, those of records held flattened.
+template <class Fn>
+constexpr void for_each_required_name(const RecordDesc& d, Fn&& fn) {
+  for (const FieldDesc& f : d.fields) {
+    if (f.flattened) {
+      if (f.flat_record && !(f.flags & kDefault)) for_each_required_name(f.flat_record(), fn);
+    } else if (f.required) {
+      fn(f.name);
+    }
+  }
+}
+
+}  // namespace record

@@ -1,0 +1,244 @@
+// The walkers over record descriptors (descriptor.hpp): reading a record
+// from any source, writing it to any sink, and the untagged union's look
+// at whether a record alternative may read.
+#include <algorithm>
+#include <bitset>
+#include <utility>
+
+#include "lib/rand/unstructured.hpp"
+#include "lib/record/content_source.hpp"
+#include "lib/record/descriptor.hpp"
+#include "lib/record/rest_source.hpp"
+
+namespace record {
+
+size_t RecordDesc::find(const Key& key, size_t from) const {
+  // Maps mostly hold a record's fields in its order, some left out, and a
+  // key read back from a field name points at that name's own text, so a
+  // few pointer compares from where the last key stood find it without
+  // hashing.
+  if (key.kind == Key::Kind::kStr) {
+    const size_t end = std::min(from + 4, own_names.size());
+    for (size_t at = from; at < end; ++at) {
+      if (own_names[at].data() == key.text.data() && own_names[at].size() == key.text.size()) {
+        return at;
+      }
+    }
+  }
+  return find(key);
+}
+
+size_t RecordDesc::find(const Key& key) const {
+  const size_t count = own_names.size();
+  switch (key.kind) {
+    case Key::Kind::kStr:
+    case Key::Kind::kBytes: {
+      const size_t mask = slots.size() - 1;
+      for (size_t at = name_slot(key.text, slots.size());; at = (at + 1) & mask) {
+        const size_t slot = slots[at];
+        if (slot == 0) return count;
+        // A key made from a field table's own name (an interned field name
+        // read back) points at the same text: no compare needed.
+        const std::string_view name = own_names[slot - 1];
+        if (name.data() == key.text.data() && name.size() == key.text.size()) return slot - 1;
+        if (name == key.text) return slot - 1;
+      }
+    }
+    case Key::Kind::kIndex:
+      return key.index < count ? static_cast<size_t>(key.index) : count;
+    case Key::Kind::kOther:
+      break;
+  }
+  return count;
+}
+
+namespace {
+
+// A record's map or sequence form, read into `out`.
+class RecordVisitor final : public Visitor {
+ public:
+  // `positional`: whether the sequence form is accepted (buffered content
+  // only; a Python object must be a mapping). `rest_in_place`: the map
+  // reads the same every time, so the caller reads the flattened members
+  // from it afterwards (RestSource) and the unclaimed entries are only
+  // counted here, not buffered.
+  RecordVisitor(const RecordDesc& d, void* out, bool positional, bool rest_in_place)
+      : d_(d), out_(out), positional_(positional), rest_in_place_(rest_in_place) {}
+  Expected expecting() const override { return d_.expecting; }
+
+  Status visit_map(MapAccess& map) override {
+    std::bitset<256> seen;
+    ContentMap unclaimed;
+    size_t expected = 0;  // where the next key is looked for first
+    {
+      auto st = map.for_each([&](const Key& key, Source& value) -> Status {
+        const size_t position = d_.find(key, expected);
+        if (position < d_.own_names.size()) {
+          expected = position + 1;
+          const size_t row = d_.own_rows[position];
+          if (seen[row]) return fail(Message::duplicate_field(d_.own_names[position]));
+          seen[row] = true;
+          const FieldDesc& f = d_.fields[row];
+          return f.ops->read(value, f.at(out_));
+        }
+        if (d_.has_flatten) {
+          if (rest_in_place_) {
+            ++unclaimed_;
+            return ok();
+          }
+          auto buffered = value.buffer();
+          if (!buffered.ok()) return base::err(std::move(buffered).error());
+          Content k = content_of_key(key);
+          unclaimed.emplace_back(std::move(k), std::move(buffered).value());
+        }
+        return ok();
+      });
+      if (!st.ok()) return st;
+    }
+    for (size_t row = 0; row < d_.fields.size(); ++row) {
+      const FieldDesc& f = d_.fields[row];
+      if (!seen[row] && !f.flattened && f.required) return fail(Message::missing_field(f.name));
+    }
+    if (!d_.has_flatten || rest_in_place_) return ok();
+    Content rest(std::move(unclaimed));
+    for (const FieldDesc& f : d_.fields) {
+      if (!f.flattened) continue;
+      ContentSource source(rest);
+      QUORUM_CHECK(f.ops->read(source, f.at(out_)));
+    }
+    return ok();
+  }
+
+  Status visit_seq(SeqAccess& seq) override {
+    if (d_.has_flatten || !positional_) return invalid("sequence");
+    const size_t count = d_.fields.size();
+    const size_t total = seq.size();
+    size_t consumed = 0;
+    for (const FieldDesc& f : d_.fields) {
+      void* member = f.at(out_);
+      auto more = seq.next([&](Source& item) { return f.ops->read(item, member); });
+      if (!more.ok()) return base::err(std::move(more).error());
+      if (!more.value()) {
+        // A missing trailing value of a field with a default keeps the default.
+        if (f.flags & kDefault) continue;
+        return fail(Message::invalid_length(consumed, expecting().with_elements(count)));
+      }
+      ++consumed;
+    }
+    if (total > count) {
+      return fail(Message::invalid_length(
+          total, Expected(Expected::Form::kElementsInSequence, {}, count)));
+    }
+    return ok();
+  }
+
+  // How many entries of the map no own field claimed (rest_in_place only).
+  size_t unclaimed() const { return unclaimed_; }
+
+ private:
+  const RecordDesc& d_;
+  void* out_;
+  bool positional_;
+  bool rest_in_place_;
+  size_t unclaimed_ = 0;
+};
+
+bool is_shared(std::span<const std::string_view> shared, std::string_view name) {
+  for (std::string_view s : shared) {
+    if (s == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Status read_record(Source& s, void* out, const RecordDesc& d) {
+  const bool rest_in_place = d.has_flatten && !s.lenient();
+  RecordVisitor v(d, out, !s.lenient() || d.positional_from_python, rest_in_place);
+  QUORUM_CHECK(s.read_any(v));
+  if (!rest_in_place) return ok();
+  RestSource rest(s, d, v.unclaimed());
+  for (const FieldDesc& f : d.fields) {
+    if (f.flattened) QUORUM_CHECK(f.ops->read(rest, f.at(out)));
+  }
+  return ok();
+}
+
+void write_record_entries(const void* v, Sink& s, const RecordDesc& d) {
+  void* record = const_cast<void*>(v);  // the walk only reads through it
+  for (const FieldDesc& f : d.fields) {
+    if (f.flags & kNeverWritten) continue;
+    const void* member = f.at(record);
+    if (f.flattened) {
+      f.write_entries(member, s);
+      continue;
+    }
+    if (f.ops->absent && f.ops->absent(member)) {
+      if (f.optional && ((f.flags & kWriteNull) || s.writes_absent_optionals())) {
+        s.static_key(f.name);
+        s.null();
+      }
+      continue;
+    }
+    s.static_key(f.name);
+    f.ops->write(member, s);
+  }
+}
+
+void write_record(const void* v, Sink& s, const RecordDesc& d) {
+  s.begin_map(d.fields.size());
+  write_record_entries(v, s, d);
+  s.end_map();
+}
+
+std::optional<rng::BuildError> draw_record(rng::Unstructured& u, void* out, const RecordDesc& d,
+                                           std::span<const DrawRow> rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].draw) continue;
+    if (auto failed = rows[i].draw(u, rows[i].policy, d.fields[i].at(out))) return failed;
+  }
+  return std::nullopt;
+}
+
+bool record_worth_trying(Source& s, const RecordDesc& d, std::string_view discriminator,
+                         std::span<const std::string_view> shared, bool& pending) {
+  for (const FieldDesc& f : d.fields) {
+    if (f.flattened) {
+      // A key the holder claims for itself may hide one the flattened
+      // record needs; then the look finds it and passes nothing over.
+      if (f.flat_record && !(f.flags & kDefault) &&
+          !record_worth_trying(s, f.flat_record(), {}, shared, pending)) {
+        return false;
+      }
+      continue;
+    }
+    const bool decides = !discriminator.empty() && f.name == discriminator;
+    if (!decides && !f.required) continue;
+    if (!decides && is_shared(shared, f.name)) continue;
+    const Probe found = s.probe(f.name, [&](Source& value) {
+      if (!decides) return true;
+      return f.ops->reads(value);
+    });
+    switch (found) {
+      case Probe::kUnknown:
+      case Probe::kNotMap:
+        return true;
+      case Probe::kAbsent:
+        if (f.required) return false;
+        break;
+      case Probe::kRejected:
+        return false;
+      case Probe::kAccepted:
+        // The discriminator names this alternative: the read itself finds
+        // any other missing field.
+        if (decides) return true;
+        break;
+      case Probe::kPending:
+        pending = true;
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace record
