@@ -89,6 +89,48 @@ struct RecordDesc {
   size_t find(const Key& key) const;
 };
 
+// How an untagged union looks at a value before trying an alternative
+// (union_worth_trying).
+enum class AltLook : uint8_t {
+  kNone,      // tried without a look
+  kRecord,    // a record: its required keys and the discriminator
+  kTagged,    // an internally tagged union: its tag key
+  kExternal,  // an externally tagged union: one of its variant names
+};
+
+// One alternative of a union's descriptor.
+struct AltDesc {
+  // Makes the union hold this alternative afresh and reads it in place.
+  Status (*read)(Source& s, void* u);
+  // Writes the alternative the union holds (this one), whole or as the
+  // entries of its record (tagged unions, or a union held flattened; null
+  // where the alternative is no record).
+  void (*write)(const void* u, Sink& s);
+  void (*write_entries)(const void* u, Sink& s);
+  Kinds accepts;
+  AltLook look;
+  const RecordDesc& (*record)();         // kRecord
+  std::string_view tag;                  // kTagged
+  std::span<const std::string_view> names;  // kExternal
+};
+
+struct UnionDesc {
+  UnionKind kind;
+  std::string_view type_name;
+  std::string_view tag;  // kTagged
+  std::span<const std::string_view> names;
+  std::string_view discriminator;
+  bool wide_ints_match_nothing;
+  bool bytes_as_integers;
+  // A tagged union's tag may be bytes or a position number from Python too.
+  bool tag_identifiers_from_python;
+  std::span<const AltDesc> alternatives;
+  // The names every record alternative requires (untagged unions).
+  std::span<const std::string_view> shared;
+  // Which alternative a union value holds.
+  size_t (*index)(const void* u);
+};
+
 // The hash of a field name into a slot table of `slots` entries.
 constexpr size_t name_slot(std::string_view text, size_t slots) {
   size_t h = text.size() * 0x9E5u;
@@ -108,6 +150,12 @@ Status read_record(Source& s, void* out, const RecordDesc& d);
 // Writes a record as a map, and its entries alone (held flattened).
 void write_record(const void* v, Sink& s, const RecordDesc& d);
 void write_record_entries(const void* v, Sink& s, const RecordDesc& d);
+
+// Reads a union into `out` (a default-made union of the descriptor's type);
+// writes it whole, or as the entries of a record holding it flattened.
+Status read_union(Source& s, void* out, const UnionDesc& d);
+void write_union(const void* v, Sink& s, const UnionDesc& d);
+void write_union_entries(const void* v, Sink& s, const UnionDesc& d);
 
 // How one field is drawn at random (lib/record/random.hpp): the member
 // type's draw under the field's draw policy, whose data stands at `policy`.

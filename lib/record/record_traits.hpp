@@ -88,9 +88,8 @@ Status read_member(Source& s, void* p) {
     // Made afresh in place: a record or union is read straight into it.
     if constexpr (kOwn) return record::read_into(s, member.emplace());
   } else if constexpr (kOwn && requires { Traits<V>::read_into(s, member); }) {
-    // A record or union is made afresh and read straight into its member,
-    // not read aside and moved in.
-    member = V{};
+    // A record or union is read straight into its member (default-made, as
+    // the record holding it is), not read aside and moved in.
     return Traits<V>::read_into(s, member);
   }
   auto r = read_by<V, P>(s);
@@ -341,16 +340,6 @@ inline constexpr bool kIsBox<Box<T>> = true;
 
 namespace detail {
 
-template <class V, size_t I = 0>
-Status read_alternative(size_t index, V& out, Source& s) {
-  if constexpr (I < std::variant_size_v<V>) {
-    if (index == I) return read_into(s, out.template emplace<I>());
-    return read_alternative<V, I + 1>(index, out, s);
-  } else {
-    QUORUM_FAULT("variant index out of range");
-  }
-}
-
 // The variant a tag value names. `any_identifier`: the tag may be given as
 // text, bytes or a position number from every source; otherwise a Python
 // source must give text.
@@ -453,91 +442,6 @@ constexpr auto shared_required_names() {
 template <class V>
 inline constexpr auto kSharedRequiredNames = shared_required_names<V>();
 
-// Whether a value may fit some alternative of the untagged union over V, by
-// a cheap look for the names they all require: a map without one fits none.
-// Each such name is looked for once here rather than once per alternative.
-// The union's discriminator is left to worth_trying(), which reads it.
-// `pending`: set when the look raised an exception that must reach the caller.
-template <class V>
-bool has_shared_names(Source& s, std::string_view discriminator, bool& pending) {
-  for (std::string_view name : kSharedRequiredNames<V>) {
-    if (name == discriminator) continue;
-    switch (s.probe(name, [](Source&) { return true; })) {
-      case Probe::kUnknown:
-      case Probe::kNotMap:
-        return true;
-      case Probe::kAbsent:
-        return false;
-      case Probe::kPending:
-        pending = true;
-        return false;
-      case Probe::kAccepted:
-      case Probe::kRejected:
-        break;
-    }
-  }
-  return true;
-}
-
-// Whether an untagged union's alternative is worth trying on a value, by a
-// cheap look (Source::probe): a record is passed over when the value is a
-// map that lacks one of its required own fields, or one of those of a record
-// it holds flattened (its keys stand among the holder's), or whose entry
-// under the union's discriminator does not read as the record's field of
-// that name; an internally tagged union when the value is a map without its
-// tag; an externally tagged union unless the value is a map with an entry
-// under one of its variant names. Passing over is only a shortcut: the
-// alternative would fail to read.
-// A name that every alternative of the union requires is not looked for:
-// has_shared_names() has looked for it once for all of them.
-// `pending`: set when the look raised an exception that must reach the caller.
-template <class Alt, class Alternatives>
-bool worth_trying(Source& s, std::string_view discriminator, bool& pending) {
-  if constexpr (kIsBox<Alt>) {
-    return worth_trying<typename Alt::element_type, Alternatives>(s, discriminator, pending);
-  } else if constexpr (Record<Alt>) {
-    return record_worth_trying(s, descriptor<Alt>(), discriminator,
-                               kSharedRequiredNames<Alternatives>, pending);
-  } else if constexpr (union_kind<Alt>() == UnionKind::kTagged) {
-    // A map without the tag entry fails on the missing tag; finding that
-    // out by reading would first buffer every other entry.
-    (void)discriminator;
-    switch (s.probe(Alt::union_form.tag, [](Source&) { return true; })) {
-      case Probe::kAbsent:
-        return false;
-      case Probe::kPending:
-        pending = true;
-        return false;
-      default:
-        return true;
-    }
-  } else if constexpr (union_kind<Alt>() == UnionKind::kExternal) {
-    // Every variant carries a payload, so only a map with an entry under
-    // one of the variant names can read; a bare name, a number or any other
-    // value fails.
-    (void)discriminator;
-    for (std::string_view name : Alt::union_form.names) {
-      switch (s.probe(name, [](Source&) { return true; })) {
-        case Probe::kNotMap:
-          return false;
-        case Probe::kAbsent:
-          break;
-        case Probe::kPending:
-          pending = true;
-          return false;
-        default:
-          return true;
-      }
-    }
-    return false;
-  } else {
-    (void)s;
-    (void)discriminator;
-    (void)pending;
-    return true;
-  }
-}
-
 // Whether a tagged union takes its tag as bytes or a position number from a
 // Python object too (`tag_identifiers_from_python = true`).
 template <class T>
@@ -551,8 +455,106 @@ constexpr bool tag_identifiers_from_python() {
 
 }  // namespace detail
 
+namespace detail {
+
+// How an untagged union looks at a value before trying Alt.
+template <class Alt>
+constexpr AltLook alternative_look() {
+  if constexpr (!std::is_void_v<typename AlternativeRecord<Alt>::type>) {
+    return AltLook::kRecord;
+  } else if constexpr (union_kind<Alt>() == UnionKind::kTagged) {
+    return AltLook::kTagged;
+  } else if constexpr (union_kind<Alt>() == UnionKind::kExternal) {
+    return AltLook::kExternal;
+  } else {
+    return AltLook::kNone;
+  }
+}
+
+template <class U, size_t I>
+Status read_alternative(Source& s, void* u) {
+  return record::read_into(s, static_cast<U*>(u)->value.template emplace<I>());
+}
+template <class U, size_t I>
+const auto& held_alternative(const void* u) {
+  return *std::get_if<I>(&static_cast<const U*>(u)->value);
+}
+template <class U, size_t I>
+void write_alternative(const void* u, Sink& s) {
+  using Alt = std::variant_alternative_t<I, decltype(U::value)>;
+  Traits<Alt>::write(held_alternative<U, I>(u), s);
+}
+template <class U, size_t I>
+void write_alternative_entries(const void* u, Sink& s) {
+  write_entries(held_alternative<U, I>(u), s);
+}
+template <class U>
+size_t held_index(const void* u) {
+  return static_cast<const U*>(u)->value.index();
+}
+
+// A union's descriptor, made from its form.
+template <class U>
+struct DescribedUnion {
+  using V = decltype(U::value);
+  static constexpr auto& form = U::union_form;
+  static constexpr size_t kCount = std::variant_size_v<V>;
+  static_assert(form.kind == UnionKind::kUntagged || form.names.size() == kCount);
+
+  template <size_t I>
+  static constexpr AltDesc alternative() {
+    using Alt = std::variant_alternative_t<I, V>;
+    AltDesc alt{&read_alternative<U, I>, &write_alternative<U, I>, nullptr,
+                accepted_kinds<Alt>(),   alternative_look<Alt>(),  nullptr,
+                {},                      {}};
+    if constexpr (Record<Alt> || Union<Alt>) {
+      alt.write_entries = &write_alternative_entries<U, I>;
+    }
+    if constexpr (alternative_look<Alt>() == AltLook::kRecord) {
+      alt.record = &record_of<typename AlternativeRecord<Alt>::type>;
+    } else if constexpr (alternative_look<Alt>() == AltLook::kTagged) {
+      alt.tag = Alt::union_form.tag;
+    } else if constexpr (alternative_look<Alt>() == AltLook::kExternal) {
+      alt.names = Alt::union_form.names;
+    }
+    return alt;
+  }
+  static constexpr std::array<AltDesc, kCount> alternatives =
+      []<size_t... I>(std::index_sequence<I...>) {
+    return std::array<AltDesc, kCount>{alternative<I>()...};
+  }
+  (std::make_index_sequence<kCount>{});
+  static constexpr UnionDesc desc{form.kind,
+                                  form.type_name,
+                                  form.tag,
+                                  form.names,
+                                  form.discriminator,
+                                  form.wide_ints_match_nothing,
+                                  form.bytes_as_integers,
+                                  tag_identifiers_from_python<U>(),
+                                  alternatives,
+                                  kSharedRequiredNames<V>,
+                                  &held_index<U>};
+};
+
+}  // namespace detail
+
+template <class U>
+requires Union<U>
+constexpr const UnionDesc& union_descriptor() {
+  return detail::DescribedUnion<U>::desc;
+}
+
+// Writes a union held flattened by a record: the tag entry of a tagged
+// union, then the entries of the alternative it holds.
+template <class U>
+requires Union<U>
+void write_entries(const U& u, Sink& s) {
+  write_union_entries(&u, s, union_descriptor<U>());
+}
+
 // (Selected through enable_if rather than a constraint: g++ 12 does not match
-// out-of-class members to a second constrained specialization of Traits<T>.)
+// a second constrained specialization of Traits<T>.)
 template <class T>
 struct Traits<T, std::enable_if_t<Union<T>>> {
   using V = decltype(T::value);
@@ -567,179 +569,14 @@ struct Traits<T, std::enable_if_t<Union<T>>> {
           ? detail::kEnumKinds
           : detail::alternatives_accept<V>(std::make_index_sequence<std::variant_size_v<V>>{});
 
-  static Result<T> read(Source& s);
+  static Result<T> read(Source& s) {
+    T out{};
+    QUORUM_CHECK(read_union(s, &out, union_descriptor<T>()));
+    return out;
+  }
   // Reads into a default-made T (record::read_into).
-  static Status read_into(Source& s, T& out);
-
-  // Tries each alternative worth trying, in order, on one view of the
-  // value (read with buffered content's rules, any number of times), of
-  // those that read a kind the value may have (`kinds`). A failed try costs
-  // no text: its failures are dropped (DroppedFailures); only a pending
-  // interpreter exception ends the tries early.
-  template <size_t I = 0>
-  static Status try_untagged(Source& view, Kinds kinds, V& out) {
-    if constexpr (I == 0) {
-      bool pending = false;
-      if (!detail::has_shared_names<V>(view, form.discriminator, pending)) {
-        if (pending) return fail(Message::pending());
-        return fail(Message::no_untagged_match(form.type_name));
-      }
-    }
-    if constexpr (I < std::variant_size_v<V>) {
-      using Alt = std::variant_alternative_t<I, V>;
-      // The last alternative is read without a look first: passed over or
-      // failing, the union fails alike, and a value that reads is read once
-      // instead of looked at and then read.
-      constexpr bool kLast = I + 1 == std::variant_size_v<V>;
-      bool pending = false;
-      if ((accepted_kinds<Alt>() & kinds) != 0 &&
-          (kLast || detail::worth_trying<Alt, V>(view, form.discriminator, pending))) {
-        Status st = [&] {
-          DroppedFailures dropped;
-          return record::read_into(view, out.template emplace<I>());
-        }();
-        if (st.ok() || st.error().message.fatal()) return st;
-      }
-      if (pending) return fail(Message::pending());
-      return try_untagged<I + 1>(view, kinds, out);
-    } else {
-      return fail(Message::no_untagged_match(form.type_name));
-    }
-  }
-
-  static void write(const T& v, Sink& s);
+  static Status read_into(Source& s, T& out) { return read_union(s, &out, union_descriptor<T>()); }
+  static void write(const T& v, Sink& s) { write_union(&v, s, union_descriptor<T>()); }
 };
-
-template <class T>
-Result<T> Traits<T, std::enable_if_t<Union<T>>>::read(Source& s) {
-  T out{};
-  QUORUM_CHECK(read_into(s, out));
-  return out;
-}
-
-template <class T>
-Status Traits<T, std::enable_if_t<Union<T>>>::read_into(Source& s, T& out) {
-  if constexpr (form.kind == UnionKind::kTagged) {
-    static_assert(form.names.size() == std::variant_size_v<V>);
-    // A failure whose text an untagged union drops needs no buffering pass
-    // to put it in order: that pass would copy the whole body only to fail
-    // again, once for every alternative tried around it.
-    std::optional<Error> dropped;
-    auto direct = s.read_tagged(form.tag, [&](Source& tag, Source& body) -> Status {
-      Status st = [&]() -> Status {
-        QUORUM_TRY(size_t index, detail::read_variant_tag(
-                                     tag, form.names, detail::tag_identifiers_from_python<T>()));
-        return detail::read_alternative(index, out.value, body);
-      }();
-      if (!st.ok() && DroppedFailures::active()) dropped = st.error();
-      return st;
-    });
-    if (direct) return std::move(*direct);
-    if (dropped) return base::err(std::move(*dropped));
-    // A map without the tag fails as its buffered copy would, without making
-    // the copy (a source that cannot tell says kUnknown).
-    switch (s.probe(form.tag, [](Source&) { return true; })) {
-      case Probe::kAbsent:
-        return base::err(Error{Message::missing_field(form.tag)});
-      case Probe::kPending:
-        return base::err(Error{Message::pending()});
-      default:
-        break;
-    }
-    detail::TaggedVisitor v(form.type_name, form.tag, form.names,
-                            detail::tag_identifiers_from_python<T>());
-    auto st = s.read_any(v);
-    if (!st.ok()) return base::err(std::move(st).error());
-    ContentSource body(v.rest);
-    return detail::read_alternative(v.index, out.value, body);
-  } else if constexpr (form.kind == UnionKind::kExternal) {
-    static_assert(form.names.size() == std::variant_size_v<V>);
-    constexpr Expected expected(Expected::Form::kEnum, form.type_name);
-    auto st = s.read_enum(expected, [&](const Key& key, Source* payload) -> Status {
-      // A bare number is no variant name: only a string or a map is an enum.
-      if (!payload && key.kind == Key::Kind::kIndex) {
-        return fail(Message::invalid_type(Unexpected::u64(key.index), expected));
-      }
-      auto index = detail::match_variant(key, form.names);
-      if (!index.ok()) return base::err(std::move(index).error());
-      if (!payload) {
-        return fail(Message::invalid_type(Unexpected::text("unit variant"), "newtype variant"));
-      }
-      return detail::read_alternative(index.value(), out.value, *payload);
-    });
-    return st;
-  } else {
-    // Captured again, without bytes, when already buffered with some.
-    if constexpr (form.bytes_as_integers) {
-      if (const Content* held = s.content(); held && holds_bytes(*held)) {
-        ContentBuilder builder(false);
-        QUORUM_CHECK(ContentSource(*held).read_any(builder));
-        const Content captured = builder.take();
-        ContentSource view(captured);
-        return try_untagged(view, view.kinds(), out.value);
-      }
-    }
-    // In place where the source can show the value with buffered content's
-    // rules (buffered content itself, or a Python object of plain types), so
-    // that nested unions do not copy each subtree once per level. Such a
-    // view holds no bytes.
-    auto direct = s.read_untagged(form.type_name, form.wide_ints_match_nothing, [&](Source& view) {
-      return try_untagged(view, view.kinds(), out.value);
-    });
-    if (!direct) {
-      Content buffered;
-      if constexpr (form.bytes_as_integers) {
-        ContentBuilder builder(false);
-        QUORUM_CHECK(s.read_any(builder));
-        buffered = builder.take();
-      } else {
-        QUORUM_TRY(buffered, s.buffer());
-      }
-      ContentSource view(buffered);
-      direct = try_untagged(view, view.kinds(), out.value);
-    }
-    return std::move(*direct);
-  }
-}
-
-// Writes a union held flattened by a record: the tag entry of a tagged
-// union, then the entries of the alternative it holds.
-template <class U>
-requires Union<U>
-void write_entries(const U& u, Sink& s) {
-  constexpr auto& form = U::union_form;
-  std::visit(
-      [&](const auto& alt) {
-        if constexpr (form.kind == UnionKind::kTagged) {
-          s.static_key(form.tag);
-          s.static_string(form.names[u.value.index()]);
-        }
-        write_entries(alt, s);
-      },
-      u.value);
-}
-
-template <class T>
-void Traits<T, std::enable_if_t<Union<T>>>::write(const T& v, Sink& s) {
-  std::visit(
-      [&](const auto& alt) {
-        using Alt = std::remove_cvref_t<decltype(alt)>;
-        if constexpr (form.kind == UnionKind::kTagged) {
-          s.begin_map(0);
-          s.static_key(form.tag);
-          s.static_string(form.names[v.value.index()]);
-          write_entries<Alt>(alt, s);
-          s.end_map();
-        } else if constexpr (form.kind == UnionKind::kExternal) {
-          s.begin_map(1);
-          s.static_key(form.names[v.value.index()]);
-          Traits<Alt>::write(alt, s);
-          s.end_map();
-        } else {
-          Traits<Alt>::write(alt, s);
-        }
-      },
-      v.value);
-}
 
 }  // namespace record
