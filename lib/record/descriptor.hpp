@@ -109,8 +109,8 @@ struct AltDesc {
   void (*write_entries)(const void* u, Sink& s);
   Kinds accepts;
   AltLook look;
-  const RecordDesc& (*record)();         // kRecord
-  std::string_view tag;                  // kTagged
+  const RecordDesc& (*record)();            // kRecord
+  std::string_view tag;                     // kTagged
   std::span<const std::string_view> names;  // kExternal
 };
 

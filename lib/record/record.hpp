@@ -17,7 +17,7 @@
 //
 //   // image_url.cpp: the one instantiation of its reader and writer, and
 //   // its random constructor from the table
-//   template struct record::Traits<ImageUrl>;
+//
 //   rng::BuildResult<ImageUrl> ImageUrl::random(rng::Unstructured& u) {
 //     return record::random_from_table<ImageUrl>(u);
 //   }

@@ -175,9 +175,15 @@ struct Described {
     for_each(T::fields, [&](auto index, const auto& f) {
       using F = std::remove_cvref_t<decltype(f)>;
       using V = typename F::Value;
-      FieldDesc row{f.name,  &member_at<MemberPtr<F>::value>,
+      FieldDesc row{f.name,
+                    &member_at<MemberPtr<F>::value>,
                     &kMemberOps<typename F::Type, typename F::PolicyType>,
-                    nullptr, nullptr, f.flags, F::optional, f.flattened(), f.required()};
+                    nullptr,
+                    nullptr,
+                    f.flags,
+                    F::optional,
+                    f.flattened(),
+                    f.required()};
       if constexpr (std::get<decltype(index)::value>(T::fields).flattened()) {
         row.write_entries = &write_member_entries<typename F::Type>;
         if constexpr (!F::optional && Record<V> &&
@@ -223,10 +229,9 @@ struct Described {
     }
     return out;
   }();
-  static constexpr RecordDesc desc{T::record_name,          record_expecting<T>(),
-                                   fields,                  own_names,
-                                   own_rows,                slots,
-                                   kOwn != kCount,          positional_from_python<T>()};
+  static constexpr RecordDesc desc{
+      T::record_name, record_expecting<T>(),      fields, own_names, own_rows, slots,
+      kOwn != kCount, positional_from_python<T>()};
 };
 // Identifies a union variant from a tag value (text, bytes or position).
 class IdentifierVisitor final : public Visitor {
@@ -402,7 +407,8 @@ constexpr bool record_requires(std::string_view name) {
     return false;
   } else {
     bool found = false;
-    for_each_required_name(descriptor<R>(), [&](std::string_view r) { found = found || r == name; });
+    for_each_required_name(descriptor<R>(),
+                           [&](std::string_view r) { found = found || r == name; });
     return found;
   }
 }
@@ -504,9 +510,14 @@ struct DescribedUnion {
   template <size_t I>
   static constexpr AltDesc alternative() {
     using Alt = std::variant_alternative_t<I, V>;
-    AltDesc alt{&read_alternative<U, I>, &write_alternative<U, I>, nullptr,
-                accepted_kinds<Alt>(),   alternative_look<Alt>(),  nullptr,
-                {},                      {}};
+    AltDesc alt{&read_alternative<U, I>,
+                &write_alternative<U, I>,
+                nullptr,
+                accepted_kinds<Alt>(),
+                alternative_look<Alt>(),
+                nullptr,
+                {},
+                {}};
     if constexpr (Record<Alt> || Union<Alt>) {
       alt.write_entries = &write_alternative_entries<U, I>;
     }
@@ -541,17 +552,13 @@ struct DescribedUnion {
 
 template <class U>
 requires Union<U>
-constexpr const UnionDesc& union_descriptor() {
-  return detail::DescribedUnion<U>::desc;
-}
+constexpr const UnionDesc& union_descriptor() { return detail::DescribedUnion<U>::desc; }
 
 // Writes a union held flattened by a record: the tag entry of a tagged
 // union, then the entries of the alternative it holds.
 template <class U>
 requires Union<U>
-void write_entries(const U& u, Sink& s) {
-  write_union_entries(&u, s, union_descriptor<U>());
-}
+void write_entries(const U& u, Sink& s) { write_union_entries(&u, s, union_descriptor<U>()); }
 
 // (Selected through enable_if rather than a constraint: g++ 12 does not match
 // a second constrained specialization of Traits<T>.)

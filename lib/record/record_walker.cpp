@@ -126,8 +126,8 @@ class RecordVisitor final : public Visitor {
       ++consumed;
     }
     if (total > count) {
-      return fail(Message::invalid_length(
-          total, Expected(Expected::Form::kElementsInSequence, {}, count)));
+      return fail(
+          Message::invalid_length(total, Expected(Expected::Form::kElementsInSequence, {}, count)));
     }
     return ok();
   }

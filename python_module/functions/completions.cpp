@@ -3,6 +3,7 @@
 #include "python_module/functions/operations.hpp"
 #include "src/agent/completions/response/streaming/agent_completion_chunk.hpp"
 #include "src/agent/completions/response/unary/agent_completion.hpp"
+#include "src/random_values.hpp"
 #include "src/vector/completions/response/streaming/vector_completion_chunk.hpp"
 #include "src/vector/completions/response/unary/vector_completion.hpp"
 

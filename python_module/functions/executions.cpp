@@ -4,6 +4,7 @@
 #include "src/functions/executions/response/unary/task.hpp"
 #include "src/functions/profiles/computations/response/unary/function_profile_computation.hpp"
 #include "src/laboratories/executions/response/unary/laboratory_execution.hpp"
+#include "src/random_values.hpp"
 
 namespace pymod {
 

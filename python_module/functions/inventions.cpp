@@ -2,6 +2,7 @@
 #include "python_module/functions/operations.hpp"
 #include "src/functions/inventions/recursive/response/unary/function_invention_recursive.hpp"
 #include "src/functions/inventions/response/unary/function_invention.hpp"
+#include "src/random_values.hpp"
 
 namespace pymod {
 

@@ -74,10 +74,3 @@ Converted<Agent> AgentBase::convert() && {
 }
 
 }  // namespace agent::agent
-
-template struct record::Traits<agent::agent::InlineAgentBase>;
-template struct record::Traits<agent::agent::AgentBase>;
-template struct record::Traits<agent::agent::InlineAgent>;
-template struct record::Traits<agent::agent::RemoteAgentBase>;
-template struct record::Traits<agent::agent::RemoteAgent>;
-template struct record::Traits<agent::agent::Agent>;

@@ -115,11 +115,3 @@ struct AgentBase {
 };
 
 }  // namespace agent::agent
-
-// Read and written through the one instantiation in agent.cpp.
-extern template struct record::Traits<agent::agent::InlineAgentBase>;
-extern template struct record::Traits<agent::agent::AgentBase>;
-extern template struct record::Traits<agent::agent::InlineAgent>;
-extern template struct record::Traits<agent::agent::RemoteAgentBase>;
-extern template struct record::Traits<agent::agent::RemoteAgent>;
-extern template struct record::Traits<agent::agent::Agent>;

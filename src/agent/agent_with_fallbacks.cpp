@@ -43,12 +43,3 @@ Converted<RemoteAgentWithFallbacks> RemoteAgentBaseWithFallbacks::convert() && {
 }
 
 }  // namespace agent::agent
-
-template struct record::Traits<agent::agent::InlineAgentWithFallbacks>;
-template struct record::Traits<agent::agent::RemoteAgentWithFallbacks>;
-template struct record::Traits<agent::agent::AgentWithFallbacks>;
-template struct record::Traits<agent::agent::AgentWithFallbacksWithCount>;
-template struct record::Traits<agent::agent::InlineAgentBaseWithFallbacks>;
-template struct record::Traits<agent::agent::RemoteAgentBaseWithFallbacks>;
-template struct record::Traits<agent::agent::InlineAgentBaseWithFallbacksOrRemote>;
-template struct record::Traits<agent::agent::InlineAgentBaseWithFallbacksOrRemoteWithCount>;

@@ -149,13 +149,3 @@ struct InlineAgentBaseWithFallbacksOrRemoteWithCount {
 };
 
 }  // namespace agent::agent
-
-// Read and written through the one instantiation in agent_with_fallbacks.cpp.
-extern template struct record::Traits<agent::agent::InlineAgentWithFallbacks>;
-extern template struct record::Traits<agent::agent::RemoteAgentWithFallbacks>;
-extern template struct record::Traits<agent::agent::AgentWithFallbacks>;
-extern template struct record::Traits<agent::agent::AgentWithFallbacksWithCount>;
-extern template struct record::Traits<agent::agent::InlineAgentBaseWithFallbacks>;
-extern template struct record::Traits<agent::agent::RemoteAgentBaseWithFallbacks>;
-extern template struct record::Traits<agent::agent::InlineAgentBaseWithFallbacksOrRemote>;
-extern template struct record::Traits<agent::agent::InlineAgentBaseWithFallbacksOrRemoteWithCount>;

@@ -30,5 +30,3 @@ void Continuation::clear_mcp_sessions() {
 }
 
 }  // namespace agent::continuation
-
-template struct record::Traits<agent::continuation::Continuation>;

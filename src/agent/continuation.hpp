@@ -48,6 +48,3 @@ struct Continuation {
 };
 
 }  // namespace agent::continuation
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<agent::continuation::Continuation>;

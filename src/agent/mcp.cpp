@@ -38,5 +38,3 @@ Validation validate(const std::vector<McpServer>& servers) {
 }
 
 }  // namespace agent::mcp::mcp_servers
-
-template struct record::Traits<agent::mcp::McpServer>;

@@ -50,6 +50,3 @@ Validation validate(const std::vector<McpServer>& servers);
 void prepare_field(std::optional<std::vector<McpServer>>& field);
 
 }  // namespace agent::mcp::mcp_servers
-
-// Read and written through the one instantiation in mcp.cpp.
-extern template struct record::Traits<agent::mcp::McpServer>;

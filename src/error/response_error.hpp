@@ -28,14 +28,7 @@ struct ResponseError {
   static constexpr auto fields = record::fields(record::field<&ResponseError::code>("code"),
                                                 record::field<&ResponseError::message>("message"));
 
-  // Draws `code` (one u16 draw), then `message` with
-  // random_values::random_json_value, under this type's recursion guard.
-  static rng::BuildResult<ResponseError> random(rng::Unstructured& u);
-
   friend bool operator==(const ResponseError&, const ResponseError&) = default;
 };
 
 }  // namespace error::response_error
-
-// Read and written through the one instantiation in response_error.cpp.
-extern template struct record::Traits<error::response_error::ResponseError>;

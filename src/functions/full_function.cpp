@@ -10,11 +10,4 @@ function::RemoteFunction FullRemoteFunction::to_remote_function() const {
                     std::get<AlphaRemoteFunction>(value).value);
 }
 
-rng::BuildResult<AlphaRemoteFunction> AlphaRemoteFunction::random(rng::Unstructured& u) {
-  return record::random_from_table<AlphaRemoteFunction>(u);
-}
-rng::BuildResult<FullRemoteFunction> FullRemoteFunction::random(rng::Unstructured& u) {
-  return record::random_from_table<FullRemoteFunction>(u);
-}
-
 }  // namespace functions::full_function

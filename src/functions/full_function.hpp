@@ -26,8 +26,6 @@ struct AlphaRemoteFunction {
       value;
   static constexpr bool random_guard = true;
   static constexpr auto union_form = record::untagged<2>("AlphaRemoteFunction");
-
-  static rng::BuildResult<AlphaRemoteFunction> random(rng::Unstructured& u);
 };
 
 struct FullRemoteFunction {
@@ -41,8 +39,6 @@ struct FullRemoteFunction {
   FullRemoteFunction clone() const { return *this; }
 
   function::RemoteFunction to_remote_function() const;
-
-  static rng::BuildResult<FullRemoteFunction> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::full_function

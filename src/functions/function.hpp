@@ -116,9 +116,6 @@ struct RemoteFunction {
   // A deep copy (definitions are plain trees; this names the intent).
   RemoteFunction clone() const { return *this; }
 
-  // A kind among two, then its fields in declared order.
-  static rng::BuildResult<RemoteFunction> random(rng::Unstructured& u);
-
   friend bool operator==(const RemoteFunction&, const RemoteFunction&) = default;
 };
 

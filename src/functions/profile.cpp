@@ -1,21 +1,18 @@
 #include "src/functions/profile.hpp"
 
 #include "lib/record/random.hpp"
+#include "src/random_values.hpp"
 
 namespace functions::profile {
 
-rng::BuildResult<InlineTasksProfile> InlineTasksProfile::random(rng::Unstructured& u) {
-  return record::random_from_table<InlineTasksProfile>(u);
-}
-
 rng::BuildResult<TaskProfile> TaskProfile::random(rng::Unstructured& u) {
   if (u.boolean()) {
-    auto tasks = InlineTasksProfile::random(u);
+    auto tasks = record::draw<InlineTasksProfile>(u);
     if (!tasks.ok()) return base::err(tasks.error());
     return TaskProfile{InlineProfile{std::move(tasks).value()}};
   }
   if (u.boolean()) {
-    auto path = remote::RemotePath::random(u);
+    auto path = record::draw<remote::RemotePath>(u);
     if (!path.ok()) return base::err(path.error());
     return TaskProfile{std::move(path).value()};
   }

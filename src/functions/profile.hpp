@@ -39,10 +39,6 @@ struct InlineTasksProfile {
   static constexpr auto fields =
       record::fields(record::field<&InlineTasksProfile::tasks>("tasks"),
                      record::field<&InlineTasksProfile::weights>("weights"));
-
-  // The task profiles while a drawn boolean says continue, then a boolean
-  // for the weights.
-  static rng::BuildResult<InlineTasksProfile> random(rng::Unstructured& u);
 };
 
 // A task profile left to be filled in: any object with text keys, its

@@ -94,12 +94,10 @@ struct FunctionTaskExpressionBase {
 
 struct ScalarFunctionTaskExpression : FunctionTaskExpressionBase<ScalarFunctionTaskExpression> {
   static constexpr std::string_view record_name = "ScalarFunctionTaskExpression";
-  static rng::BuildResult<ScalarFunctionTaskExpression> random(rng::Unstructured& u);
 };
 
 struct VectorFunctionTaskExpression : FunctionTaskExpressionBase<VectorFunctionTaskExpression> {
   static constexpr std::string_view record_name = "VectorFunctionTaskExpression";
-  static rng::BuildResult<VectorFunctionTaskExpression> random(rng::Unstructured& u);
 };
 
 struct VectorCompletionTaskExpression {
@@ -117,7 +115,6 @@ struct VectorCompletionTaskExpression {
                      record::field<&VectorCompletionTaskExpression::messages>("messages"),
                      record::field<&VectorCompletionTaskExpression::responses>("responses"),
                      record::field<&VectorCompletionTaskExpression::output>("output"));
-  static rng::BuildResult<VectorCompletionTaskExpression> random(rng::Unstructured& u);
   friend bool operator==(const VectorCompletionTaskExpression&,
                          const VectorCompletionTaskExpression&) = default;
 };
@@ -137,7 +134,6 @@ struct PlaceholderScalarFunctionTaskExpression {
       record::field<&PlaceholderScalarFunctionTaskExpression::map>("map"),
       record::field<&PlaceholderScalarFunctionTaskExpression::input>("input"),
       record::field<&PlaceholderScalarFunctionTaskExpression::output>("output"));
-  static rng::BuildResult<PlaceholderScalarFunctionTaskExpression> random(rng::Unstructured& u);
   friend bool operator==(const PlaceholderScalarFunctionTaskExpression&,
                          const PlaceholderScalarFunctionTaskExpression&) = default;
 };
@@ -163,7 +159,6 @@ struct PlaceholderVectorFunctionTaskExpression {
       record::field<&PlaceholderVectorFunctionTaskExpression::map>("map"),
       record::field<&PlaceholderVectorFunctionTaskExpression::input>("input"),
       record::field<&PlaceholderVectorFunctionTaskExpression::output>("output"));
-  static rng::BuildResult<PlaceholderVectorFunctionTaskExpression> random(rng::Unstructured& u);
   friend bool operator==(const PlaceholderVectorFunctionTaskExpression&,
                          const PlaceholderVectorFunctionTaskExpression&) = default;
 };
@@ -203,9 +198,6 @@ struct TaskExpression {
   // Compiles into the task of the same kind against `params`, consuming the
   // expression; the first failure is returned unchanged.
   Compiled<Task> compile(const Params& params) &&;
-
-  // A kind among five in declared order, then its fields in declared order.
-  static rng::BuildResult<TaskExpression> random(rng::Unstructured& u);
 
   friend bool operator==(const TaskExpression&, const TaskExpression&) = default;
 };

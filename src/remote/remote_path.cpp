@@ -33,10 +33,4 @@ std::string RemotePath::key() const {
   return out;
 }
 
-rng::BuildResult<RemotePath> RemotePath::random(rng::Unstructured& u) {
-  return record::random_from_table<RemotePath>(u);
-}
-
 }  // namespace remote
-
-template struct record::Traits<remote::RemotePath>;

@@ -74,11 +74,6 @@ struct RemotePath {
   // preceded by "/": "github/owner/repository/commit", "mock/name".
   std::string key() const;
 
-  // Draws the kind (one choice among three, in ORDER REMOTE), then the
-  // kind's fields in declared order as strings, under this type's recursion
-  // guard. From an exhausted buffer: a github locator with empty fields.
-  static rng::BuildResult<RemotePath> random(rng::Unstructured& u);
-
   friend bool operator==(const RemotePath&, const RemotePath&) = default;
 };
 
@@ -89,6 +84,3 @@ struct record::EnumNames<remote::Remote> {
   // ORDER REMOTE
   static constexpr std::array<std::string_view, 3> names = {"github", "filesystem", "mock"};
 };
-
-// Read and written through the one instantiation in remote_path.cpp.
-extern template struct record::Traits<remote::RemotePath>;

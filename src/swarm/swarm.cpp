@@ -264,10 +264,3 @@ Converted<Swarm> SwarmBase::convert(const RemoteAgents* remote_agents) && {
 }
 
 }  // namespace swarm::swarm
-
-template struct record::Traits<swarm::swarm::SwarmBase>;
-template struct record::Traits<swarm::swarm::InlineSwarm>;
-template struct record::Traits<swarm::swarm::RemoteSwarm>;
-template struct record::Traits<swarm::swarm::Swarm>;
-template struct record::Traits<swarm::swarm::InlineSwarmBase>;
-template struct record::Traits<swarm::swarm::RemoteSwarmBase>;

@@ -124,11 +124,3 @@ struct SwarmBase {
 std::string swarm_id(const std::vector<std::pair<std::string_view, uint64_t>>& members);
 
 }  // namespace swarm::swarm
-
-// Read and written through the one instantiation in swarm.cpp.
-extern template struct record::Traits<swarm::swarm::SwarmBase>;
-extern template struct record::Traits<swarm::swarm::InlineSwarm>;
-extern template struct record::Traits<swarm::swarm::RemoteSwarm>;
-extern template struct record::Traits<swarm::swarm::Swarm>;
-extern template struct record::Traits<swarm::swarm::InlineSwarmBase>;
-extern template struct record::Traits<swarm::swarm::RemoteSwarmBase>;

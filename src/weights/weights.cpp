@@ -5,10 +5,6 @@
 
 namespace weights {
 
-rng::BuildResult<WeightsEntry> WeightsEntry::random(rng::Unstructured& u) {
-  return record::random_from_table<WeightsEntry>(u);
-}
-
 std::vector<std::pair<decimal::Decimal, bool>> Weights::to_weights_and_invert() const {
   std::vector<std::pair<decimal::Decimal, bool>> out;
   if (const auto* plain = std::get_if<decimal_readers::DecimalVec>(&value)) {
@@ -22,11 +18,4 @@ std::vector<std::pair<decimal::Decimal, bool>> Weights::to_weights_and_invert() 
   return out;
 }
 
-rng::BuildResult<Weights> Weights::random(rng::Unstructured& u) {
-  return record::random_from_table<Weights>(u);
-}
-
 }  // namespace weights
-
-template struct record::Traits<weights::WeightsEntry>;
-template struct record::Traits<weights::Weights>;

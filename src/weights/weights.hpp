@@ -35,10 +35,6 @@ struct WeightsEntry {
       record::field<&WeightsEntry::weight, decimal_readers::NumericDecimalVisitor>("weight"),
       record::field<&WeightsEntry::invert>("invert"));
 
-  // Draws `weight` as random_values::random_decimal does, then `invert` as
-  // an optional boolean, under this type's recursion guard.
-  static rng::BuildResult<WeightsEntry> random(rng::Unstructured& u);
-
   friend bool operator==(const WeightsEntry&, const WeightsEntry&) = default;
 };
 
@@ -51,16 +47,7 @@ struct Weights {
   // (w, false); an entry list (w, invert), false where invert was not given.
   std::vector<std::pair<decimal::Decimal, bool>> to_weights_and_invert() const;
 
-  // Draws the variant (a choice between two, plain list first): a plain list
-  // by random_values::random_decimal_vec, an entry list as a growing list of
-  // WeightsEntry::random; under this type's recursion guard.
-  static rng::BuildResult<Weights> random(rng::Unstructured& u);
-
   friend bool operator==(const Weights&, const Weights&) = default;
 };
 
 }  // namespace weights
-
-// Read and written through the one instantiation in weights.cpp.
-extern template struct record::Traits<weights::WeightsEntry>;
-extern template struct record::Traits<weights::Weights>;

@@ -19,6 +19,3 @@ Validation AgentBase::validate() const {
 std::string AgentBase::id() const { return content_id::of_json(*this); }
 
 }  // namespace agent::claude_agent_sdk::agent
-
-template struct record::Traits<agent::claude_agent_sdk::agent::AgentBase>;
-template struct record::Traits<agent::claude_agent_sdk::agent::Agent>;

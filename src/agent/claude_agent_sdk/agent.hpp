@@ -66,7 +66,3 @@ struct AgentBase {
 using Agent = IdentifiedAgent<AgentBase>;
 
 }  // namespace agent::claude_agent_sdk::agent
-
-// Read and written through the one instantiation in agent.cpp.
-extern template struct record::Traits<agent::claude_agent_sdk::agent::AgentBase>;
-extern template struct record::Traits<agent::claude_agent_sdk::agent::Agent>;

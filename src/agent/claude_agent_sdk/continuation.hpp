@@ -34,6 +34,3 @@ struct Continuation {
 };
 
 }  // namespace agent::claude_agent_sdk::continuation
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<agent::claude_agent_sdk::continuation::Continuation>;

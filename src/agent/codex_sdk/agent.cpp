@@ -18,6 +18,3 @@ Validation AgentBase::validate() const {
 std::string AgentBase::id() const { return content_id::of_json(*this); }
 
 }  // namespace agent::codex_sdk::agent
-
-template struct record::Traits<agent::codex_sdk::agent::AgentBase>;
-template struct record::Traits<agent::codex_sdk::agent::Agent>;

@@ -65,7 +65,3 @@ struct AgentBase {
 using Agent = IdentifiedAgent<AgentBase>;
 
 }  // namespace agent::codex_sdk::agent
-
-// Read and written through the one instantiation in agent.cpp.
-extern template struct record::Traits<agent::codex_sdk::agent::AgentBase>;
-extern template struct record::Traits<agent::codex_sdk::agent::Agent>;

@@ -33,6 +33,3 @@ Validation AgentBase::validate() const {
 std::string AgentBase::id() const { return content_id::of_json(*this); }
 
 }  // namespace agent::mock::agent
-
-template struct record::Traits<agent::mock::agent::AgentBase>;
-template struct record::Traits<agent::mock::agent::Agent>;

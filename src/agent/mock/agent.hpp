@@ -62,7 +62,3 @@ struct AgentBase {
 using Agent = IdentifiedAgent<AgentBase>;
 
 }  // namespace agent::mock::agent
-
-// Read and written through the one instantiation in agent.cpp.
-extern template struct record::Traits<agent::mock::agent::AgentBase>;
-extern template struct record::Traits<agent::mock::agent::Agent>;

@@ -36,6 +36,3 @@ struct Continuation {
 };
 
 }  // namespace agent::mock::continuation
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<agent::mock::continuation::Continuation>;

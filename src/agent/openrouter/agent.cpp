@@ -142,6 +142,3 @@ Validation AgentBase::validate() const {
 std::string AgentBase::id() const { return content_id::of_json(*this); }
 
 }  // namespace agent::openrouter::agent
-
-template struct record::Traits<agent::openrouter::agent::AgentBase>;
-template struct record::Traits<agent::openrouter::agent::Agent>;

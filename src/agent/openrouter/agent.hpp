@@ -125,7 +125,3 @@ Validation validate_u64(std::string_view name, std::optional<uint64_t> value);
 using Agent = IdentifiedAgent<AgentBase>;
 
 }  // namespace agent::openrouter::agent
-
-// Read and written through the one instantiation in agent.cpp.
-extern template struct record::Traits<agent::openrouter::agent::AgentBase>;
-extern template struct record::Traits<agent::openrouter::agent::Agent>;

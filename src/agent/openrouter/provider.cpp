@@ -84,5 +84,3 @@ Validation Provider::validate() const {
 }
 
 }  // namespace agent::openrouter::provider
-
-template struct record::Traits<agent::openrouter::provider::Provider>;

@@ -76,6 +76,3 @@ struct Provider {
 };
 
 }  // namespace agent::openrouter::provider
-
-// Read and written through the one instantiation in provider.cpp.
-extern template struct record::Traits<agent::openrouter::provider::Provider>;

@@ -39,5 +39,3 @@ Validation Reasoning::validate() const {
 }
 
 }  // namespace agent::openrouter::reasoning
-
-template struct record::Traits<agent::openrouter::reasoning::Reasoning>;

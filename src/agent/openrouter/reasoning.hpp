@@ -68,6 +68,3 @@ struct Reasoning {
 };
 
 }  // namespace agent::openrouter::reasoning
-
-// Read and written through the one instantiation in reasoning.cpp.
-extern template struct record::Traits<agent::openrouter::reasoning::Reasoning>;

@@ -34,5 +34,3 @@ Validation Stop::validate() const {
 }
 
 }  // namespace agent::openrouter::stop
-
-template struct record::Traits<agent::openrouter::stop::Stop>;

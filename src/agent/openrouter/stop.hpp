@@ -36,6 +36,3 @@ struct Stop {
 };
 
 }  // namespace agent::openrouter::stop
-
-// Read and written through the one instantiation in stop.cpp.
-extern template struct record::Traits<agent::openrouter::stop::Stop>;

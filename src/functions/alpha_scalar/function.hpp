@@ -80,8 +80,6 @@ struct RemoteFunction {
   // The ordinary "scalar.function": the same description, the object schema
   // as an input schema, each task translated in order.
   functions::function::RemoteFunction transpile() &&;
-
-  static rng::BuildResult<RemoteFunction> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::alpha_scalar::function

@@ -67,23 +67,4 @@ ordinary::TaskExpression BranchTaskExpression::transpile() && {
                                  Expression::special(Special::kOutput));
 }
 
-rng::BuildResult<VectorCompletionTaskExpression> VectorCompletionTaskExpression::random(
-    rng::Unstructured& u) {
-  return record::random_from_table<VectorCompletionTaskExpression>(u);
-}
-rng::BuildResult<ScalarFunctionTaskExpression> ScalarFunctionTaskExpression::random(
-    rng::Unstructured& u) {
-  return record::random_from_table<ScalarFunctionTaskExpression>(u);
-}
-rng::BuildResult<PlaceholderScalarFunctionTaskExpression>
-PlaceholderScalarFunctionTaskExpression::random(rng::Unstructured& u) {
-  return record::random_from_table<PlaceholderScalarFunctionTaskExpression>(u);
-}
-rng::BuildResult<LeafTaskExpression> LeafTaskExpression::random(rng::Unstructured& u) {
-  return record::random_from_table<LeafTaskExpression>(u);
-}
-rng::BuildResult<BranchTaskExpression> BranchTaskExpression::random(rng::Unstructured& u) {
-  return record::random_from_table<BranchTaskExpression>(u);
-}
-
 }  // namespace functions::alpha_scalar::task

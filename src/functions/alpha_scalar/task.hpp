@@ -84,20 +84,16 @@ struct VectorCompletionTaskExpression {
       record::fields(record::field<&VectorCompletionTaskExpression::skip>("skip"),
                      record::field<&VectorCompletionTaskExpression::messages>("messages"),
                      record::field<&VectorCompletionTaskExpression::responses>("responses"));
-
-  static rng::BuildResult<VectorCompletionTaskExpression> random(rng::Unstructured& u);
 };
 
 struct ScalarFunctionTaskExpression : FunctionTaskExpressionBase<ScalarFunctionTaskExpression> {
   static constexpr std::string_view record_name = "ScalarFunctionTaskExpression";
-  static rng::BuildResult<ScalarFunctionTaskExpression> random(rng::Unstructured& u);
 };
 
 struct PlaceholderScalarFunctionTaskExpression
     : PlaceholderTaskExpressionBase<PlaceholderScalarFunctionTaskExpression, ObjectInputSchema,
                                     Expression> {
   static constexpr std::string_view record_name = "PlaceholderScalarFunctionTaskExpression";
-  static rng::BuildResult<PlaceholderScalarFunctionTaskExpression> random(rng::Unstructured& u);
 };
 
 struct LeafTaskExpression {
@@ -109,7 +105,6 @@ struct LeafTaskExpression {
   // The vector completion with its messages expression, its fixed responses
   // as literal content, and the weighted sum of its output as output.
   functions::task::TaskExpression transpile() &&;
-  static rng::BuildResult<LeafTaskExpression> random(rng::Unstructured& u);
 };
 
 struct BranchTaskExpression {
@@ -122,7 +117,6 @@ struct BranchTaskExpression {
   // "scalar.function" or "placeholder.scalar.function" with the same skip
   // and input, the output passed through; the parameters are dropped.
   functions::task::TaskExpression transpile() &&;
-  static rng::BuildResult<BranchTaskExpression> random(rng::Unstructured& u);
 };
 
 // The ordinary tasks that alpha tasks of both kinds translate into; `map`

@@ -39,8 +39,5 @@ rng::BuildResult<RemoteFunction::Branch> RemoteFunction::Branch::random(rng::Uns
 rng::BuildResult<RemoteFunction::Leaf> RemoteFunction::Leaf::random(rng::Unstructured& u) {
   return record::random_from_table<Leaf>(u);
 }
-rng::BuildResult<RemoteFunction> RemoteFunction::random(rng::Unstructured& u) {
-  return record::random_from_table<RemoteFunction>(u);
-}
 
 }  // namespace functions::alpha_vector::function

@@ -51,8 +51,6 @@ struct RemoteFunction {
   RemoteFunction clone() const { return *this; }
 
   functions::function::RemoteFunction transpile() &&;
-
-  static rng::BuildResult<RemoteFunction> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::alpha_vector::function

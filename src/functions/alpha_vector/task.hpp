@@ -50,13 +50,10 @@ struct VectorCompletionTaskExpression {
       record::fields(record::field<&VectorCompletionTaskExpression::skip>("skip"),
                      record::field<&VectorCompletionTaskExpression::messages>("messages"),
                      record::field<&VectorCompletionTaskExpression::responses>("responses"));
-
-  static rng::BuildResult<VectorCompletionTaskExpression> random(rng::Unstructured& u);
 };
 
 struct ScalarFunctionTaskExpression : FunctionTaskExpressionBase<ScalarFunctionTaskExpression> {
   static constexpr std::string_view record_name = "ScalarFunctionTaskExpression";
-  static rng::BuildResult<ScalarFunctionTaskExpression> random(rng::Unstructured& u);
 };
 
 struct VectorFunctionTaskExpression {
@@ -70,15 +67,12 @@ struct VectorFunctionTaskExpression {
       record::fields(record::field<&VectorFunctionTaskExpression::path>("path").flatten(),
                      record::field<&VectorFunctionTaskExpression::skip>("skip"),
                      record::field<&VectorFunctionTaskExpression::input>("input"));
-
-  static rng::BuildResult<VectorFunctionTaskExpression> random(rng::Unstructured& u);
 };
 
 struct PlaceholderScalarFunctionTaskExpression
     : PlaceholderTaskExpressionBase<PlaceholderScalarFunctionTaskExpression, ObjectInputSchema,
                                     Expression> {
   static constexpr std::string_view record_name = "PlaceholderScalarFunctionTaskExpression";
-  static rng::BuildResult<PlaceholderScalarFunctionTaskExpression> random(rng::Unstructured& u);
 };
 
 struct PlaceholderVectorFunctionTaskExpression
@@ -90,7 +84,6 @@ struct PlaceholderVectorFunctionTaskExpression
   // split and merge specials, the input as the object of its expressions,
   // the output passed through; the parameters dropped.
   functions::task::PlaceholderVectorFunctionTaskExpression transpile() &&;
-  static rng::BuildResult<PlaceholderVectorFunctionTaskExpression> random(rng::Unstructured& u);
 };
 
 struct LeafTaskExpression {
@@ -101,7 +94,6 @@ struct LeafTaskExpression {
 
   // The vector completion with both expressions, the output passed through.
   functions::task::TaskExpression transpile() &&;
-  static rng::BuildResult<LeafTaskExpression> random(rng::Unstructured& u);
 };
 
 struct BranchTaskExpression {
@@ -115,7 +107,6 @@ struct BranchTaskExpression {
       "placeholder.alpha.scalar.function", "placeholder.alpha.vector.function");
 
   functions::task::TaskExpression transpile() &&;
-  static rng::BuildResult<BranchTaskExpression> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::alpha_vector::task

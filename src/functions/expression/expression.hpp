@@ -35,10 +35,6 @@ struct Expression {
       record::external("Expression", "$jmespath", "$starlark", "$special");
   using random_guard_tag = ExpressionGuardTag;
 
-  // A kind among three; then a text, or a special among seven; under the
-  // expression guard.
-  static rng::BuildResult<Expression> random(rng::Unstructured& u);
-
   static Expression jmespath(std::string text) {
     return {decltype(value)(std::in_place_index<kJmespath>, std::move(text))};
   }
@@ -95,6 +91,3 @@ class OneOrMany {
 };
 
 }  // namespace functions::expression::expression
-
-// Read and written through the one instantiation in expression_random.cpp.
-extern template struct record::Traits<functions::expression::expression::Expression>;

@@ -77,9 +77,6 @@ struct AnyOfInputSchema {
   static constexpr std::string_view record_name = "AnyOfInputSchema";
   static constexpr bool random_guard = true;
   static constexpr auto fields = record::fields(record::field<&AnyOfInputSchema::any_of>("anyOf"));
-
-  // A growing list of random schemas.
-  static rng::BuildResult<AnyOfInputSchema> random(rng::Unstructured& u);
 };
 
 struct ObjectInputSchema {
@@ -95,10 +92,6 @@ struct ObjectInputSchema {
                      record::field<&ObjectInputSchema::description>("description"),
                      record::field<&ObjectInputSchema::properties>("properties"),
                      record::field<&ObjectInputSchema::required>("required"));
-
-  // From the tag on: the ignored tag draw, description, properties (by
-  // random_values::random_schema_map), required.
-  static rng::BuildResult<ObjectInputSchema> random(rng::Unstructured& u);
 };
 
 struct ArrayInputSchema {
@@ -116,8 +109,6 @@ struct ArrayInputSchema {
                      record::field<&ArrayInputSchema::min_items>("minItems"),
                      record::field<&ArrayInputSchema::max_items>("maxItems"),
                      record::field<&ArrayInputSchema::items>("items"));
-
-  static rng::BuildResult<ArrayInputSchema> random(rng::Unstructured& u);
 };
 
 struct StringInputSchema {
@@ -131,8 +122,6 @@ struct StringInputSchema {
       record::fields(record::field<&StringInputSchema::type>("type"),
                      record::field<&StringInputSchema::description>("description"),
                      record::field<&StringInputSchema::enum_>("enum"));
-
-  static rng::BuildResult<StringInputSchema> random(rng::Unstructured& u);
 };
 
 struct IntegerInputSchema {
@@ -148,8 +137,6 @@ struct IntegerInputSchema {
                      record::field<&IntegerInputSchema::description>("description"),
                      record::field<&IntegerInputSchema::minimum>("minimum"),
                      record::field<&IntegerInputSchema::maximum>("maximum"));
-
-  static rng::BuildResult<IntegerInputSchema> random(rng::Unstructured& u);
 };
 
 // Bounds are any floats, non-finite ones included, stored as read; an integer
@@ -167,8 +154,6 @@ struct NumberInputSchema {
                      record::field<&NumberInputSchema::description>("description"),
                      record::field<&NumberInputSchema::minimum>("minimum"),
                      record::field<&NumberInputSchema::maximum>("maximum"));
-
-  static rng::BuildResult<NumberInputSchema> random(rng::Unstructured& u);
 };
 
 // The kinds with nothing but their tag and an optional description.
@@ -185,23 +170,18 @@ struct DescribedInputSchema {
 
 struct BooleanInputSchema : DescribedInputSchema<BooleanInputSchemaType> {
   static constexpr std::string_view record_name = "BooleanInputSchema";
-  static rng::BuildResult<BooleanInputSchema> random(rng::Unstructured& u);
 };
 struct ImageInputSchema : DescribedInputSchema<ImageInputSchemaType> {
   static constexpr std::string_view record_name = "ImageInputSchema";
-  static rng::BuildResult<ImageInputSchema> random(rng::Unstructured& u);
 };
 struct AudioInputSchema : DescribedInputSchema<AudioInputSchemaType> {
   static constexpr std::string_view record_name = "AudioInputSchema";
-  static rng::BuildResult<AudioInputSchema> random(rng::Unstructured& u);
 };
 struct VideoInputSchema : DescribedInputSchema<VideoInputSchemaType> {
   static constexpr std::string_view record_name = "VideoInputSchema";
-  static rng::BuildResult<VideoInputSchema> random(rng::Unstructured& u);
 };
 struct FileInputSchema : DescribedInputSchema<FileInputSchemaType> {
   static constexpr std::string_view record_name = "FileInputSchema";
-  static rng::BuildResult<FileInputSchema> random(rng::Unstructured& u);
 };
 
 struct InputSchema {
@@ -236,23 +216,6 @@ struct InputSchema {
 
   // Whether `value` satisfies this schema. Never fails, changes nothing.
   bool validate_input(const input_value::InputValue& value) const;
-
-  // A kind among eleven, then that kind's fields.
-  static rng::BuildResult<InputSchema> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::expression::input_schema
-
-// Read and written through the one instantiation in input_schema.cpp.
-extern template struct record::Traits<functions::expression::input_schema::AnyOfInputSchema>;
-extern template struct record::Traits<functions::expression::input_schema::ObjectInputSchema>;
-extern template struct record::Traits<functions::expression::input_schema::ArrayInputSchema>;
-extern template struct record::Traits<functions::expression::input_schema::StringInputSchema>;
-extern template struct record::Traits<functions::expression::input_schema::IntegerInputSchema>;
-extern template struct record::Traits<functions::expression::input_schema::NumberInputSchema>;
-extern template struct record::Traits<functions::expression::input_schema::BooleanInputSchema>;
-extern template struct record::Traits<functions::expression::input_schema::ImageInputSchema>;
-extern template struct record::Traits<functions::expression::input_schema::AudioInputSchema>;
-extern template struct record::Traits<functions::expression::input_schema::VideoInputSchema>;
-extern template struct record::Traits<functions::expression::input_schema::FileInputSchema>;
-extern template struct record::Traits<functions::expression::input_schema::InputSchema>;

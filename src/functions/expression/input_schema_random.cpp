@@ -11,26 +11,6 @@
 #include "src/functions/expression/input_schema.hpp"
 #include "src/functions/expression/random_schema_map.hpp"
 
-namespace functions::expression::input_schema {
-
-#define QUORUM_SCHEMA_RANDOM(T) \
-  rng::BuildResult<T> T::random(rng::Unstructured& u) { return record::random_from_table<T>(u); }
-QUORUM_SCHEMA_RANDOM(AnyOfInputSchema)
-QUORUM_SCHEMA_RANDOM(ObjectInputSchema)
-QUORUM_SCHEMA_RANDOM(ArrayInputSchema)
-QUORUM_SCHEMA_RANDOM(StringInputSchema)
-QUORUM_SCHEMA_RANDOM(IntegerInputSchema)
-QUORUM_SCHEMA_RANDOM(NumberInputSchema)
-QUORUM_SCHEMA_RANDOM(BooleanInputSchema)
-QUORUM_SCHEMA_RANDOM(ImageInputSchema)
-QUORUM_SCHEMA_RANDOM(AudioInputSchema)
-QUORUM_SCHEMA_RANDOM(VideoInputSchema)
-QUORUM_SCHEMA_RANDOM(FileInputSchema)
-QUORUM_SCHEMA_RANDOM(InputSchema)
-#undef QUORUM_SCHEMA_RANDOM
-
-}  // namespace functions::expression::input_schema
-
 namespace random_values {
 
 rng::BuildResult<record::Map<functions::expression::input_schema::InputSchema>> random_schema_map(

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "src/random_values.hpp"
+
 namespace functions::expression::input_value {
 namespace {
 
@@ -69,7 +71,7 @@ rng::BuildResult<InputValue> InputValue::random(rng::Unstructured& u) {
   }
   switch (u.choose(5)) {
     case 0: {
-      auto part = agent::completions::message::rich_content::RichContentPart::random(u);
+      auto part = record::draw<agent::completions::message::rich_content::RichContentPart>(u);
       if (!part.ok()) return base::err(part.error());
       return InputValue{std::move(part).value()};
     }
@@ -85,5 +87,3 @@ rng::BuildResult<InputValue> InputValue::random(rng::Unstructured& u) {
 }
 
 }  // namespace functions::expression::input_value
-
-template struct record::Traits<functions::expression::input_value::InputValue>;

@@ -83,6 +83,3 @@ struct InputValue {
 };
 
 }  // namespace functions::expression::input_value
-
-// Read and written through the one instantiation in input_value.cpp.
-extern template struct record::Traits<functions::expression::input_value::InputValue>;

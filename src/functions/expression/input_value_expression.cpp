@@ -5,6 +5,7 @@
 #include "src/agent/completions/message/rich_content/rich_content_starlark.hpp"
 #include "src/functions/expression/context_cache.hpp"
 #include "src/functions/expression/expression_random.hpp"
+#include "src/random_values.hpp"
 
 namespace functions::expression::input_value {
 namespace {
@@ -358,7 +359,7 @@ rng::BuildResult<InputValueExpression> InputValueExpression::random(rng::Unstruc
   }
   switch (u.choose(5)) {
     case 0: {
-      auto part = RichContentPart::random(u);
+      auto part = record::draw<RichContentPart>(u);
       if (!part.ok()) return base::err(part.error());
       return InputValueExpression{std::move(part).value()};
     }
@@ -579,5 +580,3 @@ error::Result<input_value::ProgramValue> program_value(::starlark::Value v,
 }
 
 }  // namespace functions::expression::starlark
-
-template struct record::Traits<functions::expression::input_value::InputValueExpression>;

@@ -82,6 +82,3 @@ struct FromStarlark<input_value::InputValueExpression> {
 };
 
 }  // namespace functions::expression::starlark
-
-// Read and written through the one instantiation in input_value_expression.cpp.
-extern template struct record::Traits<functions::expression::input_value::InputValueExpression>;

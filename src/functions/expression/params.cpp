@@ -10,10 +10,6 @@ using decimal::Decimal;
 using decimal_readers::DecimalVec;
 using decimal_readers::DecimalVecVec;
 
-rng::BuildResult<TaskOutputOwned> TaskOutputOwned::random(rng::Unstructured& u) {
-  return record::random_from_table<TaskOutputOwned>(u);
-}
-
 uint64_t decimal_count(const TaskOutputOwned& output) {
   switch (output.kind()) {
     case TaskOutputOwned::kVector:

@@ -49,7 +49,6 @@ struct TaskOutputOwned {
   static constexpr auto union_form = record::untagged<4>("TaskOutputOwned");
 
   Kind kind() const { return static_cast<Kind>(value.index()); }
-  static rng::BuildResult<TaskOutputOwned> random(rng::Unstructured& u);
   friend bool operator==(const TaskOutputOwned&, const TaskOutputOwned&) = default;
 };
 
@@ -101,6 +100,3 @@ decimal::Result<decimal::Decimal> weighted_sum(const decimal_readers::DecimalVec
 error::Result<TaskOutputOwned> task_output_from_special(special::Special s, const Params& params);
 
 }  // namespace functions::expression::params
-
-// Read and written through the one instantiation in task_output.cpp.
-extern template struct record::Traits<functions::expression::params::TaskOutputOwned>;

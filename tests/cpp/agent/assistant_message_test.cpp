@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/json/parse.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 
 namespace {
@@ -180,7 +181,7 @@ TEST(AssistantToolCall, FromDelta) {
 TEST(AssistantToolCallDelta, RandomDraws) {
   auto drawn = [](std::vector<uint8_t> bytes) {
     rng::Unstructured u(bytes);
-    auto r = am::AssistantToolCallDelta::random(u);
+    auto r = record::draw<am::AssistantToolCallDelta>(u);
     EXPECT_TRUE(r.ok());
     return record::to_json(r.value());
   };
@@ -193,7 +194,7 @@ TEST(AssistantToolCallDelta, RandomDraws) {
   // Fewer than four bytes: the index takes what remains as its low bytes.
   EXPECT_EQ(drawn({0x34, 0x12}), R"({"index":4660})");
   rng::Unstructured empty(std::span<const uint8_t>{});
-  auto f = am::AssistantToolCallFunctionDelta::random(empty);
+  auto f = record::draw<am::AssistantToolCallFunctionDelta>(empty);
   ASSERT_TRUE(f.ok());
   EXPECT_EQ(record::to_json(f.value()), "{}");
 }

@@ -12,6 +12,7 @@
 #include "src/agent/completions/message/simple_content_expression.hpp"
 #include "src/functions/expression/compile.hpp"
 #include "src/functions/expression/input_value.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 
 namespace {
@@ -265,7 +266,7 @@ TEST(MessageExpression, CompileMessageSlots) {
 TEST(MessageExpression, Random) {
   auto draw = [](std::vector<uint8_t> bytes) {
     rng::Unstructured u(bytes);
-    auto r = msg::MessageExpression::random(u);
+    auto r = record::draw<msg::MessageExpression>(u);
     EXPECT_TRUE(r.ok());
     return r.ok() ? record::to_json(r.value()) : std::string();
   };
@@ -342,7 +343,7 @@ TEST(MessageExpression, Random) {
 TEST(SimpleContentExpression, RandomForms) {
   auto draw = [](std::vector<uint8_t> bytes) {
     rng::Unstructured u(bytes);
-    auto r = sc::SimpleContentExpression::random(u);
+    auto r = record::draw<sc::SimpleContentExpression>(u);
     EXPECT_TRUE(r.ok());
     return r.ok() ? record::to_json(r.value()) : std::string();
   };

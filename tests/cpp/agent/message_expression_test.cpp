@@ -17,6 +17,7 @@
 #include "src/functions/expression/compile.hpp"
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/starlark/to_starlark.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 
 namespace {
@@ -381,10 +382,12 @@ TEST(ExpressionForms, RandomDraws) {
     EXPECT_TRUE(r.ok());
     return record::to_json(r.value());
   };
-  auto content = [](rng::Unstructured& u) { return rc::RichContentExpression::random(u); };
-  auto part = [](rng::Unstructured& u) { return rc::RichContentPartExpression::random(u); };
-  auto message = [](rng::Unstructured& u) { return am::AssistantMessageExpression::random(u); };
-  auto call = [](rng::Unstructured& u) { return am::AssistantToolCallExpression::random(u); };
+  auto content = [](rng::Unstructured& u) { return record::draw<rc::RichContentExpression>(u); };
+  auto part = [](rng::Unstructured& u) { return record::draw<rc::RichContentPartExpression>(u); };
+  auto message = [](rng::Unstructured& u) {
+    return record::draw<am::AssistantMessageExpression>(u);
+  };
+  auto call = [](rng::Unstructured& u) { return record::draw<am::AssistantToolCallExpression>(u); };
   EXPECT_EQ(draw(content, {}), R"("")");
   EXPECT_EQ(draw(part, {}), R"({"type":"text","text":{"$jmespath":""}})");
   // Every slot of an exhausted buffer is the expression {"$jmespath": ""}.

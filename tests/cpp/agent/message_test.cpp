@@ -11,6 +11,7 @@
 
 #include "lib/json/parse.hpp"
 #include "src/agent/completions/message/simple_content.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 
 namespace {
@@ -215,7 +216,7 @@ TEST(SimpleContent, PrepareAndPush) {
 TEST(ToolMessage, Random) {
   auto draw = [](std::vector<uint8_t> bytes) {
     rng::Unstructured u(bytes);
-    auto r = msg::tool_message::ToolMessage::random(u);
+    auto r = record::draw<msg::tool_message::ToolMessage>(u);
     EXPECT_TRUE(r.ok());
     return record::to_json(r.value());
   };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/json/parse.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 
 namespace {
@@ -117,7 +118,7 @@ TEST(RichContentPart, ReadAndWrite) {
 TEST(RichContentPart, RandomDrawOrders) {
   auto drawn = [](std::vector<uint8_t> bytes) {
     rng::Unstructured u(bytes);
-    auto r = rc::RichContentPart::random(u);
+    auto r = record::draw<rc::RichContentPart>(u);
     EXPECT_TRUE(r.ok());
     return record::to_json(r.value());
   };

@@ -9,6 +9,7 @@
 
 #include "lib/json/parse.hpp"
 #include "src/agent/completions/message/content_id.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 
 namespace {
@@ -185,7 +186,7 @@ TEST(ContentId, CanonicalFormsAgree) {
 TEST(RichContent, RandomDraws) {
   auto drawn = [](std::vector<uint8_t> bytes) {
     rng::Unstructured u(bytes);
-    auto r = rc::RichContent::random(u);
+    auto r = record::draw<rc::RichContent>(u);
     EXPECT_TRUE(r.ok());
     return record::to_json(r.value());
   };

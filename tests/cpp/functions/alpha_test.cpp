@@ -9,6 +9,7 @@
 #include "src/functions/alpha_scalar/function.hpp"
 #include "src/functions/alpha_vector/function.hpp"
 #include "src/functions/full_function.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/functions/test_support.hpp"
 
 namespace {
@@ -231,7 +232,7 @@ std::vector<uint8_t> le32(std::initializer_list<uint32_t> words) {
 template <class T>
 std::string drawn(std::vector<uint8_t> bytes) {
   rng::Unstructured u(bytes);
-  auto r = T::random(u);
+  auto r = record::draw<T>(u);
   return r.ok() ? record::to_json(r.value()) : "error";
 }
 

@@ -1,5 +1,6 @@
 #include "src/functions/alpha_vector/expression/input_schema.hpp"
 #include "src/functions/alpha_vector/expression/input_value.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/functions/test_support.hpp"
 
 namespace {
@@ -48,14 +49,14 @@ TEST(VectorFunctionInputSchema, Transpiles) {
 TEST(VectorFunctionInputSchema, Random) {
   std::vector<uint8_t> none;
   rng::Unstructured empty(none);
-  auto r = VectorFunctionInputSchema::random(empty);
+  auto r = record::draw<VectorFunctionInputSchema>(empty);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(record::to_json(r.value()), R"({"items":{"anyOf":[]}})");
 
   // A context (from its tag on, nothing drawn), then a file item schema.
   std::vector<uint8_t> bytes = {1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
   rng::Unstructured u(bytes);
-  auto with_context = VectorFunctionInputSchema::random(u);
+  auto with_context = record::draw<VectorFunctionInputSchema>(u);
   ASSERT_TRUE(with_context.ok());
   EXPECT_EQ(record::to_json(with_context.value()),
             R"({"context":{"type":"object","properties":{}},"items":{"type":"file"}})");
@@ -76,7 +77,7 @@ TEST(VectorFunctionInputValueExpression, WritesContextFirstAndCopiesDeeply) {
 TEST(VectorFunctionInputValueExpression, Random) {
   std::vector<uint8_t> none;
   rng::Unstructured empty(none);
-  auto r = VectorFunctionInputValueExpression::random(empty);
+  auto r = record::draw<VectorFunctionInputValueExpression>(empty);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(record::to_json(r.value()), R"({"items":{"$jmespath":""}})");
 
@@ -85,7 +86,7 @@ TEST(VectorFunctionInputValueExpression, Random) {
   // (special) and special 0.
   std::vector<uint8_t> bytes = {1, 0, 0, 0, 0x80, 'c', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1};
   rng::Unstructured u(bytes);
-  auto drawn = VectorFunctionInputValueExpression::random(u);
+  auto drawn = record::draw<VectorFunctionInputValueExpression>(u);
   ASSERT_TRUE(drawn.ok());
   EXPECT_EQ(record::to_json(drawn.value()),
             R"({"context":{"$starlark":"c"},"items":{"$special":"input"}})");

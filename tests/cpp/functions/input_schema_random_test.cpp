@@ -6,6 +6,7 @@
 #include "src/functions/expression/input_schema.hpp"
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/random_schema_map.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/functions/test_support.hpp"
 
 namespace {
@@ -27,7 +28,7 @@ void append_f32(Bytes& b, float f) {
 template <class T>
 std::string drawn(const Bytes& bytes) {
   rng::Unstructured u(bytes);
-  auto r = T::random(u);
+  auto r = record::draw<T>(u);
   if (!r.ok()) return "error";
   return record::to_json(r.value());
 }
@@ -142,7 +143,7 @@ TEST(RandomInputSchema, AnySeedGivesAReadableSchema) {
       b = static_cast<uint8_t>(x);
     }
     rng::Unstructured u(bytes);
-    auto schema = InputSchema::random(u);
+    auto schema = record::draw<InputSchema>(u);
     ASSERT_TRUE(schema.ok()) << seed;
     std::string text = record::to_json(schema.value());
     if (text.find("null") != std::string::npos) continue;  // NaN bounds do not read back
@@ -190,7 +191,7 @@ TEST(RandomTrees, DeepestBuffersBuildWriteAndValidate) {
   // any-of, and objects within objects, as deep as 4096 bytes allow.
   const Bytes ones(4096, 0x01);
   rng::Unstructured us(ones);
-  auto schema = InputSchema::random(us);
+  auto schema = record::draw<InputSchema>(us);
   ASSERT_TRUE(schema.ok());
   rng::Unstructured uv(ones);
   auto value = InputValue::random(uv);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "src/random_values.hpp"
 #include "tests/cpp/functions/test_support.hpp"
 
 namespace {
@@ -57,7 +58,7 @@ TEST(TaskProfile, RandomFromHandMadeBuffers) {
   EXPECT_EQ(drawn({}), "{}");
   std::vector<uint8_t> none;
   rng::Unstructured u(none);
-  auto inline_profile = InlineTasksProfile::random(u);
+  auto inline_profile = record::draw<InlineTasksProfile>(u);
   ASSERT_TRUE(inline_profile.ok());
   EXPECT_EQ(record::to_json(inline_profile.value()), R"({"tasks":[]})");
   // Booleans choose: true an inline tasks profile (here with one placeholder

@@ -28,6 +28,7 @@
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/input_value_expression.hpp"
 #include "src/functions/expression/params.hpp"
+#include "src/random_values.hpp"
 #include "src/remote/remote_path.hpp"
 #include "src/vector/completions/response/streaming/vector_completion_chunk.hpp"
 #include "src/weights/weights.hpp"
@@ -52,7 +53,7 @@ uint64_t fnv1a(std::string_view s, uint64_t h = 0xcbf29ce484222325ull) {
 
 template <class T>
 std::string draw(rng::Unstructured& u) {
-  auto r = T::random(u);
+  auto r = record::draw<T>(u);
   return r.ok() ? record::to_json(r.value()) : "error";
 }
 

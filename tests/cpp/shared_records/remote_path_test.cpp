@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "src/random_values.hpp"
 #include "tests/cpp/shared_records/content.hpp"
 
 namespace {
@@ -129,7 +130,7 @@ TEST(RemotePathRandom, DrawsKindThenFields) {
   };
   for (const auto& c : cases) {
     rng::Unstructured u(c.bytes);
-    auto r = RemotePath::random(u);
+    auto r = record::draw<RemotePath>(u);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value().key(), c.key);
     EXPECT_TRUE(u.is_empty()) << c.key;
@@ -139,7 +140,7 @@ TEST(RemotePathRandom, DrawsKindThenFields) {
 TEST(RemotePathRandom, RecursionGuard) {
   rng::Unstructured empty(std::span<const uint8_t>{});
   auto nested =
-      rng::with_recursion_guard<RemotePath>(empty, [&] { return RemotePath::random(empty); });
+      rng::with_recursion_guard<RemotePath>(empty, [&] { return record::draw<RemotePath>(empty); });
   ASSERT_FALSE(nested.ok());
   EXPECT_EQ(nested.error(), rng::BuildError::kNotEnoughData);
 }

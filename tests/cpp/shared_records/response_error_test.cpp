@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/json/write.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/shared_records/content.hpp"
 
 namespace {
@@ -73,7 +74,7 @@ TEST(ResponseErrorRandom, DrawsCodeThenMessage) {
   // u16 404, then a scalar (false) chosen as a boolean (choice 1 of 4): true.
   const std::vector<uint8_t> bytes = {0x94, 0x01, 0x00, 0x00, 0x00, 0x00, 0x40, 0x01};
   rng::Unstructured u(bytes);
-  auto r = ResponseError::random(u);
+  auto r = record::draw<ResponseError>(u);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(record::to_json(r.value()), R"({"code":404,"message":true})");
   EXPECT_TRUE(u.is_empty());
@@ -81,17 +82,17 @@ TEST(ResponseErrorRandom, DrawsCodeThenMessage) {
 
 TEST(ResponseErrorRandom, ExhaustedSourceAndRecursionGuard) {
   rng::Unstructured empty(std::span<const uint8_t>{});
-  auto r = ResponseError::random(empty);
+  auto r = record::draw<ResponseError>(empty);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(record::to_json(r.value()), R"({"code":0,"message":null})");
   // A second construction begun on an empty source while one is running
   // fails instead of nesting.
-  auto nested =
-      rng::with_recursion_guard<ResponseError>(empty, [&] { return ResponseError::random(empty); });
+  auto nested = rng::with_recursion_guard<ResponseError>(
+      empty, [&] { return record::draw<ResponseError>(empty); });
   ASSERT_FALSE(nested.ok());
   EXPECT_EQ(nested.error(), rng::BuildError::kNotEnoughData);
   // The guard is released afterwards.
-  EXPECT_TRUE(ResponseError::random(empty).ok());
+  EXPECT_TRUE(record::draw<ResponseError>(empty).ok());
 }
 
 TEST(ResponseError, CopiesAreDeep) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/random_values.hpp"
 #include "tests/cpp/shared_records/content.hpp"
 
 namespace {
@@ -91,17 +92,18 @@ TEST(WeightsEntry, ReadingErrors) {
 
 TEST(WeightsRandom, ExhaustedSource) {
   rng::Unstructured empty(std::span<const uint8_t>{});
-  auto w = Weights::random(empty);
+  auto w = record::draw<Weights>(empty);
   ASSERT_TRUE(w.ok());
   EXPECT_EQ(w.value().value.index(), 0u);
   EXPECT_EQ(record::to_json(w.value()), "[]");
-  auto e = WeightsEntry::random(empty);
+  auto e = record::draw<WeightsEntry>(empty);
   ASSERT_TRUE(e.ok());
   EXPECT_EQ(record::to_json(e.value()), R"({"weight":0.0})");
-  auto nested = rng::with_recursion_guard<Weights>(empty, [&] { return Weights::random(empty); });
+  auto nested =
+      rng::with_recursion_guard<Weights>(empty, [&] { return record::draw<Weights>(empty); });
   EXPECT_FALSE(nested.ok());
-  auto nested_entry =
-      rng::with_recursion_guard<WeightsEntry>(empty, [&] { return WeightsEntry::random(empty); });
+  auto nested_entry = rng::with_recursion_guard<WeightsEntry>(
+      empty, [&] { return record::draw<WeightsEntry>(empty); });
   EXPECT_FALSE(nested_entry.ok());
 }
 
@@ -120,7 +122,7 @@ TEST(WeightsRandom, DrawsVariantThenItems) {
   };
   for (const auto& c : cases) {
     rng::Unstructured u(c.bytes);
-    auto r = Weights::random(u);
+    auto r = record::draw<Weights>(u);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(record::to_json(r.value()), c.json);
     EXPECT_TRUE(u.is_empty()) << c.json;

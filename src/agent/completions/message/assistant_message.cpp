@@ -66,19 +66,4 @@ void AssistantToolCallDelta::push(const AssistantToolCallDelta& later) {
   }
 }
 
-rng::BuildResult<AssistantToolCallFunctionDelta> AssistantToolCallFunctionDelta::random(
-    rng::Unstructured& u) {
-  return record::random_from_table<AssistantToolCallFunctionDelta>(u);
-}
-
-rng::BuildResult<AssistantToolCallDelta> AssistantToolCallDelta::random(rng::Unstructured& u) {
-  return record::random_from_table<AssistantToolCallDelta>(u);
-}
-
 }  // namespace agent::completions::message::assistant_message
-
-template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallFunction>;
-template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCall>;
-template struct record::Traits<agent::completions::message::assistant_message::AssistantMessage>;
-template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallFunctionDelta>;
-template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallDelta>;

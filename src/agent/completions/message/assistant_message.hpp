@@ -134,9 +134,6 @@ struct AssistantToolCallFunctionDelta {
   // arguments are taken while absent here, else appended with no separator.
   void push(const AssistantToolCallFunctionDelta& later);
 
-  // name: an optional string; arguments: an optional string.
-  static rng::BuildResult<AssistantToolCallFunctionDelta> random(rng::Unstructured& u);
-
   friend bool operator==(const AssistantToolCallFunctionDelta&,
                          const AssistantToolCallFunctionDelta&) = default;
 };
@@ -161,18 +158,7 @@ struct AssistantToolCallDelta {
   // otherwise merged by AssistantToolCallFunctionDelta::push.
   void push(const AssistantToolCallDelta& later);
 
-  // index: a 32-bit number; type: an optional kind among one; id: an
-  // optional string; function: an optional AssistantToolCallFunctionDelta.
-  static rng::BuildResult<AssistantToolCallDelta> random(rng::Unstructured& u);
-
   friend bool operator==(const AssistantToolCallDelta&, const AssistantToolCallDelta&) = default;
 };
 
 }  // namespace agent::completions::message::assistant_message
-
-// Read and written through the one instantiation in assistant_message.cpp.
-extern template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallFunction>;
-extern template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCall>;
-extern template struct record::Traits<agent::completions::message::assistant_message::AssistantMessage>;
-extern template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallFunctionDelta>;
-extern template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallDelta>;

@@ -55,9 +55,6 @@ struct AssistantToolCallFunctionExpression {
   functions::expression::error::Result<AssistantToolCallFunction> compile(
       const functions::expression::params::Params& params) &&;
 
-  // name, then arguments, each a random string slot.
-  static rng::BuildResult<AssistantToolCallFunctionExpression> random(rng::Unstructured& u);
-
   friend bool operator==(const AssistantToolCallFunctionExpression&,
                          const AssistantToolCallFunctionExpression&) = default;
 };
@@ -84,10 +81,6 @@ struct AssistantToolCallExpression {
   // Consumes the expression.
   functions::expression::error::Result<AssistantToolCall> compile(
       const functions::expression::params::Params& params) &&;
-
-  // A kind among one; id: a random string slot; function: a random slot of
-  // AssistantToolCallFunctionExpression.
-  static rng::BuildResult<AssistantToolCallExpression> random(rng::Unstructured& u);
 
   friend bool operator==(const AssistantToolCallExpression&,
                          const AssistantToolCallExpression&) = default;
@@ -132,10 +125,6 @@ struct AssistantMessageExpression {
   functions::expression::error::Result<AssistantMessage> compile(
       const functions::expression::params::Params& params) &&;
 
-  // content, name, refusal, tool_calls, reasoning, each a random slot of its
-  // type (optional literals draw a boolean first).
-  static rng::BuildResult<AssistantMessageExpression> random(rng::Unstructured& u);
-
   // How a Starlark program's dict becomes one (assistant_message_starlark.cpp).
   static const functions::expression::starlark::Rows<AssistantMessageExpression> starlark_rows;
 
@@ -144,8 +133,3 @@ struct AssistantMessageExpression {
 };
 
 }  // namespace agent::completions::message::assistant_message
-
-// Read and written through the one instantiation in assistant_message_expression.cpp.
-extern template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallFunctionExpression>;
-extern template struct record::Traits<agent::completions::message::assistant_message::AssistantToolCallExpression>;
-extern template struct record::Traits<agent::completions::message::assistant_message::AssistantMessageExpression>;

@@ -30,6 +30,3 @@ struct DeveloperMessage {
 };
 
 }  // namespace agent::completions::message::developer_message
-
-// Read and written through the one instantiation in message.cpp.
-extern template struct record::Traits<agent::completions::message::developer_message::DeveloperMessage>;

@@ -14,11 +14,4 @@ Result<DeveloperMessage> DeveloperMessageExpression::compile(const Params& param
   return compile_record<DeveloperMessage>(std::move(*this), params);
 }
 
-rng::BuildResult<DeveloperMessageExpression> DeveloperMessageExpression::random(
-    rng::Unstructured& u) {
-  return record::random_from_table<DeveloperMessageExpression>(u);
-}
-
 }  // namespace agent::completions::message::developer_message
-
-template struct record::Traits<agent::completions::message::developer_message::DeveloperMessageExpression>;

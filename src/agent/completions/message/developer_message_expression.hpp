@@ -50,10 +50,6 @@ struct DeveloperMessageExpression {
   functions::expression::error::Result<DeveloperMessage> compile(
       const functions::expression::params::Params& params) &&;
 
-  // content: a random slot of SimpleContentExpression; name: a random slot of
-  // an optional string.
-  static rng::BuildResult<DeveloperMessageExpression> random(rng::Unstructured& u);
-
   // How a Starlark program's dict becomes one (message_starlark.cpp).
   static const functions::expression::starlark::Rows<DeveloperMessageExpression> starlark_rows;
 
@@ -62,6 +58,3 @@ struct DeveloperMessageExpression {
 };
 
 }  // namespace agent::completions::message::developer_message
-
-// Read and written through the one instantiation in developer_message_expression.cpp.
-extern template struct record::Traits<agent::completions::message::developer_message::DeveloperMessageExpression>;

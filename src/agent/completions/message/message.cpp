@@ -29,9 +29,3 @@ void Message::prepare() {
 }
 
 }  // namespace agent::completions::message
-
-template struct record::Traits<agent::completions::message::developer_message::DeveloperMessage>;
-template struct record::Traits<agent::completions::message::system_message::SystemMessage>;
-template struct record::Traits<agent::completions::message::user_message::UserMessage>;
-
-template struct record::Traits<agent::completions::message::Message>;

@@ -48,6 +48,3 @@ struct Message {
 };
 
 }  // namespace agent::completions::message
-
-// Read and written through the one instantiation in message.cpp.
-extern template struct record::Traits<agent::completions::message::Message>;

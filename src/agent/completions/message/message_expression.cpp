@@ -13,10 +13,6 @@ functions::expression::error::Result<Message> MessageExpression::compile(
   return compile_record<Message>(std::move(*this), params);
 }
 
-rng::BuildResult<MessageExpression> MessageExpression::random(rng::Unstructured& u) {
-  return record::random_from_table<MessageExpression>(u);
-}
-
 std::vector<MessageExpression::Slot> clone_slots(
     const std::vector<MessageExpression::Slot>& slots) {
   std::vector<MessageExpression::Slot> out;
@@ -32,5 +28,3 @@ std::vector<MessageExpression::Slot> clone_slots(
 }
 
 }  // namespace agent::completions::message
-
-template struct record::Traits<agent::completions::message::MessageExpression>;

@@ -57,9 +57,6 @@ struct MessageExpression {
   functions::expression::error::Result<Message> compile(
       const functions::expression::params::Params& params) &&;
 
-  // A role among five in declared order, then that role's random record.
-  static rng::BuildResult<MessageExpression> random(rng::Unstructured& u);
-
   friend bool operator==(const MessageExpression&, const MessageExpression&) = default;
 };
 
@@ -77,6 +74,3 @@ struct FromStarlark<agent::completions::message::MessageExpression> {
 };
 
 }  // namespace functions::expression::starlark
-
-// Read and written through the one instantiation in message_expression.cpp.
-extern template struct record::Traits<agent::completions::message::MessageExpression>;

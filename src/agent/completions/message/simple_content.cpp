@@ -38,6 +38,3 @@ void SimpleContent::push(const SimpleContent& other) {
 }
 
 }  // namespace agent::completions::message::simple_content
-
-template struct record::Traits<agent::completions::message::simple_content::SimpleContentPart>;
-template struct record::Traits<agent::completions::message::simple_content::SimpleContent>;

@@ -77,7 +77,3 @@ struct SimpleContent {
 };
 
 }  // namespace agent::completions::message::simple_content
-
-// Read and written through the one instantiation in simple_content.cpp.
-extern template struct record::Traits<agent::completions::message::simple_content::SimpleContentPart>;
-extern template struct record::Traits<agent::completions::message::simple_content::SimpleContent>;

@@ -23,16 +23,4 @@ Result<SimpleContent> SimpleContentExpression::compile(const Params& params) && 
   return compile_record<SimpleContent>(std::move(*this), params);
 }
 
-rng::BuildResult<SimpleContentPartExpression> SimpleContentPartExpression::random(
-    rng::Unstructured& u) {
-  return record::random_from_table<SimpleContentPartExpression>(u);
-}
-
-rng::BuildResult<SimpleContentExpression> SimpleContentExpression::random(rng::Unstructured& u) {
-  return record::random_from_table<SimpleContentExpression>(u);
-}
-
 }  // namespace agent::completions::message::simple_content
-
-template struct record::Traits<agent::completions::message::simple_content::SimpleContentPartExpression>;
-template struct record::Traits<agent::completions::message::simple_content::SimpleContentExpression>;

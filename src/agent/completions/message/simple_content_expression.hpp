@@ -61,10 +61,6 @@ struct SimpleContentPartExpression {
   functions::expression::error::Result<SimpleContentPart> compile(
       const functions::expression::params::Params& params) &&;
 
-  // A kind among one (a 32-bit draw that can only pick Text), then the text
-  // as a random string slot.
-  static rng::BuildResult<SimpleContentPartExpression> random(rng::Unstructured& u);
-
   friend bool operator==(const SimpleContentPartExpression&,
                          const SimpleContentPartExpression&) = default;
 };
@@ -88,10 +84,6 @@ struct SimpleContentExpression {
   // Compiles against the context, consuming the expression.
   functions::expression::error::Result<SimpleContent> compile(
       const functions::expression::params::Params& params) &&;
-
-  // A form among two: Text with a string draw, or Parts with a list of
-  // random part slots.
-  static rng::BuildResult<SimpleContentExpression> random(rng::Unstructured& u);
 
   friend bool operator==(const SimpleContentExpression&, const SimpleContentExpression&) = default;
 };
@@ -119,7 +111,3 @@ struct FromStarlark<agent::completions::message::simple_content::SimpleContentEx
 };
 
 }  // namespace functions::expression::starlark
-
-// Read and written through the one instantiation in simple_content_expression.cpp.
-extern template struct record::Traits<agent::completions::message::simple_content::SimpleContentPartExpression>;
-extern template struct record::Traits<agent::completions::message::simple_content::SimpleContentExpression>;

@@ -29,6 +29,3 @@ struct SystemMessage {
 };
 
 }  // namespace agent::completions::message::system_message
-
-// Read and written through the one instantiation in message.cpp.
-extern template struct record::Traits<agent::completions::message::system_message::SystemMessage>;

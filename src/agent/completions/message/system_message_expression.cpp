@@ -14,10 +14,4 @@ Result<SystemMessage> SystemMessageExpression::compile(const Params& params) && 
   return compile_record<SystemMessage>(std::move(*this), params);
 }
 
-rng::BuildResult<SystemMessageExpression> SystemMessageExpression::random(rng::Unstructured& u) {
-  return record::random_from_table<SystemMessageExpression>(u);
-}
-
 }  // namespace agent::completions::message::system_message
-
-template struct record::Traits<agent::completions::message::system_message::SystemMessageExpression>;

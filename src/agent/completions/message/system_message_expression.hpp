@@ -50,10 +50,6 @@ struct SystemMessageExpression {
   functions::expression::error::Result<SystemMessage> compile(
       const functions::expression::params::Params& params) &&;
 
-  // content: a random slot of SimpleContentExpression; name: a random slot of
-  // an optional string.
-  static rng::BuildResult<SystemMessageExpression> random(rng::Unstructured& u);
-
   // How a Starlark program's dict becomes one (message_starlark.cpp).
   static const functions::expression::starlark::Rows<SystemMessageExpression> starlark_rows;
 
@@ -61,6 +57,3 @@ struct SystemMessageExpression {
 };
 
 }  // namespace agent::completions::message::system_message
-
-// Read and written through the one instantiation in system_message_expression.cpp.
-extern template struct record::Traits<agent::completions::message::system_message::SystemMessageExpression>;

@@ -28,13 +28,7 @@ struct ToolMessage {
       record::fields(record::field<&ToolMessage::content>("content"),
                      record::field<&ToolMessage::tool_call_id>("tool_call_id"));
 
-  // content: RichContent::random; then tool_call_id: a string draw.
-  static rng::BuildResult<ToolMessage> random(rng::Unstructured& u);
-
   friend bool operator==(const ToolMessage&, const ToolMessage&) = default;
 };
 
 }  // namespace agent::completions::message::tool_message
-
-// Read and written through the one instantiation in tool_message.cpp.
-extern template struct record::Traits<agent::completions::message::tool_message::ToolMessage>;

@@ -15,10 +15,4 @@ Result<ToolMessage> ToolMessageExpression::compile(const Params& params) && {
   return compile_record<ToolMessage>(std::move(*this), params);
 }
 
-rng::BuildResult<ToolMessageExpression> ToolMessageExpression::random(rng::Unstructured& u) {
-  return record::random_from_table<ToolMessageExpression>(u);
-}
-
 }  // namespace agent::completions::message::tool_message
-
-template struct record::Traits<agent::completions::message::tool_message::ToolMessageExpression>;

@@ -45,10 +45,6 @@ struct ToolMessageExpression {
   functions::expression::error::Result<ToolMessage> compile(
       const functions::expression::params::Params& params) &&;
 
-  // content: a random slot of RichContentExpression; tool_call_id: a random
-  // string slot.
-  static rng::BuildResult<ToolMessageExpression> random(rng::Unstructured& u);
-
   // How a Starlark program's dict becomes one (message_starlark.cpp).
   static const functions::expression::starlark::Rows<ToolMessageExpression> starlark_rows;
 
@@ -56,6 +52,3 @@ struct ToolMessageExpression {
 };
 
 }  // namespace agent::completions::message::tool_message
-
-// Read and written through the one instantiation in tool_message_expression.cpp.
-extern template struct record::Traits<agent::completions::message::tool_message::ToolMessageExpression>;

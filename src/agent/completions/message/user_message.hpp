@@ -29,6 +29,3 @@ struct UserMessage {
 };
 
 }  // namespace agent::completions::message::user_message
-
-// Read and written through the one instantiation in message.cpp.
-extern template struct record::Traits<agent::completions::message::user_message::UserMessage>;

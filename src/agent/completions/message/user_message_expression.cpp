@@ -15,10 +15,4 @@ Result<UserMessage> UserMessageExpression::compile(const Params& params) && {
   return compile_record<UserMessage>(std::move(*this), params);
 }
 
-rng::BuildResult<UserMessageExpression> UserMessageExpression::random(rng::Unstructured& u) {
-  return record::random_from_table<UserMessageExpression>(u);
-}
-
 }  // namespace agent::completions::message::user_message
-
-template struct record::Traits<agent::completions::message::user_message::UserMessageExpression>;

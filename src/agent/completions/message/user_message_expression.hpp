@@ -49,10 +49,6 @@ struct UserMessageExpression {
   functions::expression::error::Result<UserMessage> compile(
       const functions::expression::params::Params& params) &&;
 
-  // content: a random slot of RichContentExpression; name: a random slot of
-  // an optional string.
-  static rng::BuildResult<UserMessageExpression> random(rng::Unstructured& u);
-
   // How a Starlark program's dict becomes one (message_starlark.cpp).
   static const functions::expression::starlark::Rows<UserMessageExpression> starlark_rows;
 
@@ -60,6 +56,3 @@ struct UserMessageExpression {
 };
 
 }  // namespace agent::completions::message::user_message
-
-// Read and written through the one instantiation in user_message_expression.cpp.
-extern template struct record::Traits<agent::completions::message::user_message::UserMessageExpression>;

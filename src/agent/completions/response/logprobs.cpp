@@ -24,21 +24,9 @@ rng::BuildResult<NullableLogprob> NullableLogprob::random(rng::Unstructured& u) 
   return NullableLogprob{value};
 }
 
-rng::BuildResult<TopLogprob> TopLogprob::random(rng::Unstructured& u) {
-  return record::random_from_table<TopLogprob>(u);
-}
-
-rng::BuildResult<Logprob> Logprob::random(rng::Unstructured& u) {
-  return record::random_from_table<Logprob>(u);
-}
-
 void Logprobs::push(const Logprobs& later) {
   append(content, later.content);
   append(refusal, later.refusal);
-}
-
-rng::BuildResult<Logprobs> Logprobs::random(rng::Unstructured& u) {
-  return record::random_from_table<Logprobs>(u);
 }
 
 }  // namespace agent::completions::response::logprobs
@@ -63,7 +51,3 @@ void Traits<NullableLogprob>::write(const NullableLogprob& v, Sink& s) {
 }
 
 }  // namespace record
-
-template struct record::Traits<agent::completions::response::logprobs::TopLogprob>;
-template struct record::Traits<agent::completions::response::logprobs::Logprob>;
-template struct record::Traits<agent::completions::response::logprobs::Logprobs>;

@@ -49,10 +49,6 @@ struct TopLogprob {
                      record::field<&TopLogprob::bytes>("bytes").write_null(),
                      record::field<&TopLogprob::logprob>("logprob"));
 
-  // token: a string; bytes: an optional list of u8 draws; logprob: an
-  // optional random_values::random_decimal.
-  static rng::BuildResult<TopLogprob> random(rng::Unstructured& u);
-
   friend bool operator==(const TopLogprob&, const TopLogprob&) = default;
 };
 
@@ -67,10 +63,6 @@ struct Logprob {
       record::field<&Logprob::token>("token"), record::field<&Logprob::bytes>("bytes").write_null(),
       record::field<&Logprob::logprob>("logprob"),
       record::field<&Logprob::top_logprobs>("top_logprobs"));
-
-  // token: a string; bytes: an optional list of u8 draws; logprob:
-  // random_values::random_decimal; top_logprobs: a list of TopLogprob.
-  static rng::BuildResult<Logprob> random(rng::Unstructured& u);
 
   friend bool operator==(const Logprob&, const Logprob&) = default;
 };
@@ -89,9 +81,6 @@ struct Logprobs {
   // Entries are never compared or merged.
   void push(const Logprobs& later);
 
-  // content, then refusal: each an optional list of Logprob.
-  static rng::BuildResult<Logprobs> random(rng::Unstructured& u);
-
   friend bool operator==(const Logprobs&, const Logprobs&) = default;
 };
 
@@ -104,8 +93,3 @@ struct record::Traits<agent::completions::response::logprobs::NullableLogprob> {
   static void write(const agent::completions::response::logprobs::NullableLogprob& v,
                     record::Sink& s);
 };
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<agent::completions::response::logprobs::TopLogprob>;
-extern template struct record::Traits<agent::completions::response::logprobs::Logprob>;
-extern template struct record::Traits<agent::completions::response::logprobs::Logprobs>;

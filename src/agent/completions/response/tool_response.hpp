@@ -46,15 +46,8 @@ struct ToolResponse {
       record::field<&ToolResponse::role>("role"), record::field<&ToolResponse::index>("index"),
       record::field<&ToolResponse::message>("message").flatten());
 
-  // Drawn from the table: role (one 32-bit draw), index (a 32-bit draw),
-  // then ToolMessage::random.
-  static rng::BuildResult<ToolResponse> random(rng::Unstructured& u);
-
   friend bool operator==(const ToolResponse&, const ToolResponse&) = default;
 };
 #pragma GCC diagnostic pop
 
 }  // namespace agent::completions::response::tool_response
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<agent::completions::response::tool_response::ToolResponse>;

@@ -10,10 +10,4 @@ merge::Status UpstreamUsage::push(const UpstreamUsage& later) {
   return usage::push_usage_fields(*this, later);
 }
 
-rng::BuildResult<UpstreamUsage> UpstreamUsage::random(rng::Unstructured& u) {
-  return record::random_from_table<UpstreamUsage>(u);
-}
-
 }  // namespace agent::completions::response::upstream_usage
-
-template struct record::Traits<agent::completions::response::upstream_usage::UpstreamUsage>;

@@ -51,14 +51,7 @@ struct UpstreamUsage {
   // is_byok keep this record's values.
   merge::Status push(const UpstreamUsage& later);
 
-  // Drawn from the table: the eight draws of Usage, then cost_multiplier
-  // (random_decimal) and is_byok (a boolean).
-  static rng::BuildResult<UpstreamUsage> random(rng::Unstructured& u);
-
   friend bool operator==(const UpstreamUsage&, const UpstreamUsage&) = default;
 };
 
 }  // namespace agent::completions::response::upstream_usage
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<agent::completions::response::upstream_usage::UpstreamUsage>;

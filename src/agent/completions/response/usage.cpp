@@ -7,14 +7,8 @@ namespace agent::completions::response::usage {
 
 merge::Status Usage::push(const Usage& later) { return push_usage_fields(*this, later); }
 
-rng::BuildResult<Usage> Usage::random(rng::Unstructured& u) {
-  return record::random_from_table<Usage>(u);
-}
-
 merge::Status push_optional(std::optional<Usage>& into, const std::optional<Usage>& later) {
   return usage_details::push_optional(into, later);
 }
 
 }  // namespace agent::completions::response::usage
-
-template struct record::Traits<agent::completions::response::usage::Usage>;

@@ -51,11 +51,6 @@ struct Usage {
   // partly merged and is to be discarded.
   merge::Status push(const Usage& later);
 
-  // Drawn from the table, under this type's recursion guard: counts as
-  // 32-bit draws, optional records as a presence boolean then the record,
-  // decimals by random_values::random_decimal.
-  static rng::BuildResult<Usage> random(rng::Unstructured& u);
-
   friend bool operator==(const Usage&, const Usage&) = default;
 };
 
@@ -80,6 +75,3 @@ merge::Status push_usage_fields(U& into, const U& later) {
 merge::Status push_optional(std::optional<Usage>& into, const std::optional<Usage>& later);
 
 }  // namespace agent::completions::response::usage
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<agent::completions::response::usage::Usage>;

@@ -30,16 +30,8 @@ merge::Status CompletionTokensDetails::push(const CompletionTokensDetails& later
   return push_counts(*this, later, kCompletionCounts);
 }
 
-rng::BuildResult<CompletionTokensDetails> CompletionTokensDetails::random(rng::Unstructured& u) {
-  return record::random_from_table<CompletionTokensDetails>(u);
-}
-
 merge::Status PromptTokensDetails::push(const PromptTokensDetails& later) {
   return push_counts(*this, later, kPromptCounts);
-}
-
-rng::BuildResult<PromptTokensDetails> PromptTokensDetails::random(rng::Unstructured& u) {
-  return record::random_from_table<PromptTokensDetails>(u);
 }
 
 merge::Status CostDetails::push(const CostDetails& later) {
@@ -48,13 +40,4 @@ merge::Status CostDetails::push(const CostDetails& later) {
                             later.upstream_upstream_inference_cost);
 }
 
-rng::BuildResult<CostDetails> CostDetails::random(rng::Unstructured& u) {
-  return record::random_from_table<CostDetails>(u);
-}
-
 }  // namespace agent::completions::response::usage_details
-
-template struct record::Traits<
-    agent::completions::response::usage_details::CompletionTokensDetails>;
-template struct record::Traits<agent::completions::response::usage_details::PromptTokensDetails>;
-template struct record::Traits<agent::completions::response::usage_details::CostDetails>;

@@ -38,9 +38,6 @@ struct CompletionTokensDetails {
   // Each count: both present, the sum; only the later, the later value.
   merge::Status push(const CompletionTokensDetails& later);
 
-  // Drawn from the table: each count a presence boolean, then a 32-bit draw.
-  static rng::BuildResult<CompletionTokensDetails> random(rng::Unstructured& u);
-
   friend bool operator==(const CompletionTokensDetails&, const CompletionTokensDetails&) = default;
 };
 
@@ -58,7 +55,6 @@ struct PromptTokensDetails {
                      record::field<&PromptTokensDetails::video_tokens>("video_tokens"));
 
   merge::Status push(const PromptTokensDetails& later);
-  static rng::BuildResult<PromptTokensDetails> random(rng::Unstructured& u);
 
   friend bool operator==(const PromptTokensDetails&, const PromptTokensDetails&) = default;
 };
@@ -76,9 +72,6 @@ struct CostDetails {
   // Both decimals summed.
   merge::Status push(const CostDetails& later);
 
-  // Drawn from the table: both decimals by random_values::random_decimal.
-  static rng::BuildResult<CostDetails> random(rng::Unstructured& u);
-
   friend bool operator==(const CostDetails&, const CostDetails&) = default;
 };
 
@@ -95,10 +88,3 @@ merge::Status push_optional(std::optional<D>& into, const std::optional<D>& late
 }
 
 }  // namespace agent::completions::response::usage_details
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<
-    agent::completions::response::usage_details::CompletionTokensDetails>;
-extern template struct record::Traits<
-    agent::completions::response::usage_details::PromptTokensDetails>;
-extern template struct record::Traits<agent::completions::response::usage_details::CostDetails>;

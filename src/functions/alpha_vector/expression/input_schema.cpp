@@ -24,11 +24,4 @@ schema::ObjectInputSchema VectorFunctionInputSchema::transpile() && {
   return out;
 }
 
-rng::BuildResult<VectorFunctionInputSchema> VectorFunctionInputSchema::random(
-    rng::Unstructured& u) {
-  return record::random_from_table<VectorFunctionInputSchema>(u);
-}
-
 }  // namespace functions::alpha_vector::expression::input_schema
-
-template struct record::Traits<functions::alpha_vector::expression::input_schema::VectorFunctionInputSchema>;

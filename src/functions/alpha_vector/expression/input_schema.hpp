@@ -34,13 +34,6 @@ struct VectorFunctionInputSchema {
   // {"type": "array", "minItems": 2, "items": S}}, "required": ["context",
   // "items"] or ["items"]}, with no descriptions of its own. Never fails.
   functions::expression::input_schema::ObjectInputSchema transpile() &&;
-
-  // A boolean, then ObjectInputSchema::random for the context when true; then
-  // InputSchema::random for the items.
-  static rng::BuildResult<VectorFunctionInputSchema> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::alpha_vector::expression::input_schema
-
-// Read and written through the one instantiation in input_schema.cpp.
-extern template struct record::Traits<functions::alpha_vector::expression::input_schema::VectorFunctionInputSchema>;

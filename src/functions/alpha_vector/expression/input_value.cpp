@@ -16,11 +16,4 @@ InputValueExpression VectorFunctionInputValueExpression::transpile() && {
   return InputValueExpression{std::move(object)};
 }
 
-rng::BuildResult<VectorFunctionInputValueExpression> VectorFunctionInputValueExpression::random(
-    rng::Unstructured& u) {
-  return record::random_from_table<VectorFunctionInputValueExpression>(u);
-}
-
 }  // namespace functions::alpha_vector::expression::input_value
-
-template struct record::Traits<functions::alpha_vector::expression::input_value::VectorFunctionInputValueExpression>;

@@ -28,13 +28,6 @@ struct VectorFunctionInputValueExpression {
   // The object value expression {"context": <context>, "items": <items>}
   // ("context" only when present), each entry an expression slot.
   functions::expression::input_value::InputValueExpression transpile() &&;
-
-  // A boolean, then Expression::random for the context when true; then
-  // Expression::random for the items.
-  static rng::BuildResult<VectorFunctionInputValueExpression> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::alpha_vector::expression::input_value
-
-// Read and written through the one instantiation in input_value.cpp.
-extern template struct record::Traits<functions::alpha_vector::expression::input_value::VectorFunctionInputValueExpression>;

@@ -11,8 +11,4 @@ Output Output::missing() {
   return out;
 }
 
-rng::BuildResult<Output> Output::random(rng::Unstructured& u) {
-  return record::random_from_table<Output>(u);
-}
-
 }  // namespace functions::executions::response::output

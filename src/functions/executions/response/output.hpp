@@ -28,10 +28,6 @@ struct Output {
 
   Output clone() const { return *this; }
 
-  // The task output by its own random constructor, under this type's
-  // recursion guard.
-  static rng::BuildResult<Output> random(rng::Unstructured& u);
-
   friend bool operator==(const Output&, const Output&) = default;
 };
 

@@ -17,10 +17,6 @@ struct AlphaScalarBranchState
     : KindState<AlphaScalarBranchState, expression::input_schema::ObjectInputSchema,
                 alpha_scalar::task::BranchTaskExpression> {
   static constexpr std::string_view record_name = "AlphaScalarBranchState";
-  static rng::BuildResult<AlphaScalarBranchState> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::inventions::state::alpha_scalar_branch_state
-
-extern template struct record::Traits<
-    functions::inventions::state::alpha_scalar_branch_state::AlphaScalarBranchState>;

@@ -17,10 +17,6 @@ struct AlphaScalarLeafState
     : KindState<AlphaScalarLeafState, expression::input_schema::ObjectInputSchema,
                 alpha_scalar::task::LeafTaskExpression> {
   static constexpr std::string_view record_name = "AlphaScalarLeafState";
-  static rng::BuildResult<AlphaScalarLeafState> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::inventions::state::alpha_scalar_leaf_state
-
-extern template struct record::Traits<
-    functions::inventions::state::alpha_scalar_leaf_state::AlphaScalarLeafState>;

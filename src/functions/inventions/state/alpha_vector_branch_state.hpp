@@ -18,10 +18,6 @@ struct AlphaVectorBranchState
                 alpha_vector::expression::input_schema::VectorFunctionInputSchema,
                 alpha_vector::task::BranchTaskExpression> {
   static constexpr std::string_view record_name = "AlphaVectorBranchState";
-  static rng::BuildResult<AlphaVectorBranchState> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::inventions::state::alpha_vector_branch_state
-
-extern template struct record::Traits<
-    functions::inventions::state::alpha_vector_branch_state::AlphaVectorBranchState>;

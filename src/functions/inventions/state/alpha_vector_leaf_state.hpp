@@ -18,10 +18,6 @@ struct AlphaVectorLeafState
                 alpha_vector::expression::input_schema::VectorFunctionInputSchema,
                 alpha_vector::task::LeafTaskExpression> {
   static constexpr std::string_view record_name = "AlphaVectorLeafState";
-  static rng::BuildResult<AlphaVectorLeafState> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::inventions::state::alpha_vector_leaf_state
-
-extern template struct record::Traits<
-    functions::inventions::state::alpha_vector_leaf_state::AlphaVectorLeafState>;

@@ -2,10 +2,4 @@
 
 #include "lib/record/random.hpp"
 
-namespace functions::inventions::state::params {
-
-rng::BuildResult<Params> Params::random(rng::Unstructured& u) {
-  return record::random_from_table<Params>(u);
-}
-
-}  // namespace functions::inventions::state::params
+namespace functions::inventions::state::params {}  // namespace functions::inventions::state::params

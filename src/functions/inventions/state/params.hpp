@@ -40,9 +40,6 @@ struct Params {
                      record::field<&Params::max_leaf_width>("max_leaf_width"),
                      record::field<&Params::name>("name"), record::field<&Params::spec>("spec"));
 
-  // The five numbers as 32-bit draws widened, then the two texts.
-  static rng::BuildResult<Params> random(rng::Unstructured& u);
-
   friend bool operator==(const Params&, const Params&) = default;
 };
 

@@ -45,14 +45,6 @@ struct State {
   static constexpr auto union_form =
       record::tagged("type", "State", "alpha.scalar.branch.function", "alpha.scalar.leaf.function",
                      "alpha.vector.branch.function", "alpha.vector.leaf.function");
-
-  // One 32-bit draw chooses the kind (its two highest bits, in declared
-  // order), then the kind's members are drawn in declared order, each
-  // optional one after a presence boolean, checker_seed included although
-  // it is never written. A used-up source gives the default state.
-  static rng::BuildResult<State> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::inventions::state
-
-extern template struct record::Traits<functions::inventions::state::State>;

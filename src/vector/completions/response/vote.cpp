@@ -23,5 +23,3 @@ rng::BuildResult<Vote> Vote::random(rng::Unstructured& u) {
 }
 
 }  // namespace vector::completions::response::vote
-
-template struct record::Traits<vector::completions::response::vote::Vote>;

@@ -51,6 +51,3 @@ struct Vote {
 };
 
 }  // namespace vector::completions::response::vote
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<vector::completions::response::vote::Vote>;

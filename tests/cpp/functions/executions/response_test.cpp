@@ -11,6 +11,7 @@
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/executions/response/unary/task.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 
 namespace {
@@ -131,7 +132,7 @@ TEST(ExecutionTag, PositionsInBufferedContent) {
 TEST(ExecutionRandom, UsedUpSourceGivesTheMinimalChunk) {
   const std::vector<uint8_t> none;
   rng::Unstructured u(none);
-  auto chunk = Chunk::random(u);
+  auto chunk = record::draw<Chunk>(u);
   ASSERT_TRUE(chunk.ok());
   EXPECT_EQ(record::to_json(chunk.value()),
             R"({"id":"","tasks":[],"created":0,"function":null,"profile":null,)"
@@ -140,7 +141,7 @@ TEST(ExecutionRandom, UsedUpSourceGivesTheMinimalChunk) {
   // smallest values: its nested execution is the minimal chunk.
   const std::vector<uint8_t> one_task = {1, 0, 0, 0, 0};  // continue, choice 0 (function task)
   rng::Unstructured v(one_task);
-  auto nested = Chunk::random(v);
+  auto nested = record::draw<Chunk>(v);
   ASSERT_TRUE(nested.ok());
   ASSERT_EQ(nested.value().tasks.size(), 1u);
   const auto& task = std::get<0>(nested.value().tasks[0].value);

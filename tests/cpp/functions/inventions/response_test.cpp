@@ -8,6 +8,7 @@
 #include "lib/record/random.hpp"
 #include "src/functions/inventions/recursive/response/unary/function_invention_recursive.hpp"
 #include "src/functions/inventions/response/unary/function_invention.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 
 namespace {
@@ -79,12 +80,12 @@ TEST(RecursiveInventionTestForm, SortKeyIsTheFinalInventionsCompactJson) {
 
 TEST(InventionRandom, UsedUpSourceGivesTheSmallestChunks) {
   rng::Unstructured empty(std::span<const uint8_t>{});
-  auto chunk = InventionChunk::random(empty);
+  auto chunk = record::draw<InventionChunk>(empty);
   ASSERT_TRUE(chunk.ok());
   EXPECT_EQ(
       record::to_json(chunk.value()),
       R"({"id":"","completions":[],"created":0,"object":"alpha.scalar.function.invention.chunk"})");
-  auto recursive = FunctionInventionRecursiveChunk::random(empty);
+  auto recursive = record::draw<FunctionInventionRecursiveChunk>(empty);
   ASSERT_TRUE(recursive.ok());
   EXPECT_EQ(
       record::to_json(recursive.value()),

@@ -86,7 +86,7 @@ TEST(InventionState, TaskItemsFollowTheKind) {
 
 TEST(InventionState, DrawsAndDefault) {
   rng::Unstructured empty(std::span<const uint8_t>{});
-  auto drawn = State::random(empty);
+  auto drawn = record::draw<State>(empty);
   ASSERT_TRUE(drawn.ok());
   const std::string default_form =
       R"({"type":"alpha.scalar.branch.function","depth":0,"min_branch_width":0,"max_branch_width":0,"min_leaf_width":0,"max_leaf_width":0,"name":"","spec":""})";
@@ -99,8 +99,8 @@ TEST(InventionState, DrawsAndDefault) {
   for (int64_t seed = 0; seed < 64; ++seed) {
     const auto bytes = rng::seed_to_bytes(seed);
     rng::Unstructured a(bytes), b(bytes);
-    auto x = State::random(a);
-    auto y = State::random(b);
+    auto x = record::draw<State>(a);
+    auto y = record::draw<State>(b);
     ASSERT_TRUE(x.ok() && y.ok());
     EXPECT_EQ(record::to_json(x.value()), record::to_json(y.value()));
     std::visit(

@@ -7,6 +7,7 @@
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/profiles/computations/response/unary/function_profile_computation.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 
 namespace {
@@ -16,8 +17,8 @@ namespace response = functions::profiles::computations::response;
 TEST(ProfileComputationRandom, UsedUpSourceGivesTheMinimalChunk) {
   const std::vector<uint8_t> none;
   rng::Unstructured u(none);
-  auto chunk = response::streaming::function_profile_computation_chunk::
-      FunctionProfileComputationChunk::random(u);
+  auto chunk = record::draw<
+      response::streaming::function_profile_computation_chunk::FunctionProfileComputationChunk>(u);
   ASSERT_TRUE(chunk.ok());
   EXPECT_EQ(record::to_json(chunk.value()),
             R"({"id":"","executions":[],"created":0,"function":null,)"
@@ -27,7 +28,7 @@ TEST(ProfileComputationRandom, UsedUpSourceGivesTheMinimalChunk) {
 TEST(FittingStats, CountersAreSixteenBitDraws) {
   const std::vector<uint8_t> bytes = {0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 1, 2, 3, 4, 5, 6};
   rng::Unstructured u(bytes);
-  auto stats = response::fitting_stats::FittingStats::random(u);
+  auto stats = record::draw<response::fitting_stats::FittingStats>(u);
   ASSERT_TRUE(stats.ok());
   EXPECT_EQ(stats.value().executions, 0xffffu);
   EXPECT_EQ(stats.value().starts, 0xffffu);

@@ -7,6 +7,7 @@
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/laboratories/executions/response/unary/laboratory_execution.hpp"
+#include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 
 namespace {
@@ -18,7 +19,7 @@ using record_tables::round_trip;
 TEST(LaboratoryRandom, UsedUpSourceGivesTheMinimalChunk) {
   const std::vector<uint8_t> none;
   rng::Unstructured u(none);
-  auto chunk = streaming::laboratory_execution_chunk::LaboratoryExecutionChunk::random(u);
+  auto chunk = record::draw<streaming::laboratory_execution_chunk::LaboratoryExecutionChunk>(u);
   ASSERT_TRUE(chunk.ok());
   EXPECT_EQ(record::to_json(chunk.value()),
             R"({"id":"","builders":[],"evaluations":[],"created":0,)"

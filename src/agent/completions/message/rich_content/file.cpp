@@ -10,10 +10,4 @@ void File::prepare() {
   }
 }
 
-rng::BuildResult<File> File::random(rng::Unstructured& u) {
-  return record::random_from_table<File>(u);
-}
-
 }  // namespace agent::completions::message::rich_content
-
-template struct record::Traits<agent::completions::message::rich_content::File>;

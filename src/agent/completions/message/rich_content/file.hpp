@@ -23,9 +23,6 @@ struct File {
       record::field<&File::file_data>("file_data"), record::field<&File::file_id>("file_id"),
       record::field<&File::filename>("filename"), record::field<&File::file_url>("file_url"));
 
-  // The four fields in declared order, each an optional string.
-  static rng::BuildResult<File> random(rng::Unstructured& u);
-
   // How a Starlark program's dict becomes one (rich_content_starlark.cpp).
   static const functions::expression::starlark::Rows<File> starlark_rows;
 
@@ -38,6 +35,3 @@ struct File {
 };
 
 }  // namespace agent::completions::message::rich_content
-
-// Read and written through the one instantiation in file.cpp.
-extern template struct record::Traits<agent::completions::message::rich_content::File>;

@@ -37,9 +37,6 @@ struct ImageUrl {
   static constexpr auto fields = record::fields(record::field<&ImageUrl::url>("url"),
                                                 record::field<&ImageUrl::detail>("detail"));
 
-  // url: a string; detail: an optional choice among the three levels.
-  static rng::BuildResult<ImageUrl> random(rng::Unstructured& u);
-
   // How a Starlark program's dict becomes one (rich_content_starlark.cpp).
   static const functions::expression::starlark::Rows<ImageUrl> starlark_rows;
 
@@ -47,6 +44,3 @@ struct ImageUrl {
 };
 
 }  // namespace agent::completions::message::rich_content
-
-// Read and written through the one instantiation in image_url.cpp.
-extern template struct record::Traits<agent::completions::message::rich_content::ImageUrl>;

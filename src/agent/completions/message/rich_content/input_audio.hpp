@@ -19,9 +19,6 @@ struct InputAudio {
   static constexpr auto fields = record::fields(record::field<&InputAudio::data>("data"),
                                                 record::field<&InputAudio::format>("format"));
 
-  // data: a string; format: a string.
-  static rng::BuildResult<InputAudio> random(rng::Unstructured& u);
-
   // How a Starlark program's dict becomes one (rich_content_starlark.cpp).
   static const functions::expression::starlark::Rows<InputAudio> starlark_rows;
 
@@ -29,6 +26,3 @@ struct InputAudio {
 };
 
 }  // namespace agent::completions::message::rich_content
-
-// Read and written through the one instantiation in input_audio.cpp.
-extern template struct record::Traits<agent::completions::message::rich_content::InputAudio>;

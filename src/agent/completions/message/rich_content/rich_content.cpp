@@ -89,10 +89,4 @@ base::Result<base::Unit, std::string> RichContent::validate_text_or_image_only()
 
 std::string RichContent::id() const { return content_id::of_json(*this); }
 
-rng::BuildResult<RichContent> RichContent::random(rng::Unstructured& u) {
-  return record::random_from_table<RichContent>(u);
-}
-
 }  // namespace agent::completions::message::rich_content
-
-template struct record::Traits<agent::completions::message::rich_content::RichContent>;

@@ -72,14 +72,7 @@ struct RichContent {
   // The content identifier of the value as it stands (callers prepare first).
   std::string id() const;
 
-  // A kind among two: Text with a string, or Parts with a list of
-  // RichContentPart::random.
-  static rng::BuildResult<RichContent> random(rng::Unstructured& u);
-
   friend bool operator==(const RichContent&, const RichContent&) = default;
 };
 
 }  // namespace agent::completions::message::rich_content
-
-// Read and written through the one instantiation in rich_content.cpp.
-extern template struct record::Traits<agent::completions::message::rich_content::RichContent>;

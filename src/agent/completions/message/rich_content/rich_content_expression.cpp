@@ -32,11 +32,6 @@ RichContentPartExpression RichContentPartExpression::literal(RichContentPart par
   QUORUM_FAULT("RichContentPartExpression::literal: kind out of range");
 }
 
-rng::BuildResult<RichContentPartExpression> RichContentPartExpression::random(
-    rng::Unstructured& u) {
-  return record::random_from_table<RichContentPartExpression>(u);
-}
-
 RichContentExpression RichContentExpression::literal(RichContent content) {
   if (content.is_text()) return text(std::move(std::get<0>(content.value)));
   Parts slots;
@@ -47,11 +42,4 @@ RichContentExpression RichContentExpression::literal(RichContent content) {
   return parts(std::move(slots));
 }
 
-rng::BuildResult<RichContentExpression> RichContentExpression::random(rng::Unstructured& u) {
-  return record::random_from_table<RichContentExpression>(u);
-}
-
 }  // namespace agent::completions::message::rich_content
-
-template struct record::Traits<agent::completions::message::rich_content::RichContentPartExpression>;
-template struct record::Traits<agent::completions::message::rich_content::RichContentExpression>;

@@ -107,10 +107,6 @@ struct RichContentPartExpression {
   functions::expression::error::Result<RichContentPart> compile(
       const functions::expression::params::Params& params) &&;
 
-  // A kind among six in declared order, then the kind's field as a random
-  // slot of its type.
-  static rng::BuildResult<RichContentPartExpression> random(rng::Unstructured& u);
-
   friend bool operator==(const RichContentPartExpression&,
                          const RichContentPartExpression&) = default;
 };
@@ -144,15 +140,7 @@ struct RichContentExpression {
   functions::expression::error::Result<RichContent> compile(
       const functions::expression::params::Params& params) &&;
 
-  // A kind among two: Text with a string, or Parts with a list of random
-  // part slots.
-  static rng::BuildResult<RichContentExpression> random(rng::Unstructured& u);
-
   friend bool operator==(const RichContentExpression&, const RichContentExpression&) = default;
 };
 
 }  // namespace agent::completions::message::rich_content
-
-// Read and written through the one instantiation in rich_content_expression.cpp.
-extern template struct record::Traits<agent::completions::message::rich_content::RichContentPartExpression>;
-extern template struct record::Traits<agent::completions::message::rich_content::RichContentExpression>;

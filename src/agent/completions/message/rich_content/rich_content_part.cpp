@@ -26,10 +26,4 @@ bool RichContentPart::is_empty() const {
   QUORUM_FAULT("RichContentPart::is_empty: kind out of range");
 }
 
-rng::BuildResult<RichContentPart> RichContentPart::random(rng::Unstructured& u) {
-  return record::random_from_table<RichContentPart>(u);
-}
-
 }  // namespace agent::completions::message::rich_content
-
-template struct record::Traits<agent::completions::message::rich_content::RichContentPart>;

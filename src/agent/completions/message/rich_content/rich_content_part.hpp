@@ -93,14 +93,7 @@ struct RichContentPart {
   // Lengths only: blanks are not empty.
   bool is_empty() const;
 
-  // A kind among six in declared order, then that kind's body; under this
-  // type's recursion guard.
-  static rng::BuildResult<RichContentPart> random(rng::Unstructured& u);
-
   friend bool operator==(const RichContentPart&, const RichContentPart&) = default;
 };
 
 }  // namespace agent::completions::message::rich_content
-
-// Read and written through the one instantiation in rich_content_part.cpp.
-extern template struct record::Traits<agent::completions::message::rich_content::RichContentPart>;

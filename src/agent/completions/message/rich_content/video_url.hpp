@@ -17,9 +17,6 @@ struct VideoUrl {
   static constexpr std::string_view record_name = "VideoUrl";
   static constexpr auto fields = record::fields(record::field<&VideoUrl::url>("url"));
 
-  // url: a string.
-  static rng::BuildResult<VideoUrl> random(rng::Unstructured& u);
-
   // How a Starlark program's dict becomes one (rich_content_starlark.cpp).
   static const functions::expression::starlark::Rows<VideoUrl> starlark_rows;
 
@@ -27,6 +24,3 @@ struct VideoUrl {
 };
 
 }  // namespace agent::completions::message::rich_content
-
-// Read and written through the one instantiation in video_url.cpp.
-extern template struct record::Traits<agent::completions::message::rich_content::VideoUrl>;

@@ -22,11 +22,4 @@ merge::Status AgentCompletionChunk::push(const AgentCompletionChunk& later) {
   return merge::ok();
 }
 
-rng::BuildResult<AgentCompletionChunk> AgentCompletionChunk::random(rng::Unstructured& u) {
-  return record::random_from_table<AgentCompletionChunk>(u);
-}
-
 }  // namespace agent::completions::response::streaming::agent_completion_chunk
-
-template struct record::Traits<
-    agent::completions::response::streaming::agent_completion_chunk::AgentCompletionChunk>;

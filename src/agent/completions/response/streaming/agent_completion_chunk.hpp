@@ -62,17 +62,7 @@ struct AgentCompletionChunk {
   // and is to be discarded.
   merge::Status push(const AgentCompletionChunk& later);
 
-  // Drawn from the table, under this type's recursion guard (a chunk never
-  // holds another, so holders drawing it get the same draws): created a
-  // 32-bit draw; messages a growing list; object one 32-bit draw; upstream
-  // a choice among five; the optional fields a presence boolean first.
-  static rng::BuildResult<AgentCompletionChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const AgentCompletionChunk&, const AgentCompletionChunk&) = default;
 };
 
 }  // namespace agent::completions::response::streaming::agent_completion_chunk
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<
-    agent::completions::response::streaming::agent_completion_chunk::AgentCompletionChunk>;

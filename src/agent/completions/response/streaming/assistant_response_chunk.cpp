@@ -67,11 +67,4 @@ merge::Status AssistantResponseChunk::push(const AssistantResponseChunk& later) 
   return usage_details::push_optional(usage, later.usage);
 }
 
-rng::BuildResult<AssistantResponseChunk> AssistantResponseChunk::random(rng::Unstructured& u) {
-  return record::random_from_table<AssistantResponseChunk>(u);
-}
-
 }  // namespace agent::completions::response::streaming::assistant_response_chunk
-
-template struct record::Traits<
-    agent::completions::response::streaming::assistant_response_chunk::AssistantResponseChunk>;

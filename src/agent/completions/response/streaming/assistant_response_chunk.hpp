@@ -77,16 +77,7 @@ struct AssistantResponseChunk {
   // when a usage sum overflows.
   merge::Status push(const AssistantResponseChunk& later);
 
-  // Drawn from the table: role a choice among one; index and created 32-bit
-  // draws; optional fields a presence boolean first; finish_reason a choice
-  // among five.
-  static rng::BuildResult<AssistantResponseChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const AssistantResponseChunk&, const AssistantResponseChunk&) = default;
 };
 
 }  // namespace agent::completions::response::streaming::assistant_response_chunk
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<
-    agent::completions::response::streaming::assistant_response_chunk::AssistantResponseChunk>;

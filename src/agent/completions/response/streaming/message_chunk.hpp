@@ -28,14 +28,7 @@ struct MessageChunk {
     return std::get_if<0>(&value);
   }
 
-  // A choice among two: an assistant delta or a tool message.
-  static rng::BuildResult<MessageChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const MessageChunk&, const MessageChunk&) = default;
 };
 
 }  // namespace agent::completions::response::streaming::message_chunk
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<
-    agent::completions::response::streaming::message_chunk::MessageChunk>;

@@ -37,6 +37,3 @@ void AgentCompletion::normalize_for_tests() {
 }
 
 }  // namespace agent::completions::response::unary::agent_completion
-
-template struct record::Traits<
-    agent::completions::response::unary::agent_completion::AgentCompletion>;

@@ -61,7 +61,3 @@ struct AgentCompletion {
 };
 
 }  // namespace agent::completions::response::unary::agent_completion
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<
-    agent::completions::response::unary::agent_completion::AgentCompletion>;

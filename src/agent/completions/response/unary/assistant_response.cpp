@@ -33,6 +33,3 @@ AssistantResponse AssistantResponse::from(
 }
 
 }  // namespace agent::completions::response::unary::assistant_response
-
-template struct record::Traits<
-    agent::completions::response::unary::assistant_response::AssistantResponse>;

@@ -76,7 +76,3 @@ struct AssistantResponse {
 };
 
 }  // namespace agent::completions::response::unary::assistant_response
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<
-    agent::completions::response::unary::assistant_response::AssistantResponse>;

@@ -12,5 +12,3 @@ Message Message::from(streaming::message_chunk::MessageChunk&& chunk) {
 }
 
 }  // namespace agent::completions::response::unary::message
-
-template struct record::Traits<agent::completions::response::unary::message::Message>;

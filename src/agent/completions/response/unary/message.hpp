@@ -28,6 +28,3 @@ struct Message {
 };
 
 }  // namespace agent::completions::response::unary::message
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<agent::completions::response::unary::message::Message>;

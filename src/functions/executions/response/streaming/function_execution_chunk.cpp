@@ -36,8 +36,4 @@ FunctionExecutionChunk FunctionExecutionChunk::clone() const { return *this; }
 
 bool operator==(const FunctionExecutionChunk&, const FunctionExecutionChunk&) = default;
 
-rng::BuildResult<FunctionExecutionChunk> FunctionExecutionChunk::random(rng::Unstructured& u) {
-  return record::random_from_table<FunctionExecutionChunk>(u);
-}
-
 }  // namespace functions::executions::response::streaming::function_execution_chunk

@@ -91,11 +91,6 @@ struct FunctionExecutionChunk {
 
   FunctionExecutionChunk clone() const;
 
-  // Draws the fields in declared order (tasks: a growing list; created: a
-  // 32-bit draw; object: a choice of two; optional fields: a presence
-  // boolean first), under this type's recursion guard.
-  static rng::BuildResult<FunctionExecutionChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const FunctionExecutionChunk&, const FunctionExecutionChunk&);
 };
 

@@ -4,13 +4,6 @@
 
 namespace functions::executions::response::streaming {
 
-namespace function_execution_task_chunk {
-
-rng::BuildResult<FunctionExecutionTaskChunk> FunctionExecutionTaskChunk::random(
-    rng::Unstructured& u) {
-  return record::random_from_table<FunctionExecutionTaskChunk>(u);
-}
-
-}  // namespace function_execution_task_chunk
+namespace function_execution_task_chunk {}  // namespace function_execution_task_chunk
 
 }  // namespace functions::executions::response::streaming

@@ -41,11 +41,6 @@ struct FunctionExecutionTaskChunk {
       record::field<&FunctionExecutionTaskChunk::split_index>("split_index"),
       record::field<&FunctionExecutionTaskChunk::inner>("inner").flatten());
 
-  // index and task_index: 32-bit draws; task_path by random_u64_vec; the
-  // three optional numbers by random_optional_u64; then the execution chunk
-  // by its own constructor. Under this type's recursion guard.
-  static rng::BuildResult<FunctionExecutionTaskChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const FunctionExecutionTaskChunk&,
                          const FunctionExecutionTaskChunk&) = default;
 };

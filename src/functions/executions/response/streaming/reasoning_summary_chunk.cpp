@@ -11,8 +11,4 @@ merge::Status ReasoningSummaryChunk::push(const ReasoningSummaryChunk& later) {
   return merge::ok();
 }
 
-rng::BuildResult<ReasoningSummaryChunk> ReasoningSummaryChunk::random(rng::Unstructured& u) {
-  return record::random_from_table<ReasoningSummaryChunk>(u);
-}
-
 }  // namespace functions::executions::response::streaming::reasoning_summary_chunk

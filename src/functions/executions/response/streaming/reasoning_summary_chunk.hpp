@@ -40,10 +40,6 @@ struct ReasoningSummaryChunk {
 
   ReasoningSummaryChunk clone() const { return *this; }
 
-  // The agent completion chunk's fields, then the error (a presence boolean
-  // first), under this type's recursion guard.
-  static rng::BuildResult<ReasoningSummaryChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const ReasoningSummaryChunk&, const ReasoningSummaryChunk&) = default;
 };
 

@@ -5,12 +5,6 @@
 
 namespace functions::executions::response::streaming {
 
-namespace task_chunk {
-
-rng::BuildResult<TaskChunk> TaskChunk::random(rng::Unstructured& u) {
-  return record::random_from_table<TaskChunk>(u);
-}
-
-}  // namespace task_chunk
+namespace task_chunk {}  // namespace task_chunk
 
 }  // namespace functions::executions::response::streaming

@@ -34,10 +34,6 @@ struct TaskChunk {
     return std::visit([](const auto& task) { return task.index; }, value);
   }
 
-  // A choice of two (0: function task, 1: vector completion task), then the
-  // chosen kind's constructor, under this type's recursion guard.
-  static rng::BuildResult<TaskChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const TaskChunk&, const TaskChunk&) = default;
 };
 

@@ -13,11 +13,6 @@ merge::Status VectorCompletionTaskChunk::push(const VectorCompletionTaskChunk& l
   return merge::ok();
 }
 
-rng::BuildResult<VectorCompletionTaskChunk> VectorCompletionTaskChunk::random(
-    rng::Unstructured& u) {
-  return record::random_from_table<VectorCompletionTaskChunk>(u);
-}
-
 }  // namespace vector_completion_task_chunk
 
 }  // namespace functions::executions::response::streaming

@@ -45,11 +45,6 @@ struct VectorCompletionTaskChunk {
   // present, replaces this one's. index, task_index and task_path stay.
   merge::Status push(const VectorCompletionTaskChunk& later);
 
-  // index and task_index: 32-bit draws; task_path by random_u64_vec; the
-  // vector completion chunk by its own constructor; then the error (a
-  // presence boolean first). Under this type's recursion guard.
-  static rng::BuildResult<VectorCompletionTaskChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const VectorCompletionTaskChunk&,
                          const VectorCompletionTaskChunk&) = default;
 };

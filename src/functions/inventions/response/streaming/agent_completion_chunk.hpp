@@ -29,13 +29,7 @@ struct AgentCompletionChunk {
       record::fields(record::field<&AgentCompletionChunk::index>("index"),
                      record::field<&AgentCompletionChunk::inner>("inner").flatten());
 
-  // The index (a 32-bit draw), then the agent completion chunk.
-  static rng::BuildResult<AgentCompletionChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const AgentCompletionChunk&, const AgentCompletionChunk&) = default;
 };
 
 }  // namespace functions::inventions::response::streaming::agent_completion_chunk
-
-extern template struct record::Traits<
-    functions::inventions::response::streaming::agent_completion_chunk::AgentCompletionChunk>;

@@ -17,11 +17,4 @@ merge::Status FunctionInventionChunk::push(const FunctionInventionChunk& later) 
   return merge::ok();
 }
 
-rng::BuildResult<FunctionInventionChunk> FunctionInventionChunk::random(rng::Unstructured& u) {
-  return record::random_from_table<FunctionInventionChunk>(u);
-}
-
 }  // namespace functions::inventions::response::streaming::function_invention_chunk
-
-template struct record::Traits<
-    functions::inventions::response::streaming::function_invention_chunk::FunctionInventionChunk>;

@@ -70,14 +70,6 @@ struct FunctionInventionChunk {
   // Fails only when a usage sum overflows, here or inside a completion; this
   // chunk is then partly merged and is to be discarded.
   merge::Status push(const FunctionInventionChunk& later);
-
-  // Drawn from the table, under this type's recursion guard: id a text;
-  // completions a growing list; each optional field a presence boolean
-  // first; created a 32-bit draw; object one 32-bit draw (scalar below 2^31).
-  static rng::BuildResult<FunctionInventionChunk> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::inventions::response::streaming::function_invention_chunk
-
-extern template struct record::Traits<
-    functions::inventions::response::streaming::function_invention_chunk::FunctionInventionChunk>;

@@ -32,6 +32,3 @@ void FunctionInvention::normalize_for_tests() {
 }
 
 }  // namespace functions::inventions::response::unary::function_invention
-
-template struct record::Traits<
-    functions::inventions::response::unary::function_invention::FunctionInvention>;

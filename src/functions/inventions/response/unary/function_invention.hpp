@@ -62,6 +62,3 @@ struct FunctionInvention {
 };
 
 }  // namespace functions::inventions::response::unary::function_invention
-
-extern template struct record::Traits<
-    functions::inventions::response::unary::function_invention::FunctionInvention>;

@@ -5,8 +5,4 @@
 
 namespace functions::profiles::computations::response::fitting_stats {
 
-rng::BuildResult<FittingStats> FittingStats::random(rng::Unstructured& u) {
-  return record::random_from_table<FittingStats>(u);
-}
-
 }  // namespace functions::profiles::computations::response::fitting_stats

@@ -33,10 +33,6 @@ struct FittingStats {
       record::field<&FittingStats::rounds>("rounds").draw(record::draws::u16),
       record::field<&FittingStats::errors>("errors").draw(record::draws::u16));
 
-  // loss by random_values::random_decimal, then the four counters as 16-bit
-  // draws, under this type's recursion guard.
-  static rng::BuildResult<FittingStats> random(rng::Unstructured& u);
-
   friend bool operator==(const FittingStats&, const FittingStats&) = default;
 };
 

@@ -5,8 +5,4 @@
 
 namespace laboratories::executions::response::streaming::builder_chunk {
 
-rng::BuildResult<BuilderChunk> BuilderChunk::random(rng::Unstructured& u) {
-  return record::random_from_table<BuilderChunk>(u);
-}
-
 }  // namespace laboratories::executions::response::streaming::builder_chunk

@@ -26,10 +26,6 @@ struct BuilderChunk {
                      record::field<&BuilderChunk::agent_index>("agent_index"),
                      record::field<&BuilderChunk::inner>("inner").flatten());
 
-  // index and agent_index: 32-bit draws; then the agent completion chunk by
-  // its own constructor. Under this type's recursion guard.
-  static rng::BuildResult<BuilderChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const BuilderChunk&, const BuilderChunk&) = default;
 };
 

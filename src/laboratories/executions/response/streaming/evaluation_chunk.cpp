@@ -5,8 +5,4 @@
 
 namespace laboratories::executions::response::streaming::evaluation_chunk {
 
-rng::BuildResult<EvaluationChunk> EvaluationChunk::random(rng::Unstructured& u) {
-  return record::random_from_table<EvaluationChunk>(u);
-}
-
 }  // namespace laboratories::executions::response::streaming::evaluation_chunk

@@ -30,11 +30,6 @@ struct EvaluationChunk {
                      record::field<&EvaluationChunk::inner>("inner").flatten(),
                      record::field<&EvaluationChunk::output>("output"));
 
-  // index and agent_index: 32-bit draws; the agent completion chunk by its
-  // own constructor; then the output (a presence boolean first). Under this
-  // type's recursion guard.
-  static rng::BuildResult<EvaluationChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const EvaluationChunk&, const EvaluationChunk&) = default;
 };
 

@@ -24,8 +24,4 @@ merge::Status LaboratoryExecutionChunk::push(const LaboratoryExecutionChunk& lat
   return agent::completions::response::usage::push_optional(usage, later.usage);
 }
 
-rng::BuildResult<LaboratoryExecutionChunk> LaboratoryExecutionChunk::random(rng::Unstructured& u) {
-  return record::random_from_table<LaboratoryExecutionChunk>(u);
-}
-
 }  // namespace laboratories::executions::response::streaming::laboratory_execution_chunk

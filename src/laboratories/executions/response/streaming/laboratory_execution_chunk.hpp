@@ -62,11 +62,6 @@ struct LaboratoryExecutionChunk {
   // discarded.
   merge::Status push(const LaboratoryExecutionChunk& later);
 
-  // Draws the fields in declared order (builders and evaluations as growing
-  // lists; created a 32-bit draw; object one 32-bit draw; optional fields a
-  // presence boolean first), under this type's recursion guard.
-  static rng::BuildResult<LaboratoryExecutionChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const LaboratoryExecutionChunk&,
                          const LaboratoryExecutionChunk&) = default;
 };

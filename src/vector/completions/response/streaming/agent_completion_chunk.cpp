@@ -4,11 +4,4 @@
 
 namespace vector::completions::response::streaming::agent_completion_chunk {
 
-rng::BuildResult<AgentCompletionChunk> AgentCompletionChunk::random(rng::Unstructured& u) {
-  return record::random_from_table<AgentCompletionChunk>(u);
-}
-
 }  // namespace vector::completions::response::streaming::agent_completion_chunk
-
-template struct record::Traits<
-    vector::completions::response::streaming::agent_completion_chunk::AgentCompletionChunk>;

@@ -28,15 +28,7 @@ struct AgentCompletionChunk {
       record::fields(record::field<&AgentCompletionChunk::index>("index"),
                      record::field<&AgentCompletionChunk::inner>("inner").flatten());
 
-  // Drawn from the table: index (a 32-bit draw), then the agent completion
-  // chunk.
-  static rng::BuildResult<AgentCompletionChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const AgentCompletionChunk&, const AgentCompletionChunk&) = default;
 };
 
 }  // namespace vector::completions::response::streaming::agent_completion_chunk
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<
-    vector::completions::response::streaming::agent_completion_chunk::AgentCompletionChunk>;

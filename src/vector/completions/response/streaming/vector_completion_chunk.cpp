@@ -16,11 +16,4 @@ merge::Status VectorCompletionChunk::push(const VectorCompletionChunk& later) {
   return agent::completions::response::usage::push_optional(usage, later.usage);
 }
 
-rng::BuildResult<VectorCompletionChunk> VectorCompletionChunk::random(rng::Unstructured& u) {
-  return record::random_from_table<VectorCompletionChunk>(u);
-}
-
 }  // namespace vector::completions::response::streaming::vector_completion_chunk
-
-template struct record::Traits<
-    vector::completions::response::streaming::vector_completion_chunk::VectorCompletionChunk>;

@@ -66,17 +66,7 @@ struct VectorCompletionChunk {
   // and is to be discarded.
   merge::Status push(const VectorCompletionChunk& later);
 
-  // Drawn from the table, under this type's recursion guard: completions
-  // and votes as growing lists; scores and weights as growing lists of
-  // random_values::random_decimal; created a 32-bit draw; object one 32-bit
-  // draw; usage a presence boolean first.
-  static rng::BuildResult<VectorCompletionChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const VectorCompletionChunk&, const VectorCompletionChunk&) = default;
 };
 
 }  // namespace vector::completions::response::streaming::vector_completion_chunk
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<
-    vector::completions::response::streaming::vector_completion_chunk::VectorCompletionChunk>;

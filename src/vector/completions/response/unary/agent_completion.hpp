@@ -25,7 +25,3 @@ struct AgentCompletion {
 };
 
 }  // namespace vector::completions::response::unary::agent_completion
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<
-    vector::completions::response::unary::agent_completion::AgentCompletion>;

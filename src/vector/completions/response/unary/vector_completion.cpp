@@ -37,6 +37,3 @@ void VectorCompletion::normalize_for_tests() {
 }
 
 }  // namespace vector::completions::response::unary::vector_completion
-
-template struct record::Traits<
-    vector::completions::response::unary::vector_completion::VectorCompletion>;

@@ -62,7 +62,3 @@ struct VectorCompletion {
 };
 
 }  // namespace vector::completions::response::unary::vector_completion
-
-// Reader and writer instantiated once, in the .cpp.
-extern template struct record::Traits<
-    vector::completions::response::unary::vector_completion::VectorCompletion>;

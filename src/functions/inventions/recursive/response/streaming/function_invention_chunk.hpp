@@ -28,12 +28,6 @@ struct FunctionInventionChunk {
   static constexpr auto fields =
       record::fields(record::field<&FunctionInventionChunk::index>("index"),
                      record::field<&FunctionInventionChunk::inner>("inner").flatten());
-
-  // The index (a 32-bit draw), then the invention chunk.
-  static rng::BuildResult<FunctionInventionChunk> random(rng::Unstructured& u);
 };
 
 }  // namespace functions::inventions::recursive::response::streaming::function_invention_chunk
-
-extern template struct record::Traits<functions::inventions::recursive::response::streaming::
-                                          function_invention_chunk::FunctionInventionChunk>;

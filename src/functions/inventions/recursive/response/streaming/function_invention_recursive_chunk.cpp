@@ -14,14 +14,5 @@ merge::Status FunctionInventionRecursiveChunk::push(const FunctionInventionRecur
   return agent::completions::response::usage::push_optional(usage, later.usage);
 }
 
-rng::BuildResult<FunctionInventionRecursiveChunk> FunctionInventionRecursiveChunk::random(
-    rng::Unstructured& u) {
-  return record::random_from_table<FunctionInventionRecursiveChunk>(u);
-}
-
 }  // namespace
    // functions::inventions::recursive::response::streaming::function_invention_recursive_chunk
-
-template struct record::Traits<
-    functions::inventions::recursive::response::streaming::function_invention_recursive_chunk::
-        FunctionInventionRecursiveChunk>;

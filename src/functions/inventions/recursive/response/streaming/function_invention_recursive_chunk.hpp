@@ -60,16 +60,7 @@ struct FunctionInventionRecursiveChunk {
   // Fails only when a usage sum overflows at any depth; this chunk is then
   // partly merged and is to be discarded.
   merge::Status push(const FunctionInventionRecursiveChunk& later);
-
-  // Drawn from the table, under this type's recursion guard: id a text;
-  // inventions a growing list; inventions_errors and usage a presence
-  // boolean first; created a 32-bit draw; object one 32-bit draw.
-  static rng::BuildResult<FunctionInventionRecursiveChunk> random(rng::Unstructured& u);
 };
 
 }  // namespace
    // functions::inventions::recursive::response::streaming::function_invention_recursive_chunk
-
-extern template struct record::Traits<
-    functions::inventions::recursive::response::streaming::function_invention_recursive_chunk::
-        FunctionInventionRecursiveChunk>;

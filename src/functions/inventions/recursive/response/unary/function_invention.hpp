@@ -23,6 +23,3 @@ struct FunctionInvention {
 };
 
 }  // namespace functions::inventions::recursive::response::unary::function_invention
-
-extern template struct record::Traits<
-    functions::inventions::recursive::response::unary::function_invention::FunctionInvention>;

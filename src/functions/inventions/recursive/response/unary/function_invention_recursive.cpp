@@ -31,6 +31,3 @@ void FunctionInventionRecursive::normalize_for_tests() {
 }
 
 }  // namespace functions::inventions::recursive::response::unary::function_invention_recursive
-
-template struct record::Traits<functions::inventions::recursive::response::unary::
-                                   function_invention_recursive::FunctionInventionRecursive>;

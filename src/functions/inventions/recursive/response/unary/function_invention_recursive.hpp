@@ -55,6 +55,3 @@ struct FunctionInventionRecursive {
 };
 
 }  // namespace functions::inventions::recursive::response::unary::function_invention_recursive
-
-extern template struct record::Traits<functions::inventions::recursive::response::unary::
-                                          function_invention_recursive::FunctionInventionRecursive>;

@@ -34,10 +34,6 @@ struct FunctionExecutionChunk {
                      record::field<&FunctionExecutionChunk::retry>("retry"),
                      record::field<&FunctionExecutionChunk::inner>("inner").flatten());
 
-  // The four numbers as 32-bit draws, then the execution chunk by its own
-  // constructor, under this type's recursion guard.
-  static rng::BuildResult<FunctionExecutionChunk> random(rng::Unstructured& u);
-
   friend bool operator==(const FunctionExecutionChunk&, const FunctionExecutionChunk&) = default;
 };
 

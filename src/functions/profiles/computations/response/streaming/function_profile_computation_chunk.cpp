@@ -17,10 +17,5 @@ merge::Status FunctionProfileComputationChunk::push(const FunctionProfileComputa
   return agent::completions::response::usage::push_optional(usage, later.usage);
 }
 
-rng::BuildResult<FunctionProfileComputationChunk> FunctionProfileComputationChunk::random(
-    rng::Unstructured& u) {
-  return record::random_from_table<FunctionProfileComputationChunk>(u);
-}
-
 }  // namespace
    // functions::profiles::computations::response::streaming::function_profile_computation_chunk

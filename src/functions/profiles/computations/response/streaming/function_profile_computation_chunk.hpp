@@ -72,11 +72,6 @@ struct FunctionProfileComputationChunk {
   // when a usage sum overflows, at any level; this chunk is then partly
   // merged and is to be discarded.
   merge::Status push(const FunctionProfileComputationChunk& later);
-
-  // Draws the fields in declared order (executions a growing list; created
-  // a 32-bit draw; object one 32-bit draw; optional fields a presence
-  // boolean first), under this type's recursion guard.
-  static rng::BuildResult<FunctionProfileComputationChunk> random(rng::Unstructured& u);
 };
 
 }  // namespace

@@ -1,3 +1,0 @@
-#include "src/agent/openrouter/continuation.hpp"
-
-template struct record::Traits<agent::openrouter::continuation::Continuation>;
