@@ -40,7 +40,8 @@ struct MemberOps {
   // reset by None, a record or union is read in its place.
   Status (*read)(Source& s, void* member);
   // Whether the value would read as the member (an untagged union's look at
-  // its discriminator); None reads as an optional member.
+  // its discriminator); None reads as an optional member. Set for name-only
+  // enumerations, the one kind a discriminator has.
   bool (*reads)(Source& s);
   // Writes the member's value (an optional's inner value; the caller writes
   // nothing for an absent one).

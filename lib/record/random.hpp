@@ -19,15 +19,15 @@
 //         record::field<&Usage::cached>("cached").draw(record::draws::u16),
 //         record::field<&Usage::model>("model").draw(record::draws::one_of("a", "b")),
 //         record::field<&Usage::cost, decimal_readers::NumericDecimalVisitor>("cost"));
-//
-//     static rng::BuildResult<Usage> random(rng::Unstructured& u);
 //   };
 //
-//   // usage.cpp (include src/random_values.hpp where a field is a decimal or
-//   // a free JSON value: their draws live there)
-//   rng::BuildResult<Usage> Usage::random(rng::Unstructured& u) {
-//     return record::random_from_table<Usage>(u);
-//   }
+//   record::draw<Usage>(u);  // where a Usage is drawn; include
+//                            // src/random_values.hpp for decimals and JSON
+//
+// The draw walks the record's descriptor (draw_record) with a constant row
+// per field: the member type's draw under the field's policy. A record with
+// draws that do not follow its fields declares its own
+// `static rng::BuildResult<T> random(rng::Unstructured&)` instead.
 //
 // Unions (record::tagged, record::external, record::untagged) are drawn the
 // same way with record::random_from_table<U>: one choice among the variants

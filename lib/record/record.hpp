@@ -1,8 +1,8 @@
 // The record framework: a record states its form once, as a table of fields,
-// and everything generic (reading from any Source, writing to any Sink) is
-// derived from that table.
+// and everything generic (reading from any Source, writing to any Sink,
+// drawing at random) is derived from that table.
 //
-//   // image_url.hpp
+//   // image_url.hpp: the whole of a record without rules of its own
 //   struct ImageUrl {
 //     std::string url;
 //     std::optional<Detail> detail;
@@ -10,17 +10,16 @@
 //     static constexpr auto fields = record::fields(
 //         record::field<&ImageUrl::url>("url"),
 //         record::field<&ImageUrl::detail>("detail"));
-//     static rng::BuildResult<ImageUrl> random(rng::Unstructured& u);  // random.hpp
 //     static const functions::expression::starlark::Rows<ImageUrl> starlark_rows;
 //   };
-//   extern template struct record::Traits<ImageUrl>;  // at global scope
 //
-//   // image_url.cpp: the one instantiation of its reader and writer, and
-//   // its random constructor from the table
-//
-//   rng::BuildResult<ImageUrl> ImageUrl::random(rng::Unstructured& u) {
-//     return record::random_from_table<ImageUrl>(u);
-//   }
+// The table becomes a constant descriptor (descriptor.hpp: each field's key,
+// flags and the operations of its member type), and one compiled walker per
+// operation walks every record's descriptor (record_walker.cpp,
+// union_walker.cpp). Nothing is instantiated per record beyond the constants
+// and a few lines that reach each member; a file that reads, writes or draws
+// a record needs only its header (and, to draw one holding decimals or free
+// JSON values, src/random_values.hpp).
 //
 // Random draws: lib/record/random.hpp. Starlark readers from row tables:
 // src/functions/expression/starlark/rows.hpp. Compiling an expression record

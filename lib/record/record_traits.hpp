@@ -150,7 +150,10 @@ constexpr const RecordDesc& record_of() {
 
 template <class M, class P>
 constexpr MemberOps member_ops() {
-  MemberOps ops{&read_member<M, P>, &member_reads<M, P>, &write_member<M, P>, nullptr};
+  MemberOps ops{&read_member<M, P>, nullptr, &write_member<M, P>, nullptr};
+  // Only a name can decide an untagged union's alternatives; looking
+  // whether other values read would instantiate their whole readers again.
+  if constexpr (NamedEnum<typename IsOptional<M>::Inner>) ops.reads = &member_reads<M, P>;
   if constexpr (IsOptional<M>::value || SkipPolicy<P, M>) ops.absent = &member_absent<M, P>;
   return ops;
 }
@@ -535,6 +538,17 @@ struct DescribedUnion {
     return std::array<AltDesc, kCount>{alternative<I>()...};
   }
   (std::make_index_sequence<kCount>{});
+  static_assert(
+      [] {
+        for (const AltDesc& alt : alternatives) {
+          if (alt.look != AltLook::kRecord) continue;
+          for (const FieldDesc& f : alt.record().fields) {
+            if (f.name == form.discriminator && !f.ops->reads) return false;
+          }
+        }
+        return true;
+      }(),
+      "a union's discriminator must be a name-only enumeration in every record alternative");
   static constexpr UnionDesc desc{form.kind,
                                   form.type_name,
                                   form.tag,

@@ -45,7 +45,6 @@
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/input_value_expression.hpp"
 #include "src/functions/expression/params.hpp"
-#include "src/functions/flattened_locator.hpp"
 #include "src/remote/remote_path.hpp"
 
 namespace functions::task {

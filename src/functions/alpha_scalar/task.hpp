@@ -33,7 +33,6 @@
 #include "src/agent/completions/message/rich_content/rich_content.hpp"
 #include "src/functions/expression/expression.hpp"
 #include "src/functions/expression/input_schema.hpp"
-#include "src/functions/flattened_locator.hpp"
 #include "src/functions/inventions/state/params.hpp"
 #include "src/functions/task.hpp"
 #include "src/remote/remote_path.hpp"

@@ -18,7 +18,8 @@ AssistantResponse AssistantResponse::from(
     auto& calls = out.tool_calls.emplace();
     calls.reserve(delta.tool_calls->size());
     for (auto& fragment : *delta.tool_calls) {
-      calls.push_back(message::assistant_message::AssistantToolCall::from(std::move(fragment)));
+      calls.push_back(
+          agent::completions::message::assistant_message::AssistantToolCall::from(std::move(fragment)));
     }
   }
   out.content = std::move(delta.content);
