@@ -30,6 +30,7 @@ PROVIDERS = [
     "definitions/bench_definitions.py",
     "completions/streaming_merge.py",
     "executions/streaming_merge.py",
+    "streaming/random_merge.py",
     "completions/typed_record_cases.py",
     "functions/bench_compile.py",
     "functions/bench_check.py",

@@ -267,10 +267,14 @@ size_t entry_count(PyObject* dict, std::string_view skip) {
 // PySource::buffer() would take it; `wide` notes integers beyond 64 bits.
 bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left, bool& wide);
 
-// A str value's text, taken from the budget.
+// A str value's text, taken from the budget and noted for the read. The
+// views over what a survey found viewable read these texts without noting
+// them again.
 bool take_text(PyObject* str, ReadBudget& left) {
   std::string_view text;
-  return utf8_of(str, text) && left.spend_bytes(text.size());
+  if (!utf8_of(str, text) || !left.spend_bytes(text.size())) return false;
+  left.note_text(str, text);
+  return true;
 }
 
 // An item or entry value: scalars of exact types are settled here, without

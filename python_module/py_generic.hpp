@@ -59,7 +59,9 @@ class GenericReader {
     const char* data = PyUnicode_AsUTF8AndSize(o, &size);
     if (!data) return python_failure();
     QUORUM_CHECK(budget_.take_bytes(static_cast<size_t>(size)));
-    b_.string(std::string_view(data, static_cast<size_t>(size)));
+    const std::string_view text(data, static_cast<size_t>(size));
+    budget_.note_text(o, text);
+    b_.string(text);
     return record::ok();
   }
   size_t hint(Py_ssize_t n) const {

@@ -17,7 +17,7 @@ constexpr size_t kFirstDepth = 16;
 
 }  // namespace
 
-PySink::PySink() {
+PySink::PySink(const TextMemo* texts) : texts_(texts) {
   stack_.reserve(kFirstDepth);
   stack_.emplace_back();
 }
@@ -25,6 +25,13 @@ PySink::PySink() {
 void PySink::i64(int64_t v) { put(made(failed_ ? nullptr : PyLong_FromLongLong(v))); }
 
 void PySink::u64(uint64_t v) { put(made(failed_ ? nullptr : PyLong_FromUnsignedLongLong(v))); }
+
+PyObject* PySink::remembered_text(std::string_view v) {
+  bool failed = false;
+  PyObject* o = texts_->find(v, failed);
+  if (o || failed) return o;
+  return cached_text(v);
+}
 
 void PySink::static_string(std::string_view v) {
   if (failed_) return;

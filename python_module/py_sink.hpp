@@ -16,6 +16,7 @@
 #include "python_module/py_key_cache.hpp"
 #include "python_module/py_ref.hpp"
 #include "python_module/static_names.hpp"
+#include "python_module/text_memo.hpp"
 
 namespace pymod {
 
@@ -36,14 +37,16 @@ namespace pymod {
 //     null reference, and sets failed_).
 class PySink final : public record::Sink {
  public:
-  PySink();
+  // `texts`: the long texts of what the value was read from, handed out
+  // again for texts equal to them or grown from them (text_memo.hpp).
+  explicit PySink(const TextMemo* texts = nullptr);
 
   void null() override { put(PyRef::borrow(Py_None)); }
   void boolean(bool v) override { put(PyRef::borrow(v ? Py_True : Py_False)); }
   void i64(int64_t v) override;
   void u64(uint64_t v) override;
   void f64(double v) override { put(made(failed_ ? nullptr : PyFloat_FromDouble(v))); }
-  void string(std::string_view v) override { put(made(failed_ ? nullptr : cached_text(v))); }
+  void string(std::string_view v) override { put(made(failed_ ? nullptr : text(v))); }
   void static_string(std::string_view v) override;
   void begin_seq(size_t size_hint) override;
   void end_seq() override;
@@ -86,12 +89,19 @@ class PySink final : public record::Sink {
     }
   }
   void put_past_end(Frame& top, PyRef v);
+  // A new reference to the str of `v`, or nullptr with an exception set.
+  PyObject* text(std::string_view v) {
+    if (texts_ && TextMemo::wants(v)) return remembered_text(v);
+    return cached_text(v);
+  }
+  [[gnu::noinline]] PyObject* remembered_text(std::string_view v);
   [[gnu::noinline]] void new_static_key(Frame& top, std::string_view k);
   PyRef close(bool is_map);
 
   // Polls for an interrupt (base::interrupt); an interrupt fails the write.
   [[gnu::noinline]] void poll();
 
+  const TextMemo* texts_;
   std::vector<Frame> stack_;
   PyRef result_;
   bool failed_ = false;
@@ -119,11 +129,12 @@ class CollectorPause {
   bool was_enabled_;
 };
 
-// Writes a record as new Python objects; nullptr with an exception set on failure.
+// Writes a record as new Python objects; nullptr with an exception set on
+// failure. `texts`: see PySink.
 template <class T>
-PyObject* to_py(const T& value) {
+PyObject* to_py(const T& value, const TextMemo* texts = nullptr) {
   CollectorPause pause;
-  PySink sink;
+  PySink sink(texts);
   record::Traits<T>::write(value, sink);
   return sink.finish();
 }

@@ -527,6 +527,7 @@ Status PySource::read_any(record::Visitor& v) {
       std::string_view s = utf8_view(obj_, st);
       if (!st.ok()) return st;
       QUORUM_CHECK(budget_->take_bytes(s.size()));
+      budget_->note_text(obj_, s);
       return v.visit_str(s);
     }
     case Shape::kBytes: {
@@ -658,6 +659,7 @@ Result<std::string> PySource::read_string() {
   std::string_view s = utf8_view(obj_, st);
   if (!st.ok()) return base::err(std::move(st).error());
   QUORUM_CHECK(budget_->take_bytes(s.size()));
+  budget_->note_text(obj_, s);
   return std::string(s);
 }
 

@@ -27,6 +27,7 @@
 
 #include "lib/record/source.hpp"
 #include "python_module/python.hpp"
+#include "python_module/text_memo.hpp"
 
 namespace pymod {
 
@@ -65,6 +66,15 @@ struct ReadBudget {
   uint64_t bytes = kMaxReadBytes;
   // values falls below this before the next poll.
   uint64_t poll_below = kMaxReadValues - kReadPollValues;
+  // Where the read notes the long texts it takes, when its caller writes
+  // them back (text_memo.hpp); null otherwise.
+  TextMemo* texts = nullptr;
+
+  // Notes a str value's text in `texts`, if the read keeps them. Requires:
+  // `utf8` is the UTF-8 of `str`, borrowed from it.
+  void note_text(PyObject* str, std::string_view utf8) const {
+    if (texts && TextMemo::wants(utf8) && Py_TYPE(str) == &PyUnicode_Type) texts->note(str, utf8);
+  }
 
   // One more value (a container's item or entry).
   record::Status take_value() {
@@ -122,6 +132,8 @@ class PySource final : public record::Source {
   // The whole value of a read.
   // A read of its own, nested at most kMaxNesting + `room` levels deep.
   explicit PySource(PyObject* obj, int room = 0) : PySource(obj, -room, &own_budget_) {}
+  // The same, noting the long texts it takes in `texts`.
+  PySource(PyObject* obj, TextMemo& texts) : PySource(obj) { own_budget_.texts = &texts; }
   PySource(const PySource&) = delete;
   PySource& operator=(const PySource&) = delete;
 
@@ -179,6 +191,10 @@ inline bool utf8_of(PyObject* str, std::string_view& text) {
 // kMaxNesting + `room` levels deep.
 template <class T>
 record::Result<T> from_py(PyObject* obj, int room = 0);
+// The same, nested at most kMaxNesting levels deep, noting the long texts
+// read in `texts`.
+template <class T>
+record::Result<T> from_py(PyObject* obj, TextMemo& texts);
 
 }  // namespace pymod
 
@@ -188,6 +204,11 @@ namespace pymod {
 template <class T>
 record::Result<T> from_py(PyObject* obj, int room) {
   PySource source(obj, room);
+  return record::Traits<T>::read(source);
+}
+template <class T>
+record::Result<T> from_py(PyObject* obj, TextMemo& texts) {
+  PySource source(obj, texts);
   return record::Traits<T>::read(source);
 }
 }  // namespace pymod

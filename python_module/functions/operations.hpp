@@ -48,9 +48,24 @@ std::optional<T> read_arg(PyObject* arg, int room = 0) {
   return std::optional<T>(std::move(r).value());
 }
 
+// The same, noting the long texts read in `texts`.
+template <class T>
+std::optional<T> read_arg(PyObject* arg, TextMemo& texts) {
+  auto r = from_py<T>(arg, texts);
+  if (!r.ok()) {
+    raise_read_error(r.error());
+    return std::nullopt;
+  }
+  return std::optional<T>(std::move(r).value());
+}
+
+// The accumulation's texts are written back as the str objects they were
+// read from, or extended from them, rather than decoded again: a merge then
+// costs what the later chunk adds, not all that came before it.
 template <class C>
 PyObject* merged(const Slots& slots) {
-  auto a = read_arg<C>(slots[0]);
+  TextMemo texts;
+  auto a = read_arg<C>(slots[0], texts);
   if (!a) return nullptr;
   auto b = read_arg<C>(slots[1]);
   if (!b) return nullptr;
@@ -60,7 +75,7 @@ PyObject* merged(const Slots& slots) {
     auto pushed = a->push(*b);
     if (!pushed.ok()) return raise_value_error(error_text(pushed.error()));
   }
-  return to_py(*a);
+  return to_py(*a, &texts);
 }
 
 template <class C>
