@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "lib/base/unaligned.hpp"
 #include "python_module/py_ref.hpp"
 
 namespace pymod {
@@ -31,12 +32,6 @@ Slot* text_table() {
   return slots;
 }
 
-uint64_t load8(const char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
 uint32_t load4(const char* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
@@ -49,7 +44,7 @@ uint32_t load4(const char* p) {
 std::pair<uint64_t, uint64_t> ends(std::string_view key) {
   const char* p = key.data();
   const size_t n = key.size();
-  if (n >= 8) return {load8(p), load8(p + n - 8)};
+  if (n >= 8) return {base::load8(p), base::load8(p + n - 8)};
   if (n >= 4) return {load4(p), load4(p + n - 4)};
   const auto byte = [&](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(p[i])); };
   return {byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0};
@@ -66,9 +61,9 @@ size_t slot_of(std::string_view key) {
 bool same_bytes(const char* a, const char* b, size_t n) {
   if (n < 8) return std::equal(a, a + n, b);
   for (size_t i = 0; i + 8 < n; i += 8) {
-    if (load8(a + i) != load8(b + i)) return false;
+    if (base::load8(a + i) != base::load8(b + i)) return false;
   }
-  return load8(a + n - 8) == load8(b + n - 8);
+  return base::load8(a + n - 8) == base::load8(b + n - 8);
 }
 
 PyObject* decode(std::string_view key) {
@@ -109,8 +104,9 @@ LongSlot* long_text_table() {
 PyObject* cached_long(std::string_view text) {
   const char* p = text.data();
   const size_t n = text.size();
-  uint64_t h = (load8(p) * 0x9E3779B97F4A7C15ull) ^ (load8(p + n / 2) * 0xC2B2AE3D27D4EB4Full) ^
-               (load8(p + n - 8) * 0x165667B19E3779F9ull) ^ n;
+  uint64_t h = (base::load8(p) * 0x9E3779B97F4A7C15ull) ^
+               (base::load8(p + n / 2) * 0xC2B2AE3D27D4EB4Full) ^
+               (base::load8(p + n - 8) * 0x165667B19E3779F9ull) ^ n;
   h *= 0x27D4EB2F165667C5ull;
   LongSlot& slot = long_text_table()[h >> (64 - kLongSlotBits)];
   if (slot.str && slot.text == text) return Py_NewRef(slot.str.get());

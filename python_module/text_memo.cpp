@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "lib/base/unaligned.hpp"
+
 namespace pymod {
 
 namespace {
@@ -14,12 +16,6 @@ static_assert(kPrefixBytes >= 16, "the slots read 16 bytes from each end");
 // Chains start with this many slots, doubled whenever the entries outgrow half.
 constexpr size_t kFirstSlots = 64;
 
-uint64_t load8(const char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
 uint64_t mix(uint64_t h) {
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
@@ -27,25 +23,23 @@ uint64_t mix(uint64_t h) {
   return h;
 }
 
-bool same_bytes(const char* a, const char* b, size_t n) { return std::memcmp(a, b, n) == 0; }
-
 }  // namespace
 
 size_t TextMemo::same_slot(std::string_view text, size_t mask) {
   const char* p = text.data();
   const size_t n = text.size();
-  uint64_t h = load8(p) * 0x9E3779B97F4A7C15ull;
-  h ^= load8(p + 8) * 0xC2B2AE3D27D4EB4Full;
-  h ^= load8(p + n / 2 - 4) * 0x165667B19E3779F9ull;
-  h ^= load8(p + n - 16) * 0x27D4EB2F165667C5ull;
-  h ^= load8(p + n - 8) * 0x94D049BB133111EBull;
+  uint64_t h = base::load8(p) * 0x9E3779B97F4A7C15ull;
+  h ^= base::load8(p + 8) * 0xC2B2AE3D27D4EB4Full;
+  h ^= base::load8(p + n / 2 - 4) * 0x165667B19E3779F9ull;
+  h ^= base::load8(p + n - 16) * 0x27D4EB2F165667C5ull;
+  h ^= base::load8(p + n - 8) * 0x94D049BB133111EBull;
   return static_cast<size_t>(mix(h ^ n)) & mask;
 }
 
 size_t TextMemo::prefix_slot(std::string_view text, size_t mask) {
   const char* p = text.data();
   uint64_t h = 0;
-  for (size_t i = 0; i < kPrefixBytes; i += 8) h = (h ^ load8(p + i)) * 0x9E3779B97F4A7C15ull;
+  for (size_t i = 0; i < kPrefixBytes; i += 8) h = (h ^ base::load8(p + i)) * 0x9E3779B97F4A7C15ull;
   return static_cast<size_t>(mix(h)) & mask;
 }
 
@@ -77,7 +71,7 @@ void TextMemo::note(PyObject* str, std::string_view utf8) {
     for (size_t seen = 0; i != kEnd && seen < kMaxCandidates; i = entries_[i].next_same, ++seen) {
       const Entry& e = entries_[i];
       if (e.str.get() == str ||
-          (e.size == utf8.size() && same_bytes(e.data, utf8.data(), utf8.size()))) {
+          (e.size == utf8.size() && std::memcmp(e.data, utf8.data(), utf8.size()) == 0)) {
         return;
       }
     }
@@ -97,7 +91,7 @@ PyObject* TextMemo::find(std::string_view text, bool& failed) const {
   uint32_t i = same_heads_[same_slot(text, mask)];
   for (size_t seen = 0; i != kEnd && seen < kMaxCandidates; i = entries_[i].next_same, ++seen) {
     const Entry& e = entries_[i];
-    if (e.size == text.size() && same_bytes(e.data, text.data(), text.size())) {
+    if (e.size == text.size() && std::memcmp(e.data, text.data(), text.size()) == 0) {
       return Py_NewRef(e.str.get());
     }
   }
@@ -108,7 +102,7 @@ PyObject* TextMemo::find(std::string_view text, bool& failed) const {
   for (size_t seen = 0; i != kEnd && seen < kMaxCandidates; i = entries_[i].next_prefix, ++seen) {
     const Entry& e = entries_[i];
     if (e.size < text.size() && (!best || e.size > best->size) &&
-        same_bytes(e.data, text.data(), e.size)) {
+        std::memcmp(e.data, text.data(), e.size) == 0) {
       best = &e;
     }
   }
