@@ -41,7 +41,7 @@ struct MemberOps {
   Status (*read)(Source& s, void* member);
   // Whether the value would read as the member (an untagged union's look at
   // its discriminator); None reads as an optional member. Set for name-only
-  // enumerations, the one kind a discriminator has.
+  // enumerations, the one kind a discriminator has (and then `names` is).
   bool (*reads)(Source& s);
   // Writes the member's value (an optional's inner value; the caller writes
   // nothing for an absent one).
@@ -49,6 +49,7 @@ struct MemberOps {
   // Whether the member is left out when written: an empty optional, or a
   // policy's own absent state. Null for members that are always written.
   bool (*absent)(const void* member);
+  bool names;  // a name-only enumeration, optional or not
 };
 
 // One row of a record's descriptor.
@@ -65,6 +66,9 @@ struct FieldDesc {
   // holder's; null otherwise.
   const RecordDesc& (*flat_record)();
   uint8_t flags;  // FieldFlag
+  // Whether flat_record is set: constant walks test this, since a sanitized
+  // build cannot compare a function's address in a constant expression.
+  bool holds_flat_record;
   bool optional;
   bool flattened;
   bool required;
@@ -186,7 +190,9 @@ template <class Fn>
 constexpr void for_each_required_name(const RecordDesc& d, Fn&& fn) {
   for (const FieldDesc& f : d.fields) {
     if (f.flattened) {
-      if (f.flat_record && !(f.flags & kDefault)) for_each_required_name(f.flat_record(), fn);
+      if (f.holds_flat_record && !(f.flags & kDefault)) {
+        for_each_required_name(f.flat_record(), fn);
+      }
     } else if (f.required) {
       fn(f.name);
     }

@@ -150,10 +150,13 @@ constexpr const RecordDesc& record_of() {
 
 template <class M, class P>
 constexpr MemberOps member_ops() {
-  MemberOps ops{&read_member<M, P>, nullptr, &write_member<M, P>, nullptr};
+  MemberOps ops{&read_member<M, P>, nullptr, &write_member<M, P>, nullptr, false};
   // Only a name can decide an untagged union's alternatives; looking
   // whether other values read would instantiate their whole readers again.
-  if constexpr (NamedEnum<typename IsOptional<M>::Inner>) ops.reads = &member_reads<M, P>;
+  if constexpr (NamedEnum<typename IsOptional<M>::Inner>) {
+    ops.reads = &member_reads<M, P>;
+    ops.names = true;
+  }
   if constexpr (IsOptional<M>::value || SkipPolicy<P, M>) ops.absent = &member_absent<M, P>;
   return ops;
 }
@@ -184,6 +187,7 @@ struct Described {
                     nullptr,
                     nullptr,
                     f.flags,
+                    false,
                     F::optional,
                     f.flattened(),
                     f.required()};
@@ -192,6 +196,7 @@ struct Described {
         if constexpr (!F::optional && Record<V> &&
                       std::is_same_v<typename F::PolicyType, UseTraits>) {
           row.flat_record = &record_of<V>;
+          row.holds_flat_record = true;
         }
       }
       out[index] = row;
@@ -543,7 +548,7 @@ struct DescribedUnion {
         for (const AltDesc& alt : alternatives) {
           if (alt.look != AltLook::kRecord) continue;
           for (const FieldDesc& f : alt.record().fields) {
-            if (f.name == form.discriminator && !f.ops->reads) return false;
+            if (f.name == form.discriminator && !f.ops->names) return false;
           }
         }
         return true;

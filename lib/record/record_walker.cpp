@@ -206,7 +206,7 @@ bool record_worth_trying(Source& s, const RecordDesc& d, std::string_view discri
     if (f.flattened) {
       // A key the holder claims for itself may hide one the flattened
       // record needs; then the look finds it and passes nothing over.
-      if (f.flat_record && !(f.flags & kDefault) &&
+      if (f.holds_flat_record && !(f.flags & kDefault) &&
           !record_worth_trying(s, f.flat_record(), {}, shared, pending)) {
         return false;
       }
