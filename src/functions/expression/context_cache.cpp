@@ -74,13 +74,18 @@ Indexed index_input(const InputValue& input, ::starlark::Value v, int depth,
 
 }  // namespace
 
-ContextCache::ContextCache() = default;
+ContextCache::ContextCache(std::optional<input_value::PlainSize> plain) : plain_(plain) {}
 ContextCache::~ContextCache() = default;
 
 jmespath::Value ContextCache::document(const params::Params& params) {
   // A task output is only ever in a context of its own, never cached.
   if (params.output) return jmespath_document::document(params);
-  if (!input_document_) input_document_ = jmespath_document::input_document(*params.input);
+  if (!input_document_) {
+    // Searches read the input in place, converting what they reach.
+    std::optional<jmespath::Metrics> known;
+    if (plain_) known = jmespath::Metrics{plain_->height, plain_->values, plain_->bytes};
+    input_document_ = jmespath_document::hosted_input(*params.input, known ? &*known : nullptr);
+  }
   if (!have_document_ || document_map_ != params.map) {
     document_ = jmespath_document::document(params, *input_document_);
     document_map_ = params.map;

@@ -45,6 +45,7 @@
 #include "lib/starlark/value.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/params.hpp"
+#include "src/functions/expression/plain_size.hpp"
 
 namespace functions::expression::context_cache {
 
@@ -53,7 +54,8 @@ inline constexpr size_t kMaxCachedJmespathText = size_t{1} << 20;
 
 class ContextCache {
  public:
-  ContextCache();
+  // `plain`: the input's size when its reader counted it.
+  explicit ContextCache(std::optional<input_value::PlainSize> plain = std::nullopt);
   ~ContextCache();
   ContextCache(const ContextCache&) = delete;
   ContextCache& operator=(const ContextCache&) = delete;
@@ -168,6 +170,7 @@ class ContextCache {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
 
+  std::optional<input_value::PlainSize> plain_;
   std::optional<jmespath::Value> input_document_;
   std::optional<uint64_t> document_map_;
   jmespath::Value document_;

@@ -1,6 +1,8 @@
 #include "src/functions/expression/jmespath_document.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "lib/base/fault.hpp"
 #include "src/functions/expression/input_value.hpp"
@@ -23,6 +25,83 @@ jmespath::Value optional_count(const std::optional<uint64_t>& v) {
 jmespath::Value optional_text(const std::optional<std::string>& v) {
   return v ? jmespath::Value::string(*v) : jmespath::Value::null();
 }
+
+using input_value::InputValue;
+
+uint64_t add_sat(uint64_t a, uint64_t b) {
+  const uint64_t s = a + b;
+  return s < a ? UINT64_MAX : s;
+}
+
+// The metrics input_document(input) would have, without building it.
+jmespath::Metrics measure(const InputValue& input) {
+  jmespath::Metrics m;
+  auto add = [&m](const jmespath::Metrics& child) {
+    m.depth = std::max(m.depth, child.depth + 1);
+    m.nodes = add_sat(m.nodes, child.nodes);
+    m.bytes = add_sat(m.bytes, child.bytes);
+  };
+  switch (input.kind()) {
+    case InputValue::Kind::kRichContentPart: {
+      const jmespath::Value part = input_document(input);
+      return {part.depth(), part.nodes(), part.bytes()};
+    }
+    case InputValue::Kind::kObject:
+      m.depth = 1;
+      for (const auto& [key, item] : std::get<InputValue::Object>(input.value).entries) {
+        add(measure(item));
+        m.bytes = add_sat(m.bytes, key.size());
+      }
+      return m;
+    case InputValue::Kind::kArray:
+      m.depth = 1;
+      for (const InputValue& item : std::get<InputValue::Array>(input.value)) add(measure(item));
+      return m;
+    case InputValue::Kind::kString:
+      m.bytes = std::get<std::string>(input.value).size();
+      return m;
+    default:
+      return m;
+  }
+}
+
+// The input's nodes for hosted values: a node is an InputValue.
+class InputHost final : public jmespath::Host {
+ public:
+  static const InputHost& instance() {
+    static const InputHost host;
+    return host;
+  }
+
+  // An array or object hosted, any other value converted.
+  jmespath::Value value(const InputValue& input, const jmespath::Metrics* known) const {
+    switch (input.kind()) {
+      case InputValue::Kind::kObject:
+        return jmespath::Value::hosted(jmespath::Type::kObject, *this, &input, known);
+      case InputValue::Kind::kArray:
+        return jmespath::Value::hosted(jmespath::Type::kArray, *this, &input, known);
+      default:
+        return input_document(input);
+    }
+  }
+
+  void fill_array(const void* node, jmespath::Array& items) const override {
+    const auto& array = std::get<InputValue::Array>(of(node).value);
+    items.reserve(array.size());
+    for (const InputValue& item : array) items.push_back(value(item, nullptr));
+  }
+  void fill_object(const void* node, jmespath::Members& members) const override {
+    const auto& entries = std::get<InputValue::Object>(of(node).value).entries;
+    members.reserve(entries.size());
+    for (const auto& [key, item] : entries) members.push_back({key, value(item, nullptr)});
+  }
+  jmespath::Metrics measure(const void* node) const override {
+    return jmespath_document::measure(of(node));
+  }
+
+ private:
+  static const InputValue& of(const void* node) { return *static_cast<const InputValue*>(node); }
+};
 
 }  // namespace
 
@@ -57,6 +136,10 @@ jmespath::Value input_document(const input_value::InputValue& input) {
       return jmespath::Value::boolean(std::get<bool>(input.value));
   }
   QUORUM_FAULT("input_document: kind out of range");
+}
+
+jmespath::Value hosted_input(const InputValue& input, const jmespath::Metrics* known) {
+  return InputHost::instance().value(input, known);
 }
 
 jmespath::Value document(const params::Params& params) {

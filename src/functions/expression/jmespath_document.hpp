@@ -1,7 +1,7 @@
 // The JMESPath side of the expression context: a record::Sink that builds
 // engine values (objects sorted by key, non-finite floats as null), and the
 // context's document (rebuilt for every evaluation unless a ContextCache
-// keeps it).
+// keeps it, over the input hosted rather than converted).
 #pragma once
 
 #include <cmath>
@@ -55,5 +55,11 @@ jmespath::Value document(const params::Params& params);
 // The same with the input's engine value already built (input_document).
 jmespath::Value document(const params::Params& params, const jmespath::Value& input);
 jmespath::Value input_document(const input_value::InputValue& input);
+// The input as input_document gives it, its arrays and objects hosted
+// (jmespath::Value::hosted): each converted when a search first reads it.
+// `known` gives the input's metrics when its reader counted them.
+// Requires: `input` outlives the value and every value made from it.
+jmespath::Value hosted_input(const input_value::InputValue& input,
+                             const jmespath::Metrics* known = nullptr);
 
 }  // namespace functions::expression::jmespath_document
