@@ -8,6 +8,7 @@
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/jmespath_document.hpp"
 #include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/starlark/hosted_input.hpp"
 #include "src/functions/expression/starlark/to_starlark.hpp"
 
 namespace functions::expression::context_cache {
@@ -72,6 +73,19 @@ Indexed index_input(const InputValue& input, ::starlark::Value v, int depth,
   return {exact, height};
 }
 
+// The height of a plain tree as index_input counts it (0 for a scalar or an
+// empty container, else one more than its highest item).
+int tree_height(const InputValue& input) {
+  int height = 0;
+  if (const auto* object = std::get_if<InputValue::Object>(&input.value)) {
+    for (const auto& entry : object->entries)
+      height = std::max(height, tree_height(entry.second) + 1);
+  } else if (const auto* array = std::get_if<InputValue::Array>(&input.value)) {
+    for (const InputValue& item : *array) height = std::max(height, tree_height(item) + 1);
+  }
+  return height;
+}
+
 }  // namespace
 
 ContextCache::ContextCache(std::optional<input_value::PlainSize> plain) : plain_(plain) {}
@@ -121,6 +135,11 @@ ContextCache::starlark_program(std::string_view text, std::span<const std::strin
 
 std::optional<::starlark::Value> ContextCache::starlark_input(
     const input_value::InputValue& input) {
+  if (!starlark_tried_ && plain_ && starlark::HostedInput::fits_one_heap(*plain_)) {
+    starlark_tried_ = true;
+    hosted_input_ = std::make_unique<starlark::HostedInput>(input);
+    starlark_input_ = hosted_input_->value();
+  }
   if (!starlark_tried_) {
     starlark_tried_ = true;
     starlark_holder_ = std::make_unique<::starlark::Evaluation>("");
@@ -136,7 +155,15 @@ std::optional<::starlark::Value> ContextCache::starlark_input(
   return starlark_input_;
 }
 
-const ContextCache::InputNode* ContextCache::starlark_input_node(::starlark::Value v) const {
+const InputValue* ContextCache::starlark_input_source(::starlark::Value v, int max_height) const {
+  if (hosted_input_) {
+    // A plain input converts back exactly; no part of it is higher than
+    // the whole.
+    const InputValue* node = starlark::HostedInput::node_of(v);
+    if (!node) return nullptr;
+    if (static_cast<int64_t>(plain_->height) <= max_height) return node;
+    return tree_height(*node) <= max_height ? node : nullptr;
+  }
   // Only frozen values can be the input's.
   const void* object = nullptr;
   if (v.is_dict() && v.as_dict()->frozen) object = v.as_dict();
@@ -145,7 +172,8 @@ const ContextCache::InputNode* ContextCache::starlark_input_node(::starlark::Val
   auto found = std::lower_bound(
       starlark_input_nodes_.begin(), starlark_input_nodes_.end(), object,
       [](const auto& entry, const void* key) { return std::less<>()(entry.first, key); });
-  return found == starlark_input_nodes_.end() || found->first != object ? nullptr : &found->second;
+  if (found == starlark_input_nodes_.end() || found->first != object) return nullptr;
+  return found->second.height <= max_height ? found->second.value : nullptr;
 }
 
 }  // namespace functions::expression::context_cache

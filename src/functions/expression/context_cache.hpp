@@ -47,6 +47,10 @@
 #include "src/functions/expression/params.hpp"
 #include "src/functions/expression/plain_size.hpp"
 
+namespace functions::expression::starlark {
+class HostedInput;
+}
+
 namespace functions::expression::context_cache {
 
 // JMESPath texts longer than this are not kept in a cache.
@@ -77,20 +81,24 @@ class ContextCache {
   starlark_program(std::string_view text, std::span<const std::string_view> names);
 
   // The input converted for Starlark on the cache's own heap, frozen;
-  // nullopt when the conversion fails (the caller converts per evaluation instead and
-  // meets the same failure there).
+  // nullopt when the conversion fails (the caller converts per evaluation
+  // instead and meets the same failure there). A plain input that surely
+  // fits is hosted (starlark/hosted_input.hpp): converted as programs read
+  // it.
   std::optional<::starlark::Value> starlark_input(const input_value::InputValue& input);
 
-  // A dict or list of the Starlark input, as the input value it was
-  // converted from, with the height of that value's tree (0 for an empty
-  // one, else one more than its highest item). Only values that convert
-  // back into exactly themselves are found: trees that hold no content part
-  // and no map with a "type" key. Null for any other value.
+  // The input value a dict or list of the Starlark input was converted
+  // from, when converting it back gives exactly that value (its tree holds
+  // no content part and no map with a "type" key) and its tree is at most
+  // `max_height` high (0 for an empty one, else one more than its highest
+  // item). Null for any other value.
+  const input_value::InputValue* starlark_input_source(::starlark::Value v, int max_height) const;
+
+  // An input value with the height of its tree, as above.
   struct InputNode {
     const input_value::InputValue* value;
     int height;
   };
-  const InputNode* starlark_input_node(::starlark::Value v) const;
 
   // The value of `evaluate()`, the evaluation of the expression of `kind`
   // and `text` read into T, remembered as above. Contexts with a task
@@ -181,9 +189,11 @@ class ContextCache {
                      std::equal_to<>>
       programs_;
   std::unique_ptr<::starlark::Evaluation> starlark_holder_;
+  std::unique_ptr<starlark::HostedInput> hosted_input_;
   std::optional<::starlark::Value> starlark_input_;
   bool starlark_tried_ = false;
-  // By the frozen dict or list object, sorted once built.
+  // A converted (not hosted) input's dicts and lists: by the frozen object,
+  // sorted once built.
   std::vector<std::pair<const void*, InputNode>> starlark_input_nodes_;
   std::unordered_map<Key, Remembered, KeyHash, KeyEqual> remembered_;
 };
