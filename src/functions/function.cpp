@@ -92,7 +92,10 @@ Compiled<CompiledTasks> Function::compile_tasks(
     const InputValue& input, const std::optional<expression::input_value::PlainSize>& plain) && {
   std::vector<TaskExpression> tasks = std::move(
       std::visit([](auto& f) -> std::vector<TaskExpression>& { return f.tasks(); }, value));
-  expression::context_cache::ContextCache cache(plain);
+  // The size of a plain input, counted here when its reader did not.
+  const std::optional<expression::input_value::PlainSize> input_size =
+      plain ? plain : expression::input_value::plain_size(input);
+  expression::context_cache::ContextCache cache(input_size);
   Params params(input);
   params.cache = &cache;
   CompiledTasks out;
@@ -102,12 +105,12 @@ Compiled<CompiledTasks> Function::compile_tasks(
     // which may copy the whole input, as far as the compiled tasks may hold
     // such copies.
     uint64_t input_values = 0;
-    if (plain) {
-      input_values = plain->values;
+    if (input_size) {
+      input_values = input_size->values;
     } else {
-      SizeSink input_size;
-      record::Traits<InputValue>::write(input, input_size);
-      input_values = input_size.values();
+      SizeSink written;
+      record::Traits<InputValue>::write(input, written);
+      input_values = written.values();
     }
     const uint64_t copies = std::min<uint64_t>(tasks.size() * input_values, kMaxCompiledValues);
     expression::work_charges::grant_compilation(tasks.size(), copies);

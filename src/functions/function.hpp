@@ -170,7 +170,8 @@ struct Function {
   // entry (nothing else of the task is evaluated); a `map` count n gives the
   // n instances compiled with the context's `map` set to 0..n-1; otherwise
   // one task. `skip` and `map` themselves see `map` absent. `plain` is the
-  // input's size when its reader counted it; otherwise it is counted here.
+  // input's size when its reader counted it (expression::input_value::
+  // PlainSize); otherwise it is counted here.
   Compiled<CompiledTasks> compile_tasks(
       const InputValue& input,
       const std::optional<expression::input_value::PlainSize>& plain = std::nullopt) &&;
