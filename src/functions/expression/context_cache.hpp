@@ -1,18 +1,24 @@
 // What one compiling operation builds once and every evaluation in it
 // shares: the JMESPath document of the context, parsed JMESPath
-// expressions, parsed Starlark programs, and the input converted for
-// Starlark.
+// expressions, parsed Starlark programs, and the input as Starlark sees it.
 //
 // An operation that evaluates many expressions against one input (a
 // function's tasks, each instance of a mapped task) makes one ContextCache
 // and points its Params at it; evaluations without a cache build everything
 // afresh, with the same results.
 //
-// The JMESPath document is kept for one input and no task output: only its
-// "map" member is rebuilt when the index changes, the input's engine value
-// (reference-counted) being shared. Starlark programs share the input
-// converted once and frozen; one that tries to change it is run again on a
-// copy of its own (starlark/eval.cpp), so no program sees another's changes.
+// One value tree serves both engines: the input as read. The JMESPath
+// document is kept for one input and no task output: only its "map" member
+// is rebuilt when the index changes, and its "input" is hosted by the input
+// (jmespath_document::hosted_input), so that a search converts only the
+// arrays and objects it reaches, once per cache. Starlark programs share
+// the input frozen, hosted the same way when it is plain and sure to fit
+// (starlark/hosted_input.hpp), else converted whole once; a program that
+// tries to change it is run again on a copy of its own (starlark/eval.cpp),
+// so no program sees another's changes. The hosted forms charge the call's
+// budget nothing for what they convert, as building the document never
+// did: a search or program pays for its own steps, and the compilation's
+// grant grows with the input's size.
 //
 // Evaluations are pure: a program or search sees nothing but the context's
 // names and yields the same value each time. So the value an expression
