@@ -74,16 +74,35 @@ Indexed index_input(const InputValue& input, ::starlark::Value v, int depth,
 }
 
 // The height of a plain tree as index_input counts it (0 for a scalar or an
-// empty container, else one more than its highest item).
-int tree_height(const InputValue& input) {
-  int height = 0;
-  if (const auto* object = std::get_if<InputValue::Object>(&input.value)) {
-    for (const auto& entry : object->entries)
-      height = std::max(height, tree_height(entry.second) + 1);
-  } else if (const auto* array = std::get_if<InputValue::Array>(&input.value)) {
-    for (const InputValue& item : *array) height = std::max(height, tree_height(item) + 1);
+// empty container, else one more than its highest item), and its values (at
+// least kKeptFrom for a kept tree). Trees of kKeptFrom values or more keep
+// their height in `kept`, so that asking for many nested parts of one large
+// input walks each of its values about once.
+struct Height {
+  int height;
+  uint64_t values;
+};
+Height tree_height(const InputValue& input, std::unordered_map<const InputValue*, int>& kept) {
+  constexpr uint64_t kKeptFrom = jmespath_document::InputHost::kKeptFrom;
+  const auto* object = std::get_if<InputValue::Object>(&input.value);
+  const auto* array = std::get_if<InputValue::Array>(&input.value);
+  if (!object && !array) return {0, 1};
+  if (!kept.empty()) {
+    if (auto found = kept.find(&input); found != kept.end()) return {found->second, kKeptFrom};
   }
-  return height;
+  Height out{0, 1};
+  auto add = [&](const InputValue& item) {
+    const Height sub = tree_height(item, kept);
+    out.height = std::max(out.height, sub.height + 1);
+    out.values += sub.values;
+  };
+  if (object) {
+    for (const auto& entry : object->entries) add(entry.second);
+  } else {
+    for (const InputValue& item : *array) add(item);
+  }
+  if (out.values >= kKeptFrom) kept.emplace(&input, out.height);
+  return out;
 }
 
 }  // namespace
@@ -96,9 +115,10 @@ jmespath::Value ContextCache::document(const params::Params& params) {
   if (params.output) return jmespath_document::document(params);
   if (!input_document_) {
     // Searches read the input in place, converting what they reach.
+    jmespath_host_ = std::make_unique<jmespath_document::InputHost>(*params.input);
     std::optional<jmespath::Metrics> known;
     if (plain_) known = jmespath::Metrics{plain_->height, plain_->values, plain_->bytes};
-    input_document_ = jmespath_document::hosted_input(*params.input, known ? &*known : nullptr);
+    input_document_ = jmespath_host_->value(known ? &*known : nullptr);
   }
   if (!have_document_ || document_map_ != params.map) {
     document_ = jmespath_document::document(params, *input_document_);
@@ -162,7 +182,7 @@ const InputValue* ContextCache::starlark_input_source(::starlark::Value v, int m
     const InputValue* node = starlark::HostedInput::node_of(v);
     if (!node) return nullptr;
     if (static_cast<int64_t>(plain_->height) <= max_height) return node;
-    return tree_height(*node) <= max_height ? node : nullptr;
+    return tree_height(*node, heights_).height <= max_height ? node : nullptr;
   }
   // Only frozen values can be the input's.
   const void* object = nullptr;

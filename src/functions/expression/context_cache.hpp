@@ -10,7 +10,7 @@
 // One value tree serves both engines: the input as read. The JMESPath
 // document is kept for one input and no task output: only its "map" member
 // is rebuilt when the index changes, and its "input" is hosted by the input
-// (jmespath_document::hosted_input), so that a search converts only the
+// (jmespath_document::InputHost), so that a search converts only the
 // arrays and objects it reaches, once per cache. Starlark programs share
 // the input frozen, hosted the same way when it is plain and sure to fit
 // (starlark/hosted_input.hpp), else converted whole once; a program that
@@ -55,6 +55,9 @@
 
 namespace functions::expression::starlark {
 class HostedInput;
+}
+namespace functions::expression::jmespath_document {
+class InputHost;
 }
 
 namespace functions::expression::context_cache {
@@ -185,6 +188,8 @@ class ContextCache {
   };
 
   std::optional<input_value::PlainSize> plain_;
+  // Hosts the input's values below: made before them, dropped after them.
+  std::unique_ptr<jmespath_document::InputHost> jmespath_host_;
   std::optional<jmespath::Value> input_document_;
   std::optional<uint64_t> document_map_;
   jmespath::Value document_;
@@ -198,6 +203,9 @@ class ContextCache {
   std::unique_ptr<starlark::HostedInput> hosted_input_;
   std::optional<::starlark::Value> starlark_input_;
   bool starlark_tried_ = false;
+  // The heights of the hosted Starlark input's trees of InputHost::kKeptFrom
+  // values or more, once walked.
+  mutable std::unordered_map<const input_value::InputValue*, int> heights_;
   // A converted (not hosted) input's dicts and lists: by the frozen object,
   // sorted once built.
   std::vector<std::pair<const void*, InputNode>> starlark_input_nodes_;

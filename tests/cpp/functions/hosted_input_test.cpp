@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "lib/jmespath/value.hpp"
 #include "lib/json/parse.hpp"
@@ -67,19 +69,52 @@ TEST(HostedInput, HostsOnlyWhatTheWholeConversionFits) {
 }
 
 TEST(HostedInput, JmespathInputMeasuresAsTheConvertedOne) {
+  using functions::expression::jmespath_document::input_document;
+  using functions::expression::jmespath_document::InputHost;
   for (std::string_view text :
        {R"({"a": [1, "two", {"c": []}], "b": {"type": "text", "text": "t"}})",
         R"([[[]], {}, "x", 2.5])", R"("scalar")"}) {
     auto v = InputValue::from_json(json::parse(text).value());
     ASSERT_TRUE(v.ok()) << text;
-    const jmespath::Value converted =
-        functions::expression::jmespath_document::input_document(v.value());
-    const jmespath::Value hosted =
-        functions::expression::jmespath_document::hosted_input(v.value());
+    const jmespath::Value converted = input_document(v.value());
+    const InputHost host(v.value());
+    const jmespath::Value hosted = host.value();
     EXPECT_EQ(hosted.depth(), converted.depth()) << text;
     EXPECT_EQ(hosted.nodes(), converted.nodes()) << text;
     EXPECT_EQ(hosted.bytes(), converted.bytes()) << text;
     EXPECT_EQ(hosted, converted) << text;
+  }
+}
+
+TEST(HostedInput, JmespathPartsMeasureAlikeInAnyOrder) {
+  using functions::expression::jmespath_document::input_document;
+  using functions::expression::jmespath_document::InputHost;
+  // A chain of objects above a list large enough for its metrics to be kept.
+  InputValue chain = list_of(InputHost::kKeptFrom * 2, [](size_t i) {
+    return i % 2 ? InputValue{std::string("s")} : InputValue{InputValue::Array{}};
+  });
+  for (int level = 0; level < 4; ++level) {
+    InputValue::Object object;
+    object.entries.emplace_back("zz", InputValue{std::string("side")});
+    object.entries.emplace_back("a", std::move(chain));
+    chain = InputValue{std::move(object)};
+  }
+  std::vector<const InputValue*> parts;
+  for (const InputValue* v = &chain; v->kind() == InputValue::Kind::kObject;
+       v = std::get<InputValue::Object>(v->value).find("a")) {
+    parts.push_back(v);
+  }
+  for (bool deepest_first : {false, true}) {
+    const InputHost host(chain);
+    std::vector<const InputValue*> order = parts;
+    if (deepest_first) std::reverse(order.begin(), order.end());
+    for (const InputValue* part : order) {
+      const jmespath::Metrics m = host.measure(part);
+      const jmespath::Value converted = input_document(*part);
+      EXPECT_EQ(m.depth, converted.depth()) << deepest_first;
+      EXPECT_EQ(m.nodes, converted.nodes()) << deepest_first;
+      EXPECT_EQ(m.bytes, converted.bytes()) << deepest_first;
+    }
   }
 }
 
