@@ -494,6 +494,22 @@ def test_an_input_too_large_for_a_program_heap_still_fails_there():
         compile_tasks(scalar_task(input=star("input['k']")), input=big)
 
 
+# The size the reader counts of a plain input is what searches measure it
+# by: 64 copies of it pass the bounds of a value a search builds (2^22 values,
+# 256 MiB of text) exactly when the input holds 65,535 values and 4 MiB of
+# text at most.
+@pytest.mark.parametrize("items,text,fits", [
+    (65_532, 4_194_302, True), (65_533, 4_194_302, False), (65_532, 4_194_303, False)])
+def test_searches_measure_a_plain_input_by_its_read_size(items, text, fits):
+    task = scalar_task(input=jp("length([" + ", ".join(["input"] * 64) + "])"))
+    inp = {"s": "x" * text, "l": [0] * items}
+    if fits:
+        assert compile_tasks(task, input=inp)[0]["input"] == 64
+    else:
+        with pytest.raises(ValueError, match="Value too large"):
+            compile_tasks(task, input=inp)
+
+
 class Text(str):
     pass
 
