@@ -1,6 +1,8 @@
 """Time per call of compile_function_tasks on the case of compile_case.py,
 and the share of reading the two arguments (validate_function_input on the
-same remote function reads both and checks a schema of no properties).
+same remote function reads both and checks a schema of no properties); and
+on the selective cases of selective_case.py, side by side with reading their
+arguments.
 
 Usage: PYTHONPATH=<build>/python_module python3 bench/functions/bench_compile.py
 """
@@ -17,8 +19,9 @@ import quorum_core
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import selective_case  # noqa: E402
 from compile_case import make_function, make_input  # noqa: E402
-from harness import Case, under  # noqa: E402
+from harness import Case, at_most, under  # noqa: E402
 
 
 def per_call(fn, number):
@@ -64,6 +67,26 @@ def bench_cases(opts):
     yield Case("compile_function_tasks: 20 tasks, 10 KB input",
                lambda: quorum_core.compile_function_tasks(function, inp), None, under(200e-6),
                shares=shares)
+    yield from selective_cases(opts)
+
+
+def selective_cases(opts):
+    """Tasks that read a small part of a large input, against reading the same
+    arguments (validate_function_input): what the compilation adds to the
+    read. Five tasks on 1 MB may add half a read; one key searched in 10 MB
+    no more than a read."""
+    size = (1 << 20) // (8 if opts.quick else 1)
+    rows = [("5 selective tasks, %s input" % ("128 KB" if opts.quick else "1 MB"),
+             selective_case.five_tasks(), size, 1.5),
+            ("1 key searched, %s input" % ("1.25 MB" if opts.quick else "10 MB"),
+             selective_case.one_key(), 10 * size, 2.0)]
+    for label, function, input_bytes, ratio in rows:
+        inp = selective_case.make_input(input_bytes)
+        yield Case("compile_function_tasks: " + label,
+                   lambda f=function, i=inp: quorum_core.compile_function_tasks(f, i),
+                   lambda f=function, i=inp: quorum_core.validate_function_input(f, i),
+                   at_most(ratio),
+                   notes=["peer: validate_function_input, reading the same arguments"])
 
 
 def main():

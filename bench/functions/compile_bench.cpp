@@ -1,8 +1,10 @@
 // Where the time of compiling a function's tasks goes inside the library:
 // reading the definition and input from buffered content (the Python reader
 // is timed by bench_compile.py), building the context once (the JMESPath
-// document and the Starlark input), each engine over the evaluations one
-// compilation makes, and the whole compilation. Writing to Python is the
+// document and the Starlark input, both hosted by the input: what a
+// search or program reads is converted within its engine's share), each
+// engine over the evaluations one compilation makes, and the whole
+// compilation. Writing to Python is the
 // rest of the Python call's time.
 //
 // Usage: python3 bench/functions/compile_case.py > case.json
@@ -21,6 +23,7 @@
 #include "src/functions/expression/context_cache.hpp"
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/input_value_expression.hpp"
+#include "src/functions/expression/plain_size.hpp"
 #include "src/functions/function.hpp"
 
 namespace {
@@ -70,7 +73,8 @@ void collect(const functions::task::TaskExpression& t, uint64_t instances,
             if (!kind.input.is_expression()) {
               const auto& tree = std::get<1>(kind.input.value);
               if (tree.kind() == InputValue::Kind::kObject) {
-                for (const auto& [k, v] : std::get<InputValueExpression::Object>(tree.value).entries) {
+                for (const auto& [k, v] :
+                     std::get<InputValueExpression::Object>(tree.value).entries) {
                   add_slot(v, map);
                 }
               }
@@ -118,8 +122,9 @@ int main(int argc, char** argv) {
     auto r = function.value().clone().compile_tasks(in);
     if (!r.ok()) std::abort();
   });
+  const auto plain = functions::expression::input_value::plain_size(in);
   const double context = per_iteration_us(iterations, [&] {
-    ContextCache cache;
+    ContextCache cache(plain);
     Params params(in);
     cache.document(params);
     cache.starlark_input(in);
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
     std::visit([&](const auto& kind) { collect(t, kind.map ? 50 : 1, evaluations); }, t.value);
   }
   auto engine = [&](Expression::Kind kind) {
-    ContextCache cache;
+    ContextCache cache(plain);
     Params params(in);
     params.cache = &cache;
     cache.document(params);
@@ -152,9 +157,12 @@ int main(int argc, char** argv) {
 
   std::printf("reading from buffered content  %8.1f us\n", read);
   std::printf("compile_tasks                  %8.1f us\n", total);
-  std::printf("  context built once           %8.1f us (%4.1f%%)\n", context, 100 * context / total);
-  std::printf("  JMESPath evaluations         %8.1f us (%4.1f%%)\n", jmespath, 100 * jmespath / total);
-  std::printf("  Starlark evaluations         %8.1f us (%4.1f%%)\n", starlark, 100 * starlark / total);
+  std::printf("  context built once           %8.1f us (%4.1f%%)\n", context,
+              100 * context / total);
+  std::printf("  JMESPath evaluations         %8.1f us (%4.1f%%)\n", jmespath,
+              100 * jmespath / total);
+  std::printf("  Starlark evaluations         %8.1f us (%4.1f%%)\n", starlark,
+              100 * starlark / total);
   std::printf("  the rest (reading results, building tasks) %8.1f us\n",
               total - context - jmespath - starlark);
   return 0;

@@ -9,6 +9,9 @@
 namespace jmespath {
 namespace detail {
 
+// The depth of a hosted node not measured yet (no value is that deep).
+constexpr uint32_t kUnmeasured = UINT32_MAX;
+
 // The common head of every heap node. The concrete node is known from the
 // owning Value's type tag.
 struct Heap {
@@ -22,12 +25,22 @@ struct StringHeap : Heap {
   std::string s;
 };
 
+// Where a hosted container comes from (null host for any other); `filled`
+// once its items or members are made.
+struct HostLink {
+  const Host* host = nullptr;
+  const void* node = nullptr;
+  bool filled = true;
+};
+
 struct ArrayHeap : Heap {
   Array items;
+  HostLink link;
 };
 
 struct ObjectHeap : Heap {
   Members members;
+  HostLink link;
 };
 
 }  // namespace detail
@@ -141,6 +154,45 @@ void stable_sort_by_key(Members& m) {
   }
 }
 
+// Members sorted by key, of repeated keys the last one kept.
+void sort_members(Members& members) {
+  stable_sort_by_key(members);
+  // Of a run of equal keys keep the last: walk backwards, keep first seen.
+  size_t out = members.size();
+  for (size_t i = members.size(); i-- > 0;) {
+    if (out != members.size() && members[out].key == members[i].key) continue;
+    --out;
+    if (out != i) members[out] = std::move(members[i]);
+  }
+  members.erase(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(out));
+}
+
+// A hosted node's items or members, made once. Nodes are immutable to
+// their readers; filling in is what reading them first does. A host that
+// throws (out of memory) leaves the node as it was.
+const Array& filled(const detail::ArrayHeap* h) {
+  if (!h->link.filled) {
+    Array items;
+    h->link.host->fill_array(h->link.node, items);
+    auto* node = const_cast<detail::ArrayHeap*>(h);
+    node->items = std::move(items);
+    node->link.filled = true;
+  }
+  return h->items;
+}
+
+const Members& filled(const detail::ObjectHeap* h) {
+  if (!h->link.filled) {
+    Members members;
+    h->link.host->fill_object(h->link.node, members);
+    sort_members(members);
+    auto* node = const_cast<detail::ObjectHeap*>(h);
+    node->members = std::move(members);
+    node->link.filled = true;
+  }
+  return h->members;
+}
+
 const Array kEmptyArray;
 const Members kEmptyMembers;
 const std::string kEmptyString;
@@ -224,15 +276,7 @@ Value Value::array(Array items) {
 }
 
 Value Value::object(Members members) {
-  stable_sort_by_key(members);
-  // Of a run of equal keys keep the last: walk backwards, keep first seen.
-  size_t out = members.size();
-  for (size_t i = members.size(); i-- > 0;) {
-    if (out != members.size() && members[out].key == members[i].key) continue;
-    --out;
-    if (out != i) members[out] = std::move(members[i]);
-  }
-  members.erase(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(out));
+  sort_members(members);
   return object_sorted(std::move(members));
 }
 
@@ -250,6 +294,30 @@ Value Value::object_sorted(Members members) {
   return v;
 }
 
+Value Value::hosted(Type type, const Host& host, const void* node, const Metrics* known) {
+  detail::Heap* h;
+  if (type == Type::kArray) {
+    auto* a = make_node<detail::ArrayHeap>();
+    a->link = detail::HostLink{&host, node, false};
+    h = a;
+  } else {
+    auto* o = make_node<detail::ObjectHeap>();
+    o->link = detail::HostLink{&host, node, false};
+    h = o;
+  }
+  if (known) {
+    h->depth = known->depth;
+    h->nodes = known->nodes;
+    h->bytes = known->bytes;
+  } else {
+    h->depth = detail::kUnmeasured;
+  }
+  Value v;
+  v.type_ = type;
+  v.p_ = h;
+  return v;
+}
+
 const std::string& Value::as_string() const {
   if (type_ != Type::kString) return kEmptyString;
   return static_cast<const detail::StringHeap*>(heap())->s;
@@ -257,12 +325,12 @@ const std::string& Value::as_string() const {
 
 const Array& Value::as_array() const {
   if (type_ != Type::kArray) return kEmptyArray;
-  return static_cast<const detail::ArrayHeap*>(heap())->items;
+  return filled(static_cast<const detail::ArrayHeap*>(heap()));
 }
 
 const Members& Value::as_object() const {
   if (type_ != Type::kObject) return kEmptyMembers;
-  return static_cast<const detail::ObjectHeap*>(heap())->members;
+  return filled(static_cast<const detail::ObjectHeap*>(heap()));
 }
 
 double Value::number_as_f64() const {
@@ -304,9 +372,23 @@ bool Value::truthy() const {
   }
 }
 
-uint32_t Value::depth() const { return is_heap(type_) ? heap()->depth : 0; }
-uint64_t Value::nodes() const { return is_heap(type_) ? heap()->nodes : 1; }
-uint64_t Value::bytes() const { return is_heap(type_) ? heap()->bytes : 0; }
+const detail::Heap* Value::measured() const {
+  detail::Heap* h = heap();
+  if (h->depth == detail::kUnmeasured) {
+    const detail::HostLink& link = type_ == Type::kArray
+                                       ? static_cast<detail::ArrayHeap*>(h)->link
+                                       : static_cast<detail::ObjectHeap*>(h)->link;
+    const Metrics m = link.host->measure(link.node);
+    h->depth = m.depth;
+    h->nodes = m.nodes;
+    h->bytes = m.bytes;
+  }
+  return h;
+}
+
+uint32_t Value::depth() const { return is_heap(type_) ? measured()->depth : 0; }
+uint64_t Value::nodes() const { return is_heap(type_) ? measured()->nodes : 1; }
+uint64_t Value::bytes() const { return is_heap(type_) ? measured()->bytes : 0; }
 
 std::string_view type_name(Type type) {
   switch (type) {

@@ -16,6 +16,11 @@
 //     shared subtrees were copied (saturating). The engine refuses to build a
 //     value beyond the kMaxValue* limits, which bounds the work of every
 //     recursive walk (equality, conversion, writing, destruction).
+//  5. A hosted array or object (Value::hosted) stands for a node of a tree
+//     its host keeps: its items or members are made on first use (as_array,
+//     as_object, find, truthy) and its metrics on first need, then kept. It
+//     reads exactly as the value converted whole would, so a search over a
+//     large host tree converts only the nodes it reaches.
 //
 // Threading: the reference counts are not atomic. A Value and all copies of it
 // belong to one thread at a time.
@@ -41,6 +46,30 @@ class Value;
 using Array = std::vector<Value>;
 struct Member;
 using Members = std::vector<Member>;
+
+// The metrics of a value's tree (invariant 4).
+struct Metrics {
+  uint32_t depth = 0;
+  uint64_t nodes = 1;
+  uint64_t bytes = 0;
+};
+
+// A tree kept outside the engine, read through hosted values (invariant 5).
+// `node` is the host's own handle of one of its arrays or objects.
+// Requires: the host and every node it hands out outlive the values that
+// stand for them.
+class Host {
+ public:
+  // The items of the array `node`, as values (hosted ones for containers).
+  virtual void fill_array(const void* node, Array& items) const = 0;
+  // The members of the object `node`, in any order.
+  virtual void fill_object(const void* node, Members& members) const = 0;
+  // The metrics of `node`'s tree as its values would give them.
+  virtual Metrics measure(const void* node) const = 0;
+
+ protected:
+  ~Host() = default;
+};
 
 namespace detail {
 struct Heap;
@@ -87,6 +116,12 @@ class Value {
   // A reference to the parse node `node`; only meaningful within the search
   // that made it (function arguments written &expression).
   static Value expref(uint32_t node);
+  // The array or object (`type`) `node` of `host`, filled in on first use;
+  // its metrics measured on first need unless `known`.
+  // Requires: type is kArray or kObject; `host` and `node` outlive the value
+  // and every value made from it.
+  static Value hosted(Type type, const Host& host, const void* node,
+                      const Metrics* known = nullptr);
 
   Type type() const { return type_; }
   bool is_null() const { return type_ == Type::kNull; }
@@ -139,6 +174,8 @@ class Value {
   void retain() const noexcept;
   void release() noexcept;
   detail::Heap* heap() const { return reinterpret_cast<detail::Heap*>(p_); }
+  // Requires: on_heap(). The node, its metrics measured (invariant 5).
+  const detail::Heap* measured() const;
 
   Type type_;
   union {

@@ -45,18 +45,22 @@ Value Heap::string(std::string_view text, uint32_t length) {
 Value Heap::empty_list(size_t reserve) {
   ListObj* l = static_cast<ListObj*>(allocate(sizeof(ListObj), alignof(ListObj)));
   if (l == nullptr) return Value::error();
-  *l = ListObj{nullptr, 0, 0, 0, false};
+  *l = ListObj{nullptr, 0, 0, 0, false, Hosted::kNo};
   if (reserve > 0 && !list_reserve(l, reserve)) return Value::error();
   return Value::object(Tag::kList, l);
 }
 
 Value Heap::list(std::span<const Value> items) {
-  Value v = empty_list(items.size());
-  if (v.is_error()) return v;
-  ListObj* l = v.as_list();
-  std::copy(items.begin(), items.end(), l->items);
-  l->size = static_cast<uint32_t>(items.size());
+  Value v = empty_list();
+  if (v.is_error() || !list_assign(v.as_list(), items)) return Value::error();
   return v;
+}
+
+bool Heap::list_assign(ListObj* list, std::span<const Value> items) {
+  if (!items.empty() && !list_reserve(list, items.size())) return false;
+  std::copy(items.begin(), items.end(), list->items);
+  list->size = static_cast<uint32_t>(items.size());
+  return true;
 }
 
 bool Heap::list_reserve(ListObj* list, size_t total) {
@@ -103,7 +107,7 @@ Value Heap::tuple(std::span<const Value> items) {
 Value Heap::empty_dict(size_t reserve) {
   DictObj* d = static_cast<DictObj*>(allocate(sizeof(DictObj), alignof(DictObj)));
   if (d == nullptr) return Value::error();
-  *d = DictObj{nullptr, nullptr, 0, 0, 0, 0, 0, false};
+  *d = DictObj{nullptr, nullptr, 0, 0, 0, 0, 0, false, Hosted::kNo};
   if (reserve > 0) {
     if (reserve > std::numeric_limits<uint32_t>::max() / 4) {
       exhausted_ = true;

@@ -52,6 +52,9 @@ class Heap {
   StringObj* new_string(size_t bytes);
 
   Value list(std::span<const Value> items);
+  // The items of an empty list, laid out as list() lays them out. False
+  // when the budget is exhausted.
+  bool list_assign(ListObj* list, std::span<const Value> items);
   Value empty_list(size_t reserve = 0);
   Value tuple(std::span<const Value> items);
   // A tuple of n items to be filled in by the caller (all None at first).

@@ -13,6 +13,9 @@
 //  3. kUnbound and kError never reach a program: kUnbound marks a variable
 //     not yet assigned (and a deleted dict entry), kError is the evaluator's
 //     "an error was recorded in the thread" result.
+//  4. A hosted list or dict (hosted.hpp) has its items filled in by its host
+//     the first time as_list() or as_dict() hands it out; no other path
+//     reaches a ListObj or DictObj, so nothing sees one unfilled.
 #pragma once
 
 #include <gmp.h>
@@ -117,9 +120,9 @@ class Value {
   int64_t as_small_int() const { return i_; }
   double as_float() const { return f_; }
   StringObj* as_string() const { return static_cast<StringObj*>(const_cast<void*>(p_)); }
-  ListObj* as_list() const { return static_cast<ListObj*>(const_cast<void*>(p_)); }
+  ListObj* as_list() const;  // filled in first when hosted (invariant 4)
   TupleObj* as_tuple() const { return static_cast<TupleObj*>(const_cast<void*>(p_)); }
-  DictObj* as_dict() const { return static_cast<DictObj*>(const_cast<void*>(p_)); }
+  DictObj* as_dict() const;  // filled in first when hosted (invariant 4)
   BigIntObj* as_big_int() const { return static_cast<BigIntObj*>(const_cast<void*>(p_)); }
   FunctionObj* as_function() const { return static_cast<FunctionObj*>(const_cast<void*>(p_)); }
   CellObj* as_cell() const { return static_cast<CellObj*>(const_cast<void*>(p_)); }
@@ -183,12 +186,17 @@ struct StringObj {
 
 inline std::string_view Value::str() const { return as_string()->view(); }
 
+// Whether a list or dict stands for a host's node (hosted.hpp), and whether
+// its items are filled in yet.
+enum class Hosted : uint8_t { kNo, kPending, kFilled };
+
 struct ListObj {
   Value* items;
   uint32_t size;
   uint32_t capacity;
   uint32_t iterators;  // active loops over the list; mutation is refused
   bool frozen;
+  Hosted hosted = Hosted::kNo;
 };
 
 struct TupleObj {
@@ -215,7 +223,29 @@ struct DictObj {
   uint32_t index_size;  // power of two, 0 when no index yet
   uint32_t iterators;
   bool frozen;
+  Hosted hosted = Hosted::kNo;
 };
+
+// The hosted flag sits in padding: lists and dicts take the heap they took.
+static_assert(sizeof(ListObj) == 24 && sizeof(DictObj) == 40);
+
+// Fill in a pending hosted list or dict (hosted.cpp).
+void fill_hosted(ListObj* list);
+void fill_hosted(DictObj* dict);
+
+inline ListObj* Value::as_list() const {
+  ListObj* list = static_cast<ListObj*>(const_cast<void*>(p_));
+  if (list->hosted == Hosted::kPending) [[unlikely]]
+    fill_hosted(list);
+  return list;
+}
+
+inline DictObj* Value::as_dict() const {
+  DictObj* dict = static_cast<DictObj*>(const_cast<void*>(p_));
+  if (dict->hosted == Hosted::kPending) [[unlikely]]
+    fill_hosted(dict);
+  return dict;
+}
 
 // Arbitrary-precision int: GMP's limb layout, |size| limbs, sign of size.
 static_assert(sizeof(TupleObj) % alignof(Value) == 0);

@@ -39,10 +39,9 @@ Value nesting_error(Thread& t) {
 }
 
 // Hashed once per string object; the first hash is charged by its bytes.
-bool string_hash(Thread& t, StringObj* s, uint32_t& out) {
+// FNV-1a over the bytes, kept in the string.
+uint32_t string_hash_uncharged(StringObj* s) {
   if (!s->hashed) {
-    if (!t.charge_bytes(s->size)) return false;
-    // FNV-1a over the bytes.
     uint32_t h = 2166136261u;
     for (char c : s->view()) {
       h ^= static_cast<unsigned char>(c);
@@ -51,7 +50,12 @@ bool string_hash(Thread& t, StringObj* s, uint32_t& out) {
     s->hash = h;
     s->hashed = true;
   }
-  out = s->hash;
+  return s->hash;
+}
+
+bool string_hash(Thread& t, StringObj* s, uint32_t& out) {
+  if (!s->hashed && !t.charge_bytes(s->size)) return false;
+  out = string_hash_uncharged(s);
   return true;
 }
 
@@ -670,6 +674,40 @@ bool dict_set(Thread& t, DictObj* d, Value key, Value value) {
     while (d->index[s] != -1) s = (s + 1) & mask;
     d->index[s] = static_cast<int32_t>(pos);
   }
+  return true;
+}
+
+bool dict_fill_distinct(Heap& heap, DictObj* d, std::span<const std::pair<Value, Value>> entries) {
+  const uint32_t n = static_cast<uint32_t>(entries.size());
+  if (n == 0) return true;
+  d->entries = heap.make_array<DictEntry>(n);
+  if (d->entries == nullptr) return false;
+  d->capacity = n;
+  for (const auto& [key, value] : entries) {
+    d->entries[d->used++] = DictEntry{key, value, string_hash_uncharged(key.as_string())};
+  }
+  d->count = n;
+  if (n <= kLinearDict) return true;
+  // The index size of dict_set's last rebuild; inserting every entry in
+  // order into it gives the slots its rebuild and later inserts gave.
+  uint32_t size = 0;
+  for (uint32_t used = kLinearDict + 1; used <= n; ++used) {
+    if (size == 0 || used * 2 > size) {
+      size = 16;
+      while (size < used * 4) size *= 2;
+    }
+  }
+  int32_t* index = heap.make_array<int32_t>(size);
+  if (index == nullptr) return false;
+  std::fill(index, index + size, -1);
+  const uint32_t mask = size - 1;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t s = index_slot(d->entries[i].hash, mask);
+    while (index[s] != -1) s = (s + 1) & mask;
+    index[s] = static_cast<int32_t>(i);
+  }
+  d->index = index;
+  d->index_size = size;
   return true;
 }
 

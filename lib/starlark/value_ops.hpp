@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/starlark/thread.hpp"
@@ -50,6 +52,11 @@ bool dict_set(Thread& t, DictObj* d, Value key, Value value);
 // Removes `key`; `found` tells whether it was there.
 bool dict_remove(Thread& t, DictObj* d, Value key, bool& found, Value* removed = nullptr);
 void dict_clear(DictObj* d);
+// Fills the empty `d` with `entries`, whose keys are distinct strings, as
+// dict_set inserting them in order would leave it (entries, capacity,
+// hashes, index), without a thread: nothing is charged. False when the
+// heap's budget is exhausted.
+bool dict_fill_distinct(Heap& heap, DictObj* d, std::span<const std::pair<Value, Value>> entries);
 // Iterates live entries in insertion order.
 template <class F>
 void dict_for_each(const DictObj* d, F f) {

@@ -17,15 +17,17 @@ namespace {
 using functions::expression::input_value::InputValue;
 using functions::function::Function;
 
-// Reads the two arguments in order; false with ValueError set.
+// Reads the two arguments in order; false with ValueError set. `plain`, if
+// given, receives the input's size when its reader counted it.
 bool read_arguments(const Slots& slots, std::optional<Function>& function,
-                    std::optional<InputValue>& input) {
+                    std::optional<InputValue>& input,
+                    std::optional<functions::expression::input_value::PlainSize>* plain = nullptr) {
   auto f = from_py<Function>(slots[0]);
   if (!f.ok()) {
     raise_read_error(f.error());
     return false;
   }
-  auto i = read_input(slots[1]);
+  auto i = read_input(slots[1], plain);
   if (!i.ok()) {
     raise_read_error(i.error());
     return false;
@@ -57,8 +59,9 @@ PyObject* validate_function_input(const Slots& slots) {
 PyObject* compile_function_tasks(const Slots& slots) {
   std::optional<Function> function;
   std::optional<InputValue> input;
-  if (!read_arguments(slots, function, input)) return nullptr;
-  auto tasks = std::move(*function).compile_tasks(*input);
+  std::optional<functions::expression::input_value::PlainSize> plain;
+  if (!read_arguments(slots, function, input, &plain)) return nullptr;
+  auto tasks = std::move(*function).compile_tasks(*input, plain);
   if (!tasks.ok()) return raise_value_error(tasks.error().display());
   return to_py(tasks.value());
 }

@@ -10,6 +10,7 @@ namespace pymod {
 namespace {
 
 using functions::expression::input_value::InputValue;
+using functions::expression::input_value::PlainSize;
 
 // Deeper or larger trees are left to the generic path, well inside its own
 // limits: a hostile input that the generic read refuses is walked here only
@@ -31,8 +32,9 @@ size_t reservable(Py_ssize_t n, const ReadBudget& left) {
 }
 
 // Builds `out` from `o` when the tree under it is plain; false otherwise
-// (`out` then holds a part of it, which the caller drops).
-bool read_plain(PyObject* o, int depth, ReadBudget& left, InputValue& out) {
+// (`out` then holds a part of it, which the caller drops). `height` grows to
+// the height of the tree read so far.
+bool read_plain(PyObject* o, int depth, ReadBudget& left, uint32_t& height, InputValue& out) {
   if (depth > kMaxPlainDepth) return false;
   const PyTypeObject* type = Py_TYPE(o);
   if (type == &PyUnicode_Type) {
@@ -60,13 +62,17 @@ bool read_plain(PyObject* o, int depth, ReadBudget& left, InputValue& out) {
     out.value.emplace<bool>(o == Py_True);
     return true;
   }
+  // A container at this depth makes the tree at least one level higher.
+  if (type == &PyList_Type || type == &PyDict_Type) {
+    height = std::max(height, static_cast<uint32_t>(depth) + 1);
+  }
   if (type == &PyList_Type) {
     const Py_ssize_t n = PyList_Size(o);
     auto& array = out.value.emplace<InputValue::Array>();
     array.reserve(reservable(n, left));
     for (Py_ssize_t i = 0; i < n; ++i) {
       if (!left.spend_value()) return false;
-      if (!read_plain(PyList_GetItem(o, i), depth + 1, left,
+      if (!read_plain(PyList_GetItem(o, i), depth + 1, left, height,
                       array.emplace_back(InputValue{false}))) {
         return false;
       }
@@ -85,7 +91,7 @@ bool read_plain(PyObject* o, int depth, ReadBudget& left, InputValue& out) {
       // A map with a "type" key may be a content part.
       if (key == "type") return false;
       auto& entry = object.entries.emplace_back(std::string(key), InputValue{false});
-      if (!read_plain(v, depth + 1, left, entry.second)) return false;
+      if (!read_plain(v, depth + 1, left, height, entry.second)) return false;
     }
     return true;
   }
@@ -94,10 +100,18 @@ bool read_plain(PyObject* o, int depth, ReadBudget& left, InputValue& out) {
 
 }  // namespace
 
-record::Result<InputValue> read_input(PyObject* obj) {
+record::Result<InputValue> read_input(PyObject* obj, std::optional<PlainSize>* plain) {
   ReadBudget left{kMaxPlainValues, kMaxPlainBytes};
+  uint32_t height = 0;
   InputValue out{false};
-  if (read_plain(obj, 0, left, out)) return out;
+  if (read_plain(obj, 0, left, height, out)) {
+    // Every value but the root was taken from the allowance, and every byte
+    // of text.
+    if (plain) {
+      *plain = PlainSize{kMaxPlainValues - left.values + 1, kMaxPlainBytes - left.bytes, height};
+    }
+    return out;
+  }
   return from_py<InputValue>(obj);
 }
 

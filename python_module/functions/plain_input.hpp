@@ -20,13 +20,19 @@
 // Requires: the interpreter lock is held.
 #pragma once
 
+#include <optional>
+
 #include "lib/record/errors.hpp"
 #include "python_module/python.hpp"
 #include "src/functions/expression/input_value.hpp"
+#include "src/functions/expression/plain_size.hpp"
 
 namespace pymod {
 
 // `obj` read as an InputValue, exactly as from_py<InputValue> reads it.
-record::Result<functions::expression::input_value::InputValue> read_input(PyObject* obj);
+// When the one walk built it, `plain` (if given) is set to the size it
+// counted on the way; otherwise it is left empty.
+record::Result<functions::expression::input_value::InputValue> read_input(
+    PyObject* obj, std::optional<functions::expression::input_value::PlainSize>* plain = nullptr);
 
 }  // namespace pymod

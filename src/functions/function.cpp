@@ -88,10 +88,14 @@ std::vector<TaskExpression>& InlineFunction::tasks() {
   return std::visit([](auto& kind) -> std::vector<TaskExpression>& { return kind.tasks; }, value);
 }
 
-Compiled<CompiledTasks> Function::compile_tasks(const InputValue& input) && {
+Compiled<CompiledTasks> Function::compile_tasks(
+    const InputValue& input, const std::optional<expression::input_value::PlainSize>& plain) && {
   std::vector<TaskExpression> tasks = std::move(
       std::visit([](auto& f) -> std::vector<TaskExpression>& { return f.tasks(); }, value));
-  expression::context_cache::ContextCache cache;
+  // The size of a plain input, counted here when its reader did not.
+  const std::optional<expression::input_value::PlainSize> input_size =
+      plain ? plain : expression::input_value::plain_size(input);
+  expression::context_cache::ContextCache cache(input_size);
   Params params(input);
   params.cache = &cache;
   CompiledTasks out;
@@ -100,10 +104,15 @@ Compiled<CompiledTasks> Function::compile_tasks(const InputValue& input) && {
     // The call's budget grows with what it compiles: its tasks, each of
     // which may copy the whole input, as far as the compiled tasks may hold
     // such copies.
-    SizeSink input_size;
-    record::Traits<InputValue>::write(input, input_size);
-    const uint64_t copies =
-        std::min<uint64_t>(tasks.size() * input_size.values(), kMaxCompiledValues);
+    uint64_t input_values = 0;
+    if (input_size) {
+      input_values = input_size->values;
+    } else {
+      SizeSink written;
+      record::Traits<InputValue>::write(input, written);
+      input_values = written.values();
+    }
+    const uint64_t copies = std::min<uint64_t>(tasks.size() * input_values, kMaxCompiledValues);
     expression::work_charges::grant_compilation(tasks.size(), copies);
   }
   uint64_t budget = kMaxMappedTasks;

@@ -46,7 +46,7 @@
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/expression.hpp"
 #include "src/functions/expression/input_schema.hpp"
-#include "src/functions/expression/input_value.hpp"
+#include "src/functions/expression/plain_size.hpp"
 #include "src/functions/task.hpp"
 
 namespace functions::function {
@@ -166,8 +166,12 @@ struct Function {
   // The task expressions compiled in order: a true `skip` gives an absent
   // entry (nothing else of the task is evaluated); a `map` count n gives the
   // n instances compiled with the context's `map` set to 0..n-1; otherwise
-  // one task. `skip` and `map` themselves see `map` absent.
-  Compiled<CompiledTasks> compile_tasks(const InputValue& input) &&;
+  // one task. `skip` and `map` themselves see `map` absent. `plain` is the
+  // input's size when its reader counted it (expression::input_value::
+  // PlainSize); otherwise it is counted here.
+  Compiled<CompiledTasks> compile_tasks(
+      const InputValue& input,
+      const std::optional<expression::input_value::PlainSize>& plain = std::nullopt) &&;
   Compiled<std::optional<std::vector<InputValue>>> compile_input_split(const InputValue& input) &&;
   // `input`: the inputs to merge, as one array value.
   Compiled<std::optional<InputValue>> compile_input_merge(const InputValue& input) &&;

@@ -449,6 +449,67 @@ def test_programs_give_back_values_of_their_input(program, expected):
     assert [[t["input"] for t in instances] for instances in out] == [[expected] * 2] * 3
 
 
+# A plain input (no content part, no map with a "type" key) is read by both
+# engines in place, converted as far as an expression reaches; any other is
+# converted whole for Starlark. Both give the same values, the same copies
+# of the input and the same failures.
+PLAIN_INPUT = {"items": [{"name": "item-%d" % i, "score": i % 7, "tags": ["a", "b"][: i % 3],
+                          "nested": nested({"k": i}, i % 4)} for i in range(200)],
+               "context": {"question": "q", "locale": "en", "empty": {}, "none": []}, "deep": nested("x", 100)}
+SAME_EVERYWHERE = [
+    jp("input.context"), jp("input.items[3]"), jp("input.items[?score > `5`].name"), jp("length(input.items)"),
+    jp("input.items[-1].nested"), jp("sort_by(input.items[:20], &score)[*].name"), jp("keys(input.context)"),
+    star("input['context']"), star("input['items'][7]"), star("[x['name'] for x in input['items'] if x['score'] > 5]"),
+    star("len(input['items'])"), star("{k: v for k, v in input['context'].items() if v}"), star("list(input['context'].keys())"),
+    star("input['items'][1]['tags'].append('c')\ninput['items'][1]"), star("input['items'][9]['nested']"),
+    star("v = input['deep']\nfor i in range(412): v = [v]\n[v]"),
+    star("v = input['deep']\nfor i in range(413): v = [v]\n[v]"),
+    star("input['context']['question'] = 1"), star("input['missing']"),
+]
+
+
+@pytest.mark.parametrize("expression", SAME_EVERYWHERE)
+def test_plain_inputs_read_in_place_give_what_converted_inputs_give(expression):
+    task = scalar_task(map=jp("`2`"), input=expression)
+
+    def outcome(inp):
+        try:
+            return compile_tasks(task, task, input=inp)
+        except ValueError as e:
+            return "ValueError: " + str(e)
+
+    # Past half the read's depth the whole input takes the general reader,
+    # and the compilation counts its size itself; above it the reader counts.
+    shallow = {k: v for k, v in PLAIN_INPUT.items() if k != "deep"}
+    for plain in (PLAIN_INPUT, shallow):
+        assert outcome(plain) == outcome(dict(plain, typed={"type": "other"}))
+
+
+def test_an_input_too_large_for_a_program_heap_still_fails_there():
+    # Converted whole, the input would pass a program's heap: each program
+    # meets the memory limit, while searches read it in place.
+    big = {"k": 1, "texts": ["x" * 1000] * 70_000}
+    assert compile_tasks(scalar_task(input=jp("input.k")), input=big)[0]["input"] == 1
+    with pytest.raises(ValueError, match="memory limit exceeded"):
+        compile_tasks(scalar_task(input=star("input['k']")), input=big)
+
+
+# The size the reader counts of a plain input is what searches measure it
+# by: 64 copies of it pass the bounds of a value a search builds (2^22 values,
+# 256 MiB of text) exactly when the input holds 65,535 values and 4 MiB of
+# text at most.
+@pytest.mark.parametrize("items,text,fits", [
+    (65_532, 4_194_302, True), (65_533, 4_194_302, False), (65_532, 4_194_303, False)])
+def test_searches_measure_a_plain_input_by_its_read_size(items, text, fits):
+    task = scalar_task(input=jp("length([" + ", ".join(["input"] * 64) + "])"))
+    inp = {"s": "x" * text, "l": [0] * items}
+    if fits:
+        assert compile_tasks(task, input=inp)[0]["input"] == 64
+    else:
+        with pytest.raises(ValueError, match="Value too large"):
+            compile_tasks(task, input=inp)
+
+
 class Text(str):
     pass
 

@@ -134,3 +134,20 @@ def test_hostile_rows_end_within_time_and_memory(row, time_limit):
         assert kind == "error" and message in result, result[:200]
     assert elapsed < time_limit(seconds)
     assert peak_mb() - before < megabytes
+
+
+@pytest.mark.parametrize("deepest_first", [True, False])
+def test_nested_parts_of_a_large_input_are_measured_once(deepest_first, time_limit):
+    # Searches read the input in place and measure a part when a value they
+    # build holds it: copying each object of a chain above a million and a
+    # half values walks those values about once, not once an object.
+    value = {"big": [1] * 1_500_000, "a": {}}
+    for _ in range(100):
+        value = {"a": value}
+    paths = ["input" + ".a" * k for k in range(101)]
+    if deepest_first:
+        paths.reverse()
+    start = time.perf_counter()
+    kind, result = run(lambda: quorum_core.compile_function_tasks(fn("[" + ", ".join(paths) + "]"), value))
+    assert kind == "error" and "Value too large" in result, result[:200]
+    assert time.perf_counter() - start < time_limit(1.0)

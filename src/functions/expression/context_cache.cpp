@@ -8,6 +8,7 @@
 #include "src/functions/expression/input_value.hpp"
 #include "src/functions/expression/jmespath_document.hpp"
 #include "src/functions/expression/starlark/eval.hpp"
+#include "src/functions/expression/starlark/hosted_input.hpp"
 #include "src/functions/expression/starlark/to_starlark.hpp"
 
 namespace functions::expression::context_cache {
@@ -72,15 +73,53 @@ Indexed index_input(const InputValue& input, ::starlark::Value v, int depth,
   return {exact, height};
 }
 
+// The height of a plain tree as index_input counts it (0 for a scalar or an
+// empty container, else one more than its highest item), and its values (at
+// least kKeptFrom for a kept tree). Trees of kKeptFrom values or more keep
+// their height in `kept`, so that asking for many nested parts of one large
+// input walks each of its values about once.
+struct Height {
+  int height;
+  uint64_t values;
+};
+Height tree_height(const InputValue& input, std::unordered_map<const InputValue*, int>& kept) {
+  constexpr uint64_t kKeptFrom = jmespath_document::InputHost::kKeptFrom;
+  const auto* object = std::get_if<InputValue::Object>(&input.value);
+  const auto* array = std::get_if<InputValue::Array>(&input.value);
+  if (!object && !array) return {0, 1};
+  if (!kept.empty()) {
+    if (auto found = kept.find(&input); found != kept.end()) return {found->second, kKeptFrom};
+  }
+  Height out{0, 1};
+  auto add = [&](const InputValue& item) {
+    const Height sub = tree_height(item, kept);
+    out.height = std::max(out.height, sub.height + 1);
+    out.values += sub.values;
+  };
+  if (object) {
+    for (const auto& entry : object->entries) add(entry.second);
+  } else {
+    for (const InputValue& item : *array) add(item);
+  }
+  if (out.values >= kKeptFrom) kept.emplace(&input, out.height);
+  return out;
+}
+
 }  // namespace
 
-ContextCache::ContextCache() = default;
+ContextCache::ContextCache(std::optional<input_value::PlainSize> plain) : plain_(plain) {}
 ContextCache::~ContextCache() = default;
 
 jmespath::Value ContextCache::document(const params::Params& params) {
   // A task output is only ever in a context of its own, never cached.
   if (params.output) return jmespath_document::document(params);
-  if (!input_document_) input_document_ = jmespath_document::input_document(*params.input);
+  if (!input_document_) {
+    // Searches read the input in place, converting what they reach.
+    jmespath_host_ = std::make_unique<jmespath_document::InputHost>(*params.input);
+    std::optional<jmespath::Metrics> known;
+    if (plain_) known = jmespath::Metrics{plain_->height, plain_->values, plain_->bytes};
+    input_document_ = jmespath_host_->value(known ? &*known : nullptr);
+  }
   if (!have_document_ || document_map_ != params.map) {
     document_ = jmespath_document::document(params, *input_document_);
     document_map_ = params.map;
@@ -116,6 +155,11 @@ ContextCache::starlark_program(std::string_view text, std::span<const std::strin
 
 std::optional<::starlark::Value> ContextCache::starlark_input(
     const input_value::InputValue& input) {
+  if (!starlark_tried_ && plain_ && starlark::HostedInput::fits_one_heap(*plain_)) {
+    starlark_tried_ = true;
+    hosted_input_ = std::make_unique<starlark::HostedInput>(input);
+    starlark_input_ = hosted_input_->value();
+  }
   if (!starlark_tried_) {
     starlark_tried_ = true;
     starlark_holder_ = std::make_unique<::starlark::Evaluation>("");
@@ -131,7 +175,15 @@ std::optional<::starlark::Value> ContextCache::starlark_input(
   return starlark_input_;
 }
 
-const ContextCache::InputNode* ContextCache::starlark_input_node(::starlark::Value v) const {
+const InputValue* ContextCache::starlark_input_source(::starlark::Value v, int max_height) const {
+  if (hosted_input_) {
+    // A plain input converts back exactly; no part of it is higher than
+    // the whole.
+    const InputValue* node = starlark::HostedInput::node_of(v);
+    if (!node) return nullptr;
+    if (static_cast<int64_t>(plain_->height) <= max_height) return node;
+    return tree_height(*node, heights_).height <= max_height ? node : nullptr;
+  }
   // Only frozen values can be the input's.
   const void* object = nullptr;
   if (v.is_dict() && v.as_dict()->frozen) object = v.as_dict();
@@ -140,7 +192,8 @@ const ContextCache::InputNode* ContextCache::starlark_input_node(::starlark::Val
   auto found = std::lower_bound(
       starlark_input_nodes_.begin(), starlark_input_nodes_.end(), object,
       [](const auto& entry, const void* key) { return std::less<>()(entry.first, key); });
-  return found == starlark_input_nodes_.end() || found->first != object ? nullptr : &found->second;
+  if (found == starlark_input_nodes_.end() || found->first != object) return nullptr;
+  return found->second.height <= max_height ? found->second.value : nullptr;
 }
 
 }  // namespace functions::expression::context_cache

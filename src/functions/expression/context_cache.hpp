@@ -1,18 +1,24 @@
 // What one compiling operation builds once and every evaluation in it
 // shares: the JMESPath document of the context, parsed JMESPath
-// expressions, parsed Starlark programs, and the input converted for
-// Starlark.
+// expressions, parsed Starlark programs, and the input as Starlark sees it.
 //
 // An operation that evaluates many expressions against one input (a
 // function's tasks, each instance of a mapped task) makes one ContextCache
 // and points its Params at it; evaluations without a cache build everything
 // afresh, with the same results.
 //
-// The JMESPath document is kept for one input and no task output: only its
-// "map" member is rebuilt when the index changes, the input's engine value
-// (reference-counted) being shared. Starlark programs share the input
-// converted once and frozen; one that tries to change it is run again on a
-// copy of its own (starlark/eval.cpp), so no program sees another's changes.
+// One value tree serves both engines: the input as read. The JMESPath
+// document is kept for one input and no task output: only its "map" member
+// is rebuilt when the index changes, and its "input" is hosted by the input
+// (jmespath_document::InputHost), so that a search converts only the
+// arrays and objects it reaches, once per cache. Starlark programs share
+// the input frozen, hosted the same way when it is plain and sure to fit
+// (starlark/hosted_input.hpp), else converted whole once; a program that
+// tries to change it is run again on a copy of its own (starlark/eval.cpp),
+// so no program sees another's changes. The hosted forms charge the call's
+// budget nothing for what they convert, as building the document never
+// did: a search or program pays for its own steps, and the compilation's
+// grant grows with the input's size.
 //
 // Evaluations are pure: a program or search sees nothing but the context's
 // names and yields the same value each time. So the value an expression
@@ -45,6 +51,14 @@
 #include "lib/starlark/value.hpp"
 #include "src/functions/expression/error.hpp"
 #include "src/functions/expression/params.hpp"
+#include "src/functions/expression/plain_size.hpp"
+
+namespace functions::expression::starlark {
+class HostedInput;
+}
+namespace functions::expression::jmespath_document {
+class InputHost;
+}
 
 namespace functions::expression::context_cache {
 
@@ -53,7 +67,8 @@ inline constexpr size_t kMaxCachedJmespathText = size_t{1} << 20;
 
 class ContextCache {
  public:
-  ContextCache();
+  // `plain`: the input's size when its reader counted it.
+  explicit ContextCache(std::optional<input_value::PlainSize> plain = std::nullopt);
   ~ContextCache();
   ContextCache(const ContextCache&) = delete;
   ContextCache& operator=(const ContextCache&) = delete;
@@ -75,20 +90,24 @@ class ContextCache {
   starlark_program(std::string_view text, std::span<const std::string_view> names);
 
   // The input converted for Starlark on the cache's own heap, frozen;
-  // nullopt when the conversion fails (the caller converts per evaluation instead and
-  // meets the same failure there).
+  // nullopt when the conversion fails (the caller converts per evaluation
+  // instead and meets the same failure there). A plain input that surely
+  // fits is hosted (starlark/hosted_input.hpp): converted as programs read
+  // it.
   std::optional<::starlark::Value> starlark_input(const input_value::InputValue& input);
 
-  // A dict or list of the Starlark input, as the input value it was
-  // converted from, with the height of that value's tree (0 for an empty
-  // one, else one more than its highest item). Only values that convert
-  // back into exactly themselves are found: trees that hold no content part
-  // and no map with a "type" key. Null for any other value.
+  // The input value a dict or list of the Starlark input was converted
+  // from, when converting it back gives exactly that value (its tree holds
+  // no content part and no map with a "type" key) and its tree is at most
+  // `max_height` high (0 for an empty one, else one more than its highest
+  // item). Null for any other value.
+  const input_value::InputValue* starlark_input_source(::starlark::Value v, int max_height) const;
+
+  // An input value with the height of its tree, as above.
   struct InputNode {
     const input_value::InputValue* value;
     int height;
   };
-  const InputNode* starlark_input_node(::starlark::Value v) const;
 
   // The value of `evaluate()`, the evaluation of the expression of `kind`
   // and `text` read into T, remembered as above. Contexts with a task
@@ -168,6 +187,9 @@ class ContextCache {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
 
+  std::optional<input_value::PlainSize> plain_;
+  // Hosts the input's values below: made before them, dropped after them.
+  std::unique_ptr<jmespath_document::InputHost> jmespath_host_;
   std::optional<jmespath::Value> input_document_;
   std::optional<uint64_t> document_map_;
   jmespath::Value document_;
@@ -178,9 +200,14 @@ class ContextCache {
                      std::equal_to<>>
       programs_;
   std::unique_ptr<::starlark::Evaluation> starlark_holder_;
+  std::unique_ptr<starlark::HostedInput> hosted_input_;
   std::optional<::starlark::Value> starlark_input_;
   bool starlark_tried_ = false;
-  // By the frozen dict or list object, sorted once built.
+  // The heights of the hosted Starlark input's trees of InputHost::kKeptFrom
+  // values or more, once walked.
+  mutable std::unordered_map<const input_value::InputValue*, int> heights_;
+  // A converted (not hosted) input's dicts and lists: by the frozen object,
+  // sorted once built.
   std::vector<std::pair<const void*, InputNode>> starlark_input_nodes_;
   std::unordered_map<Key, Remembered, KeyHash, KeyEqual> remembered_;
 };

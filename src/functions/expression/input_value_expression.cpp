@@ -498,9 +498,9 @@ struct InputFromStarlark {
   bool copied_from_input(::starlark::Value v, int depth, Node& out) const {
     if constexpr (std::is_same_v<Node, InputValue>) {
       if (!inputs) return false;
-      const context_cache::ContextCache::InputNode* node = inputs->starlark_input_node(v);
-      if (!node || depth + node->height > kMaxConversionDepth) return false;
-      out = *node->value;
+      const InputValue* source = inputs->starlark_input_source(v, kMaxConversionDepth - depth);
+      if (!source) return false;
+      out = *source;
       return true;
     }
     return false;

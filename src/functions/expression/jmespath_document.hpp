@@ -1,11 +1,13 @@
 // The JMESPath side of the expression context: a record::Sink that builds
 // engine values (objects sorted by key, non-finite floats as null), and the
 // context's document (rebuilt for every evaluation unless a ContextCache
-// keeps it).
+// keeps it, over the input hosted rather than converted).
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/jmespath/value.hpp"
@@ -55,5 +57,35 @@ jmespath::Value document(const params::Params& params);
 // The same with the input's engine value already built (input_document).
 jmespath::Value document(const params::Params& params, const jmespath::Value& input);
 jmespath::Value input_document(const input_value::InputValue& input);
+// The input as input_document gives it, its arrays and objects hosted
+// (jmespath::Value::hosted): each converted when a search first reads it,
+// and measured when first needed. Trees of kKeptFrom values or more keep
+// their metrics once measured, so that measuring many nested parts of one
+// large input (a search that copies each of a chain of its objects) walks
+// each of its values about once.
+// Requires: the input outlives the host, and the host every value it makes.
+class InputHost final : public jmespath::Host {
+ public:
+  static constexpr uint64_t kKeptFrom = 1024;
+
+  explicit InputHost(const input_value::InputValue& input) : input_(input) {}
+  InputHost(const InputHost&) = delete;
+  InputHost& operator=(const InputHost&) = delete;
+
+  // The input's value; `known` gives its metrics when its reader counted
+  // them.
+  jmespath::Value value(const jmespath::Metrics* known = nullptr) const;
+
+  void fill_array(const void* node, jmespath::Array& items) const override;
+  void fill_object(const void* node, jmespath::Members& members) const override;
+  jmespath::Metrics measure(const void* node) const override;
+
+ private:
+  jmespath::Value value_of(const input_value::InputValue& v, const jmespath::Metrics* known) const;
+  jmespath::Metrics measure_tree(const input_value::InputValue& v) const;
+
+  const input_value::InputValue& input_;
+  mutable std::unordered_map<const input_value::InputValue*, jmespath::Metrics> kept_;
+};
 
 }  // namespace functions::expression::jmespath_document

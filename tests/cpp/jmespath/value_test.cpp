@@ -4,9 +4,13 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "lib/jmespath/convert.hpp"
+#include "lib/jmespath/expression.hpp"
 #include "lib/jmespath/literal.hpp"
+#include "lib/json/parse.hpp"
+#include "lib/json/write.hpp"
 
 namespace jmespath {
 namespace {
@@ -160,6 +164,135 @@ TEST(ValueTest, ObjectsSortKeysAndKeepTheLastOfARepeatedKey) {
       EXPECT_EQ(sorted[j].value.as_u64(), uint64_t(key)) << n << " " << sorted[j].key;
     }
   }
+}
+
+// Hosted values: a search over a host's tree gives what it gives over the
+// same tree converted whole, and converts only the nodes it reaches.
+
+// A host over a JSON tree that counts the containers it fills in.
+class JsonHost final : public Host {
+ public:
+  Value value(const json::Value& v) const {
+    if (v.is_array()) return Value::hosted(Type::kArray, *this, &v);
+    if (v.is_object()) return Value::hosted(Type::kObject, *this, &v);
+    return *from_json(v);
+  }
+  void fill_array(const void* node, Array& items) const override {
+    ++fills;
+    for (const json::Value& item : of(node).as_array()) items.push_back(value(item));
+  }
+  void fill_object(const void* node, Members& members) const override {
+    ++fills;
+    for (const auto& [key, item] : of(node).as_object()) members.push_back({key, value(item)});
+  }
+  Metrics measure(const void* node) const override {
+    ++measures;
+    const Value whole = *from_json(of(node));
+    return {whole.depth(), whole.nodes(), whole.bytes()};
+  }
+
+  mutable int fills = 0;
+  mutable int measures = 0;
+
+ private:
+  static const json::Value& of(const void* node) { return *static_cast<const json::Value*>(node); }
+};
+
+std::string outcome(const Expression& e, const Value& data) {
+  auto r = e.search(data);
+  return r.ok() ? json::to_compact(to_json(*r)) : "ERR:" + r.error().to_string();
+}
+
+constexpr const char* kDocument =
+    R"({"b": [1, -2, 2.5, "x", null, true, {"k": [[], {}]}], "a": {"z": 1, "y": "two"},
+        "c": [{"n": 3, "t": ["p", "q"]}, {"n": 1}, {"t": []}], "e": {}, "f": []})";
+
+TEST(HostedTest, SearchesAsOverTheConvertedTree) {
+  const char* expressions[] = {
+      "@",
+      "a",
+      "a.y",
+      "b[6].k",
+      "b[-1]",
+      "c[*].n",
+      "c[?n > `1`].t[]",
+      "sort_by(c[?n], &n)[*].n",
+      "keys(a)",
+      "values(a)",
+      "length(b)",
+      "b == b",
+      "a == {\"y\": 'two', \"z\": `1`}",
+      "to_string(c)",
+      "[a, b, c, e, f]",
+      "{x: c, y: a}",
+      "e || f || 'empty'",
+      "!e",
+      "merge(a, c[0])",
+      "b[1:6:2]",
+      "*.z",
+      "abs(b[1])",
+  };
+  const json::Value doc = *json::parse(kDocument);
+  const Value whole = *from_json(doc);
+  for (const char* text : expressions) {
+    const Expression e = *Expression::parse(text);
+    JsonHost host;
+    EXPECT_EQ(outcome(e, host.value(doc)), outcome(e, whole)) << text;
+  }
+}
+
+TEST(HostedTest, ConvertsOnlyWhatASearchReaches) {
+  const json::Value doc = *json::parse(kDocument);
+  struct Case {
+    const char* expression;
+    int fills;
+  };
+  const Case cases[] = {
+      {"a.y", 2},     // the root and "a"
+      {"b[0]", 2},    // the root and "b", not b[6]
+      {"c[0].n", 3},  // the root, "c" and c[0]
+      {"length(@)", 1}, {"missing.x", 1},
+  };
+  const Value whole = *from_json(doc);
+  const Metrics known{whole.depth(), whole.nodes(), whole.bytes()};
+  for (const Case& c : cases) {
+    JsonHost host;
+    const Expression e = *Expression::parse(c.expression);
+    // Known metrics spare the measuring walk the search's depth check needs.
+    ASSERT_TRUE(e.search(Value::hosted(Type::kObject, host, &doc, &known)).ok()) << c.expression;
+    EXPECT_EQ(host.fills, c.fills) << c.expression;
+  }
+}
+
+TEST(HostedTest, MetricsAreMeasuredOnceOrKnown) {
+  const json::Value doc = *json::parse(kDocument);
+  const Value whole = *from_json(doc);
+  JsonHost host;
+  const Value hosted = host.value(doc);
+  EXPECT_EQ(hosted.depth(), whole.depth());
+  EXPECT_EQ(hosted.nodes(), whole.nodes());
+  EXPECT_EQ(hosted.bytes(), whole.bytes());
+  EXPECT_EQ(host.measures, 1);
+  EXPECT_EQ(hosted.nodes(), whole.nodes());
+  EXPECT_EQ(host.measures, 1);
+  EXPECT_EQ(host.fills, 0);
+
+  const Metrics known{whole.depth(), whole.nodes(), whole.bytes()};
+  const Value told = Value::hosted(Type::kObject, host, &doc, &known);
+  EXPECT_EQ(told.nodes(), whole.nodes());
+  EXPECT_EQ(host.measures, 1);
+}
+
+TEST(HostedTest, ValueLimitsHoldForHostedValues) {
+  // Four copies of a tree of a million values pass the limit on the nodes
+  // of a built value, hosted or not.
+  json::Array items(1 << 20, json::Value(true));
+  const json::Value doc{std::move(items)};
+  const Expression e = *Expression::parse("[@, @, @, @]");
+  JsonHost host;
+  EXPECT_EQ(outcome(e, host.value(doc)), outcome(e, *from_json(doc)));
+  EXPECT_NE(outcome(e, host.value(doc)).find("Value too large"), std::string::npos);
+  EXPECT_EQ(host.fills, 0);
 }
 
 }  // namespace
