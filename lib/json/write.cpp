@@ -45,7 +45,11 @@ void write_integer(Int i, TextOut& out) {
 }  // namespace
 
 void TextOut::grow(size_t n) {
-  size_t want = out_.size() * 2;
+  // Doubling, and from 16 MiB on half again: a text of hundreds of MiB then
+  // leaves at most half its size unused beyond it, not as much again, to be
+  // zero-filled and faulted in.
+  constexpr size_t kLarge = size_t{16} << 20;
+  size_t want = out_.size() < kLarge ? out_.size() * 2 : out_.size() + out_.size() / 2;
   if (want < len_ + n) want = len_ + n;
   if (want < 256) want = 256;
   // A reused buffer already holds room: take up to 4 KiB of it at once
