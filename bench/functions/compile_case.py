@@ -56,6 +56,11 @@ def make_function():
         "input": star("{'context': input['context'], 'item': input['items'][map]}"),
         "output": {"$special": "output"},
     })
+    return ranking_function(tasks)
+
+
+def ranking_function(tasks):
+    """A remote vector function ranking the input's items with `tasks`."""
     return {
         "type": "vector.function",
         "description": "ranks items",

@@ -2,6 +2,7 @@
 read a small part of a large input (a key, an item or two), so that what a
 compilation costs beyond reading its arguments shows what it spends on the
 parts of the input no expression touches."""
+from compile_case import jp, ranking_function as remote, star
 
 
 def make_input(size_bytes):
@@ -14,26 +15,6 @@ def make_input(size_bytes):
         for i in range(count)
     ]
     return {"context": {"question": "Which item reads best?", "locale": "en"}, "items": items}
-
-
-def jp(text):
-    return {"$jmespath": text}
-
-
-def star(text):
-    return {"$starlark": text}
-
-
-def remote(tasks):
-    return {
-        "type": "vector.function",
-        "description": "ranks items",
-        "input_schema": {"type": "object", "properties": {}},
-        "tasks": tasks,
-        "output_length": {"$special": "input_items_output_length"},
-        "input_split": {"$special": "input_items_optional_context_split"},
-        "input_merge": {"$special": "input_items_optional_context_merge"},
-    }
 
 
 def five_tasks():
