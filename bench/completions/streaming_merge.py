@@ -66,19 +66,19 @@ def stream(n=1000):
     return chunks
 
 
-def run_ours(chunks):
+def run_ours(chunks, merge=quorum_core.agent_completion_chunk_merged):
     acc = chunks[0]
     for c in chunks[1:]:
-        acc = quorum_core.agent_completion_chunk_merged(acc, c)
+        acc = merge(acc, c)
     return acc
 
 
-def accumulations(chunks):
+def accumulations(chunks, merge=quorum_core.agent_completion_chunk_merged):
     """The accumulated chunk before each merge step."""
     out, acc = [], chunks[0]
     for c in chunks[1:]:
         out.append(acc)
-        acc = quorum_core.agent_completion_chunk_merged(acc, c)
+        acc = merge(acc, c)
     return out
 
 
@@ -115,21 +115,25 @@ def main():
     chunks = stream(args.chunks)
     final = run_ours(chunks)
     assert final["messages"][0]["tool_calls"][0]["function"]["name"] == "search"
-    # Both sides run with the same objects alive, so that the interpreter's
-    # cyclic collector walks the same heap during either.
-    accumulated = accumulations(chunks)
-    print(f"{'case':44} {'ours':>10} {'peer':>10} {'ratio':>7} {'goal':>6} met")
+    compare("agent_completion_chunk_merged", run_ours, chunks, accumulations(chunks), args.rounds,
+            GOAL)
+
+
+def compare(name, merge_all, chunks, accumulated, rounds, goal):
+    """Prints ours against the peer on one stream, with the interpreter's
+    cyclic collector on and off. Both sides run with the same objects alive
+    (`accumulated`), so that the collector walks the same heap during either."""
+    print(f"{'case':48} {'ours':>10} {'peer':>10} {'ratio':>7} {'goal':>6} met")
     for collector in ("gc on", "gc off"):
         if collector == "gc off":
             gc.disable()
-        ours = best(run_ours, chunks, args.rounds)
-        peer = best(run_peer, accumulated, args.rounds)
+        ours = best(merge_all, chunks, rounds)
+        peer = best(run_peer, accumulated, rounds)
         ratio = ours / peer
-        case = f"agent_completion_chunk_merged x{args.chunks} ({collector})"
-        print(f"{case:44} {ours * 1e3:9.1f}ms {peer * 1e3:9.1f}ms {ratio:7.2f} {GOAL:6.1f} "
-              f"{'yes' if ratio <= GOAL else 'no'}")
+        case = f"{name} x{len(chunks)} ({collector})"
+        print(f"{case:48} {ours * 1e3:9.1f}ms {peer * 1e3:9.1f}ms {ratio:7.2f} {goal:6.1f} "
+              f"{'yes' if ratio <= goal else 'no'}")
     gc.enable()
-
 
 if __name__ == "__main__":
     main()

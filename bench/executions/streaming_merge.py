@@ -11,7 +11,6 @@ on the last chunk.
     PYTHONPATH=build/dev/python_module python3 bench/executions/streaming_merge.py
 """
 import argparse
-import gc
 import os
 import sys
 
@@ -77,19 +76,12 @@ def stream(n=1000):
 
 
 def merge_all(chunks):
-    acc = chunks[0]
-    for c in chunks[1:]:
-        acc = quorum_core.function_execution_chunk_merged(acc, c)
-    return acc
+    return agent_bench.run_ours(chunks, quorum_core.function_execution_chunk_merged)
 
 
 def accumulations(chunks):
     """The accumulated chunk before each merge step."""
-    out, acc = [], chunks[0]
-    for c in chunks[1:]:
-        out.append(acc)
-        acc = quorum_core.function_execution_chunk_merged(acc, c)
-    return out
+    return agent_bench.accumulations(chunks, quorum_core.function_execution_chunk_merged)
 
 
 def bench_cases(opts):
@@ -111,21 +103,8 @@ def main():
     chunks = stream(args.chunks)
     final = merge_all(chunks)
     assert final["output"] == {"output": 0.75} and len(final["tasks"][1]["tasks"]) == 3
-    # Both sides run with the same objects alive, so that the interpreter's
-    # cyclic collector walks the same heap during either.
-    accumulated = accumulations(chunks)
-    print(f"{'case':48} {'ours':>10} {'peer':>10} {'ratio':>7} {'goal':>6} met")
-    for collector in ("gc on", "gc off"):
-        if collector == "gc off":
-            gc.disable()
-        ours = agent_bench.best(merge_all, chunks, args.rounds)
-        peer = agent_bench.best(agent_bench.run_peer, accumulated, args.rounds)
-        ratio = ours / peer
-        case = f"function_execution_chunk_merged x{args.chunks} ({collector})"
-        print(f"{case:48} {ours * 1e3:9.1f}ms {peer * 1e3:9.1f}ms {ratio:7.2f} {GOAL:6.1f} "
-              f"{'yes' if ratio <= GOAL else 'no'}")
-    gc.enable()
-
+    agent_bench.compare("function_execution_chunk_merged", merge_all, chunks,
+                        accumulations(chunks), args.rounds, GOAL)
 
 if __name__ == "__main__":
     main()
