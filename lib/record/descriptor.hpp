@@ -2,8 +2,8 @@
 // table, and the one compiled walker per operation that reads it.
 //
 // A record type states its table once (table.hpp); descriptor<T>() is that
-// table turned into constants: for each field its key, how to reach the
-// member in a record, its flags, and the operations of the member's type
+// table turned into constants: for each field its key, the member's byte
+// offset in a record, its flags, and the operations of the member's type
 // (MemberOps, one constant per member type and policy, shared by every
 // record holding such a member). The walkers below are ordinary functions:
 // reading a record, writing it, looking whether an untagged union's
@@ -55,8 +55,9 @@ struct MemberOps {
 // One row of a record's descriptor.
 struct FieldDesc {
   std::string_view name;
-  // The member inside a record of the descriptor's type.
-  void* (*at)(void* record);
+  // Where the member stands in a record of the descriptor's type, in bytes
+  // from its start (member_of).
+  size_t offset;
   const MemberOps* ops;
   // Flattened fields only: writes the entries of the record or union the
   // member holds (nothing for an empty optional).
@@ -84,6 +85,9 @@ struct RecordDesc {
   // An open-addressed table of own-field positions plus one (0 is empty),
   // by name_slot(); its size is a power of two.
   std::span<const uint8_t> slots;
+  // How many own fields are required: a map that gave that many of them
+  // gave them all.
+  size_t required;
   bool has_flatten;
   // Whether a Python object may give the sequence form too.
   bool positional_from_python;
@@ -136,6 +140,14 @@ struct UnionDesc {
   size_t (*index)(const void* u);
 };
 
+// The member a field names, in a record of the descriptor's type.
+inline void* member_of(void* record, const FieldDesc& f) {
+  return static_cast<char*>(record) + f.offset;
+}
+inline const void* member_of(const void* record, const FieldDesc& f) {
+  return static_cast<const char*>(record) + f.offset;
+}
+
 // The hash of a field name into a slot table of `slots` entries.
 constexpr size_t name_slot(std::string_view text, size_t slots) {
   size_t h = text.size() * 0x9E5u;
@@ -175,6 +187,16 @@ struct DrawRow {
 // order; the builder's error, if any.
 std::optional<rng::BuildError> draw_record(rng::Unstructured& u, void* out, const RecordDesc& d,
                                            std::span<const DrawRow> rows);
+
+// How one alternative of a union is drawn at random: makes the union at
+// `out` hold the alternative afresh and draws into it.
+using DrawAlternative = std::optional<rng::BuildError> (*)(rng::Unstructured& u, void* out);
+
+// Draws a union into `out` (a default-made union): one choice among its
+// alternatives (`alternatives`, one row each, in declared order), then the
+// chosen one; the builder's error, if any.
+std::optional<rng::BuildError> draw_union(rng::Unstructured& u, void* out,
+                                          std::span<const DrawAlternative> alternatives);
 
 // Whether an untagged union's record alternative is worth trying on a value,
 // by a cheap look (Source::probe). `shared`: the names every alternative

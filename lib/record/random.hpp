@@ -259,31 +259,37 @@ auto under_guard(rng::Unstructured& u, F&& build) {
   }
 }
 
-template <class V, class P>
-rng::BuildResult<V> draw_by(const P& policy, rng::Unstructured& u) {
-  if constexpr (std::is_same_v<P, DefaultDraw>) {
-    (void)policy;
-    return record::draw<V>(u);
-  } else {
-    return policy.template draw<V>(u);
-  }
-}
+// Draws a T into `out` (a default-made T): a record or union without a
+// constructor of its own is drawn by its table in its place, anything else
+// drawn and moved in.
+template <class T>
+std::optional<rng::BuildError> draw_into(rng::Unstructured& u, T& out);
 
 // Draws a member of type M by the draw policy P (at `policy`): one function
 // per member type and policy, whatever record holds it.
 template <class M, class P>
 std::optional<rng::BuildError> draw_member(rng::Unstructured& u, const void* policy, void* p) {
   M& member = *static_cast<M*>(p);
+  using V = typename IsOptional<M>::Inner;
+  V* value = nullptr;
   if constexpr (IsOptional<M>::value) {
     if (!u.boolean()) {
       member.reset();
       return std::nullopt;
     }
+    value = &member.emplace();
+  } else {
+    value = &member;
   }
-  auto r = draw_by<typename IsOptional<M>::Inner>(*static_cast<const P*>(policy), u);
-  if (!r.ok()) return r.error();
-  member = std::move(r).value();
-  return std::nullopt;
+  if constexpr (std::is_same_v<P, DefaultDraw>) {
+    (void)policy;
+    return draw_into(u, *value);
+  } else {
+    auto r = static_cast<const P*>(policy)->template draw<V>(u);
+    if (!r.ok()) return r.error();
+    *value = std::move(r).value();
+    return std::nullopt;
+  }
 }
 
 // How each field of T is drawn, in table order (DrawRow).
@@ -303,17 +309,55 @@ constexpr auto draw_rows() {
 template <class T>
 inline constexpr auto kDrawRows = draw_rows<T>();
 
-template <class T, class V, size_t I = 0>
-rng::BuildResult<T> draw_variant(size_t index, rng::Unstructured& u) {
-  if constexpr (I < std::variant_size_v<V>) {
-    if (index != I) return draw_variant<T, V, I + 1>(index, u);
-    auto alt = record::draw<std::variant_alternative_t<I, V>>(u);
-    if (!alt.ok()) return base::err(alt.error());
-    T out{};  // readable records are value-initialisable: Traits<T>::read starts so too
-    out.value.template emplace<I>(std::move(alt).value());
-    return out;
+// Makes the union at `out` hold its alternative I afresh and draws into it
+// (DrawAlternative).
+template <class U, size_t I>
+std::optional<rng::BuildError> draw_alternative(rng::Unstructured& u, void* out) {
+  return draw_into(u, static_cast<U*>(out)->value.template emplace<I>());
+}
+template <class U>
+inline constexpr auto kDrawAlternatives = []<size_t... I>(std::index_sequence<I...>) {
+  return std::array<DrawAlternative, sizeof...(I)>{&draw_alternative<U, I>...};
+}
+(std::make_index_sequence<std::variant_size_v<decltype(U::value)>>{});
+
+// Draws a record's fields or a union's choice into `out` (a default-made T)
+// under T's guard.
+template <class T>
+std::optional<rng::BuildError> draw_table(rng::Unstructured& u, T& out) {
+  auto drawn = under_guard<T>(u, [&]() -> rng::BuildResult<bool> {
+    std::optional<rng::BuildError> failed;
+    if constexpr (Record<T>) {
+      failed = draw_record(u, &out, descriptor<T>(), kDrawRows<T>);
+    } else {
+      static_assert(Union<T>, "random_from_table needs a record or a union");
+      failed = draw_union(u, &out, kDrawAlternatives<T>);
+    }
+    if (failed) return base::err(*failed);
+    return true;
+  });
+  if (!drawn.ok()) return drawn.error();
+  return std::nullopt;
+}
+
+// Whether T has a constructor of its own (Draw<T> or T::random).
+template <class T>
+inline constexpr bool kOwnDraw = requires(rng::Unstructured& u) {
+  Draw<T>::draw(u);
+}
+|| requires(rng::Unstructured& u) {
+  { T::random(u) } -> std::same_as<rng::BuildResult<T>>;
+};
+
+template <class T>
+std::optional<rng::BuildError> draw_into(rng::Unstructured& u, T& out) {
+  if constexpr ((Record<T> || Union<T>)&&!kOwnDraw<T>) {
+    return draw_table(u, out);
   } else {
-    QUORUM_FAULT("draw_variant: index out of range");
+    auto r = record::draw<T>(u);
+    if (!r.ok()) return r.error();
+    out = std::move(r).value();
+    return std::nullopt;
   }
 }
 
@@ -323,20 +367,9 @@ rng::BuildResult<T> draw_variant(size_t index, rng::Unstructured& u) {
 // order, or a variant choice and then the variant; under the type's guard.
 template <class T>
 rng::BuildResult<T> random_from_table(rng::Unstructured& u) {
-  return detail::under_guard<T>(u, [&]() -> rng::BuildResult<T> {
-    if constexpr (Record<T>) {
-      T out{};
-      if (auto failed = draw_record(u, &out, descriptor<T>(), detail::kDrawRows<T>)) {
-        return base::err(*failed);
-      }
-      return out;
-    } else {
-      static_assert(Union<T>, "random_from_table needs a record or a union");
-      using V = decltype(T::value);
-      const size_t index = u.choose(static_cast<uint32_t>(std::variant_size_v<V>));
-      return detail::draw_variant<T, V>(index, u);
-    }
-  });
+  T out{};  // readable records are value-initialisable: Traits<T>::read starts so too
+  if (auto failed = detail::draw_table(u, out)) return base::err(*failed);
+  return out;
 }
 
 template <class T>

@@ -182,6 +182,49 @@ Status TaggedVisitor::visit_seq(SeqAccess& seq) {
 
 }  // namespace detail
 
+Result<size_t> read_enum_index(Source& s, std::span<const std::string_view> names) {
+  size_t out = 0;
+  QUORUM_CHECK(s.read_enum("string or map", [&](const Key& key, Source* payload) -> Status {
+    // In buffered content a bare value must be the name as text; a position
+    // number or bytes name a value only as the key of the one-entry map form.
+    if (!payload && !s.lenient() && key.kind != Key::Kind::kStr) {
+      return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
+                                            ? Unexpected::u64(key.index)
+                                            : Unexpected::text("byte array"),
+                                        "string or map"));
+    }
+    QUORUM_TRY(out, detail::match_variant(key, names));
+    if (payload && !payload->lenient()) return detail::check_unit_payload(payload);
+    return ok();
+  }));
+  return out;
+}
+
+namespace {
+
+// A list's sequence form, read item by item into the list (ListOps).
+class ListVisitor final : public Visitor {
+ public:
+  ListVisitor(void* list, const ListOps& ops) : list_(list), ops_(ops) {}
+  Expected expecting() const override { return "a sequence"; }
+  Status visit_seq(SeqAccess& seq) override {
+    ops_.reserve(list_, reserve_hint(seq.size()));
+    // A failed item fails the whole list.
+    return seq.for_each([&](Source& item) { return ops_.read_back(item, list_); });
+  }
+
+ private:
+  void* list_;
+  const ListOps& ops_;
+};
+
+}  // namespace
+
+Status read_list(Source& s, void* list, const ListOps& ops) {
+  ListVisitor v(list, ops);
+  return s.read_seq(v);
+}
+
 namespace {
 
 class JsonVisitor final : public Visitor {

@@ -163,10 +163,23 @@ constexpr MemberOps member_ops() {
 template <class M, class P>
 inline constexpr MemberOps kMemberOps = member_ops<M, P>();
 
-// The member a field names, in a record of its class.
-template <auto Member>
-void* member_at(void* r) {
-  return &(static_cast<typename MemberTraits<decltype(Member)>::Class*>(r)->*Member);
+// The byte offset of the member `m` in a T (FieldDesc::offset). A constant
+// expression cannot turn a member pointer into a number, so the member's
+// address, in a T laid over bytes that are never read, is compared with the
+// address of each byte where a member of its type may start.
+template <class T, class M>
+consteval size_t member_offset(M T::*m) {
+  union Overlay {
+    char bytes[sizeof(T)];
+    T record;
+    constexpr Overlay() {}
+    constexpr ~Overlay() {}
+  } overlay;
+  const void* member = &(overlay.record.*m);
+  for (size_t at = 0; at < sizeof(T); at += alignof(M)) {
+    if (member == static_cast<const void*>(&overlay.bytes[at])) return at;
+  }
+  throw "a field's member lies outside its record";
 }
 
 // A record's descriptor, made from its table.
@@ -181,8 +194,11 @@ struct Described {
     for_each(T::fields, [&](auto index, const auto& f) {
       using F = std::remove_cvref_t<decltype(f)>;
       using V = typename F::Value;
+      // The member pointer as one of T itself, so that a member T inherits
+      // is found at its place in a T.
+      constexpr typename F::Type T::*member = MemberPtr<F>::value;
       FieldDesc row{f.name,
-                    &member_at<MemberPtr<F>::value>,
+                    member_offset(member),
                     &kMemberOps<typename F::Type, typename F::PolicyType>,
                     nullptr,
                     nullptr,
@@ -237,8 +253,13 @@ struct Described {
     }
     return out;
   }();
+  static constexpr size_t kRequired = [] {
+    size_t n = 0;
+    for (const FieldDesc& f : fields) n += f.required ? 1 : 0;
+    return n;
+  }();
   static constexpr RecordDesc desc{
-      T::record_name, record_expecting<T>(),      fields, own_names, own_rows, slots,
+      T::record_name, record_expecting<T>(),      fields, own_names, own_rows, slots, kRequired,
       kOwn != kCount, positional_from_python<T>()};
 };
 // Identifies a union variant from a tag value (text, bytes or position).
@@ -308,33 +329,17 @@ struct Traits<T> {
 // ---------------------------------------------------------------------------
 // Name-only enumerations.
 
+// Reads a name-only enumeration's value: the position of its name in
+// `names`. One reader for every enumeration; each type only converts the
+// position.
+Result<size_t> read_enum_index(Source& s, std::span<const std::string_view> names);
+
 template <NamedEnum E>
 struct Traits<E> {
   static constexpr Kinds kAccepts = detail::kEnumKinds;
   static Result<E> read(Source& s) {
-    constexpr auto& names = EnumNames<E>::names;
-    E out{};
-    auto st = s.read_enum("string or map", [&](const Key& key, Source* payload) -> Status {
-      // In buffered content a bare value must be the name as text; a
-      // position number or bytes name a value only as the key of the
-      // one-entry map form.
-      if (!payload && !s.lenient() && key.kind != Key::Kind::kStr) {
-        return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
-                                              ? Unexpected::u64(key.index)
-                                              : Unexpected::text("byte array"),
-                                          "string or map"));
-      }
-      auto index = detail::match_variant(key, names);
-      if (!index.ok()) return base::err(std::move(index).error());
-      if (payload && !payload->lenient()) {
-        auto unit = detail::check_unit_payload(payload);
-        if (!unit.ok()) return unit;
-      }
-      out = static_cast<E>(index.value());
-      return ok();
-    });
-    if (!st.ok()) return base::err(std::move(st).error());
-    return out;
+    QUORUM_TRY(size_t index, read_enum_index(s, EnumNames<E>::names));
+    return static_cast<E>(index);
   }
   static void write(E v, Sink& s) { s.static_string(EnumNames<E>::names[static_cast<size_t>(v)]); }
 };

@@ -70,6 +70,7 @@ class RecordVisitor final : public Visitor {
     std::bitset<256> seen;
     ContentMap unclaimed;
     size_t expected = 0;  // where the next key is looked for first
+    size_t required = 0;  // required fields given
     {
       auto st = map.for_each([&](const Key& key, Source& value) -> Status {
         const size_t position = d_.find(key, expected);
@@ -79,7 +80,8 @@ class RecordVisitor final : public Visitor {
           if (seen[row]) return fail(Message::duplicate_field(d_.own_names[position]));
           seen[row] = true;
           const FieldDesc& f = d_.fields[row];
-          return f.ops->read(value, f.at(out_));
+          required += f.required ? 1 : 0;
+          return f.ops->read(value, member_of(out_, f));
         }
         if (d_.has_flatten) {
           if (rest_in_place_) {
@@ -95,16 +97,18 @@ class RecordVisitor final : public Visitor {
       });
       if (!st.ok()) return st;
     }
-    for (size_t row = 0; row < d_.fields.size(); ++row) {
-      const FieldDesc& f = d_.fields[row];
-      if (!seen[row] && !f.flattened && f.required) return fail(Message::missing_field(f.name));
+    if (required != d_.required) {
+      for (size_t row = 0; row < d_.fields.size(); ++row) {
+        const FieldDesc& f = d_.fields[row];
+        if (!seen[row] && f.required) return fail(Message::missing_field(f.name));
+      }
     }
     if (!d_.has_flatten || rest_in_place_) return ok();
     Content rest(std::move(unclaimed));
     for (const FieldDesc& f : d_.fields) {
       if (!f.flattened) continue;
       ContentSource source(rest);
-      QUORUM_CHECK(f.ops->read(source, f.at(out_)));
+      QUORUM_CHECK(f.ops->read(source, member_of(out_, f)));
     }
     return ok();
   }
@@ -115,7 +119,7 @@ class RecordVisitor final : public Visitor {
     const size_t total = seq.size();
     size_t consumed = 0;
     for (const FieldDesc& f : d_.fields) {
-      void* member = f.at(out_);
+      void* member = member_of(out_, f);
       auto more = seq.next([&](Source& item) { return f.ops->read(item, member); });
       if (!more.ok()) return base::err(std::move(more).error());
       if (!more.value()) {
@@ -159,16 +163,15 @@ Status read_record(Source& s, void* out, const RecordDesc& d) {
   if (!rest_in_place) return ok();
   RestSource rest(s, d, v.unclaimed());
   for (const FieldDesc& f : d.fields) {
-    if (f.flattened) QUORUM_CHECK(f.ops->read(rest, f.at(out)));
+    if (f.flattened) QUORUM_CHECK(f.ops->read(rest, member_of(out, f)));
   }
   return ok();
 }
 
 void write_record_entries(const void* v, Sink& s, const RecordDesc& d) {
-  void* record = const_cast<void*>(v);  // the walk only reads through it
   for (const FieldDesc& f : d.fields) {
     if (f.flags & kNeverWritten) continue;
-    const void* member = f.at(record);
+    const void* member = member_of(v, f);
     if (f.flattened) {
       f.write_entries(member, s);
       continue;
@@ -195,7 +198,7 @@ std::optional<rng::BuildError> draw_record(rng::Unstructured& u, void* out, cons
                                            std::span<const DrawRow> rows) {
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!rows[i].draw) continue;
-    if (auto failed = rows[i].draw(u, rows[i].policy, d.fields[i].at(out))) return failed;
+    if (auto failed = rows[i].draw(u, rows[i].policy, member_of(out, d.fields[i]))) return failed;
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "lib/rand/unstructured.hpp"
 #include "lib/record/content_source.hpp"
 #include "lib/record/descriptor.hpp"
 #include "lib/record/record_traits.hpp"
@@ -233,6 +234,13 @@ void write_union(const void* v, Sink& s, const UnionDesc& d) {
       alt.write(v, s);
       return;
   }
+}
+
+std::optional<rng::BuildError> draw_union(rng::Unstructured& u, void* out,
+                                          std::span<const DrawAlternative> alternatives) {
+  // Chosen even among one alternative, so that every union takes one draw.
+  const size_t index = u.choose(static_cast<uint32_t>(alternatives.size()));
+  return alternatives[index](u, out);
 }
 
 void write_union_entries(const void* v, Sink& s, const UnionDesc& d) {

@@ -106,53 +106,50 @@ struct Traits<std::optional<T>> {
   }
 };
 
-template <class T, class Policy = UseTraits>
-class SeqVisitor final : public Visitor {
-  static constexpr bool kInPlace = std::is_same_v<Policy, UseTraits> && requires(Source & s, T& t) {
-    Traits<T>::read_into(s, t);
-  };
-
- public:
-  explicit SeqVisitor(std::vector<T>& out) : out_(out) {}
-  Expected expecting() const override { return "a sequence"; }
-  Status visit_seq(SeqAccess& seq) override {
-    out_.reserve(reserve_hint(seq.size()));
-    {
-      auto st = seq.for_each([&](Source& item) -> Status {
-        if constexpr (kInPlace) {
-          // A record or union is read in its place in the list, not moved
-          // there once read; a failed read fails the whole list.
-          return Traits<T>::read_into(item, out_.emplace_back());
-        } else {
-          Result<T> r = [&] {
-            if constexpr (std::is_same_v<Policy, UseTraits>) {
-              return Traits<T>::read(item);
-            } else {
-              return Policy::read(item);
-            }
-          }();
-          if (!r.ok()) return base::err(std::move(r).error());
-          out_.push_back(std::move(r).value());
-          return ok();
-        }
-      });
-      return st;
-    }
-  }
-
- private:
-  std::vector<T>& out_;
+// How read_list fills a list of one item type: one table per item type.
+struct ListOps {
+  void (*reserve)(void* list, size_t count);
+  // Reads an item and appends it.
+  Status (*read_back)(Source& s, void* list);
 };
+
+// Reads a sequence into `list` (an empty list), item by item.
+Status read_list(Source& s, void* list, const ListOps& ops);
+
+namespace detail {
+
+template <class T>
+Status read_list_item(Source& s, void* list) {
+  auto& items = *static_cast<std::vector<T>*>(list);
+  if constexpr (std::is_same_v<T, bool>) {
+    QUORUM_TRY(bool item, Traits<bool>::read(s));
+    items.push_back(item);
+    return ok();
+  } else {
+    // A record or union is read in its place in the list, not moved there
+    // once read.
+    return read_into(s, items.emplace_back());
+  }
+}
+template <class T>
+inline constexpr ListOps kListOps{
+    [](void* list, size_t count) { static_cast<std::vector<T>*>(list)->reserve(count); },
+    &read_list_item<T>};
+
+}  // namespace detail
 
 template <class T>
 struct Traits<std::vector<T>> {
   static constexpr Kinds kAccepts = kind_bit(Content::Kind::kSeq);
   static Result<std::vector<T>> read(Source& s) {
     std::vector<T> out;
-    SeqVisitor<T> v(out);
-    auto st = s.read_seq(v);
-    if (!st.ok()) return base::err(std::move(st).error());
+    QUORUM_CHECK(read_list(s, &out, detail::kListOps<T>));
     return out;
+  }
+  // Reads into `out` in place (record::read_into).
+  static Status read_into(Source& s, std::vector<T>& out) {
+    out.clear();
+    return read_list(s, &out, detail::kListOps<T>);
   }
   static void write(const std::vector<T>& v, Sink& s) {
     s.begin_seq(v.size());

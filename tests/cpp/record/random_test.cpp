@@ -56,6 +56,46 @@ TEST(RandomFromTable, PoliciesDrawInTableOrder) {
   EXPECT_EQ(u.remaining(), 2u);
 }
 
+// A union draws its choice of alternative first, then the alternative in
+// its place: a record alternative by its own table.
+struct Inner {
+  uint8_t a = 0;
+  std::optional<uint16_t> b;
+  static constexpr std::string_view record_name = "Inner";
+  static constexpr auto fields =
+      record::fields(record::field<&Inner::a>("a"), record::field<&Inner::b>("b"));
+};
+struct Choice {
+  std::variant<bool, Inner> value;
+  static constexpr auto union_form = record::untagged<2>("Choice");
+};
+
+TEST(RandomFromTable, UnionChoosesThenDrawsTheAlternative) {
+  {
+    std::vector<uint8_t> bytes = le32({0xFFFFFFFF});             // the second of two alternatives
+    for (uint8_t b : {9, 1, 0x34, 0x12, 5}) bytes.push_back(b);  // a, then b present
+    rng::Unstructured u(bytes);
+    auto r = record::random_from_table<Choice>(u);
+    ASSERT_TRUE(r.ok());
+    const Inner* inner = std::get_if<Inner>(&r.value().value);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->a, 9u);
+    EXPECT_EQ(inner->b, std::optional<uint16_t>(0x1234));
+    EXPECT_EQ(u.remaining(), 1u);
+  }
+  {
+    std::vector<uint8_t> bytes = le32({0x7FFFFFFF});  // the first alternative
+    bytes.push_back(1);
+    rng::Unstructured u(bytes);
+    auto r = record::random_from_table<Choice>(u);
+    ASSERT_TRUE(r.ok());
+    const bool* drawn = std::get_if<bool>(&r.value().value);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(*drawn);
+    EXPECT_EQ(u.remaining(), 0u);
+  }
+}
+
 // The guard options: a construction begun on a used-up buffer fails while
 // another such construction under the same guard is still running.
 struct Guarded {
