@@ -14,12 +14,13 @@
 //   };
 //
 // The table becomes a constant descriptor (descriptor.hpp: each field's key,
-// flags and the operations of its member type), and one compiled walker per
-// operation walks every record's descriptor (record_walker.cpp,
-// union_walker.cpp). Nothing is instantiated per record beyond the constants
-// and a few lines that reach each member; a file that reads, writes or draws
-// a record needs only its header (and, to draw one holding decimals or free
-// JSON values, src/random_values.hpp).
+// member offset, flags and the operations of its member type), and one
+// compiled walker per operation walks every record's descriptor
+// (record_walker.cpp, union_walker.cpp). Nothing is instantiated per record
+// beyond the constants and thin calls into the walkers (and, per union
+// alternative, a row that makes the union hold it); a file that reads, writes
+// or draws a record needs only its header (and, to draw one holding decimals
+// or free JSON values, src/random_values.hpp).
 //
 // Random draws: lib/record/random.hpp. Starlark readers from row tables:
 // src/functions/expression/starlark/rows.hpp. Compiling an expression record
