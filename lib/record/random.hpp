@@ -340,18 +340,24 @@ std::optional<rng::BuildError> draw_table(rng::Unstructured& u, T& out) {
   return std::nullopt;
 }
 
-// Whether T has a constructor of its own (Draw<T> or T::random).
+// Whether T is drawn by its table: a record or union without a constructor
+// of its own (Draw<T> or T::random).
 template <class T>
-inline constexpr bool kOwnDraw = requires(rng::Unstructured& u) {
-  Draw<T>::draw(u);
+constexpr bool drawn_by_table() {
+  if constexpr (requires(rng::Unstructured & u) { Draw<T>::draw(u); }) {
+    return false;
+  } else if constexpr (requires(rng::Unstructured & u) {
+                         { T::random(u) } -> std::same_as<rng::BuildResult<T>>;
+                       }) {
+    return false;
+  } else {
+    return Record<T> || Union<T>;
+  }
 }
-|| requires(rng::Unstructured& u) {
-  { T::random(u) } -> std::same_as<rng::BuildResult<T>>;
-};
 
 template <class T>
 std::optional<rng::BuildError> draw_into(rng::Unstructured& u, T& out) {
-  if constexpr ((Record<T> || Union<T>)&&!kOwnDraw<T>) {
+  if constexpr (drawn_by_table<T>()) {
     return draw_table(u, out);
   } else {
     auto r = record::draw<T>(u);

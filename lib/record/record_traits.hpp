@@ -163,24 +163,38 @@ constexpr MemberOps member_ops() {
 template <class M, class P>
 inline constexpr MemberOps kMemberOps = member_ops<M, P>();
 
+// A T laid over bytes, so that a member's address can be set beside a
+// byte's. Declared, never defined: only constant expressions take addresses
+// in it, and they read nothing.
+template <class T>
+union Overlay {
+  char bytes[sizeof(T)];
+  T record;
+  Overlay();
+  ~Overlay();
+};
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wundefined-var-template"
+#endif
+template <class T>
+extern Overlay<T> kOverlay;
+
 // The byte offset of the member `m` in a T (FieldDesc::offset). A constant
 // expression cannot turn a member pointer into a number, so the member's
-// address, in a T laid over bytes that are never read, is compared with the
-// address of each byte where a member of its type may start.
+// address is compared with that of each byte where a member of its type may
+// start.
 template <class T, class M>
 consteval size_t member_offset(M T::*m) {
-  union Overlay {
-    char bytes[sizeof(T)];
-    T record;
-    constexpr Overlay() {}
-    constexpr ~Overlay() {}
-  } overlay;
-  const void* member = &(overlay.record.*m);
+  const void* member = &(kOverlay<T>.record.*m);
   for (size_t at = 0; at < sizeof(T); at += alignof(M)) {
-    if (member == static_cast<const void*>(&overlay.bytes[at])) return at;
+    if (member == static_cast<const void*>(&kOverlay<T>.bytes[at])) return at;
   }
   throw "a field's member lies outside its record";
 }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 // A record's descriptor, made from its table.
 template <class T>
