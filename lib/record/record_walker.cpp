@@ -3,10 +3,10 @@
 // at whether a record alternative may read.
 #include <algorithm>
 #include <bitset>
+#include <optional>
 #include <utility>
 
 #include "lib/rand/unstructured.hpp"
-#include "lib/record/content_source.hpp"
 #include "lib/record/descriptor.hpp"
 #include "lib/record/rest_source.hpp"
 
@@ -61,14 +61,22 @@ class RecordVisitor final : public Visitor {
   // only; a Python object must be a mapping). `rest_in_place`: the map
   // reads the same every time, so the caller reads the flattened members
   // from it afterwards (RestSource) and the unclaimed entries are only
-  // counted here, not buffered.
+  // counted here; otherwise they are set aside (Unclaimed) for the
+  // flattened members.
   RecordVisitor(const RecordDesc& d, void* out, bool positional, bool rest_in_place)
       : d_(d), out_(out), positional_(positional), rest_in_place_(rest_in_place) {}
   Expected expecting() const override { return d_.expecting; }
 
   Status visit_map(MapAccess& map) override {
     std::bitset<256> seen;
-    ContentMap unclaimed;
+    // Where the unclaimed entries of a map that reads differently each time
+    // are set aside: the map's own keeping, else buffered copies.
+    std::optional<Unclaimed> buffered;
+    Unclaimed* rest = nullptr;
+    if (d_.has_flatten && !rest_in_place_) {
+      rest = map.unclaimed();
+      if (!rest) rest = &buffered.emplace();
+    }
     size_t expected = 0;  // where the next key is looked for first
     {
       auto st = map.for_each([&](const Key& key, Source& value) -> Status {
@@ -79,18 +87,12 @@ class RecordVisitor final : public Visitor {
           if (seen[row]) return fail(Message::duplicate_field(d_.own_names[position]));
           seen[row] = true;
           const FieldDesc& f = d_.fields[row];
+          if (rest) QUORUM_CHECK(rest->before_own(value));
           return f.ops->read(value, f.at(out_));
         }
-        if (d_.has_flatten) {
-          if (rest_in_place_) {
-            ++unclaimed_;
-            return ok();
-          }
-          auto buffered = value.buffer();
-          if (!buffered.ok()) return base::err(std::move(buffered).error());
-          Content k = content_of_key(key);
-          unclaimed.emplace_back(std::move(k), std::move(buffered).value());
-        }
+        if (!d_.has_flatten) return ok();
+        if (rest) return rest->keep(key, value);
+        ++unclaimed_;
         return ok();
       });
       if (!st.ok()) return st;
@@ -99,14 +101,13 @@ class RecordVisitor final : public Visitor {
       const FieldDesc& f = d_.fields[row];
       if (!seen[row] && !f.flattened && f.required) return fail(Message::missing_field(f.name));
     }
-    if (!d_.has_flatten || rest_in_place_) return ok();
-    Content rest(std::move(unclaimed));
-    for (const FieldDesc& f : d_.fields) {
-      if (!f.flattened) continue;
-      ContentSource source(rest);
-      QUORUM_CHECK(f.ops->read(source, f.at(out_)));
-    }
-    return ok();
+    if (!rest) return ok();
+    return rest->read([&](Source& source) -> Status {
+      for (const FieldDesc& f : d_.fields) {
+        if (f.flattened) QUORUM_CHECK(f.ops->read(source, f.at(out_)));
+      }
+      return ok();
+    });
   }
 
   Status visit_seq(SeqAccess& seq) override {
