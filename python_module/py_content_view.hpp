@@ -4,12 +4,12 @@
 // flattened, read their value with the strict rules of buffered content (a
 // boolean must be a boolean, ...). Buffering a whole definition or message
 // only to read it once, or once per alternative, costs a copy of every key
-// and text; instead survey() checks the object once, and the union reads it
-// through this view: for None,
-// bools, exact ints within 64 bits, floats, strs, dicts with str keys, lists
-// and tuples it does what a ContentSource would do with the content
-// PySource::buffer() builds from the object, succeeding and failing alike,
-// any number of times over.
+// and text; instead survey() checks the object once, and the reader reads it
+// through this view: for None, bools, exact ints within 64 bits, floats,
+// strs, dicts with str keys, lists and tuples it does what a ContentSource
+// would do with the content PySource::buffer() builds from the object,
+// succeeding and failing alike (the same failure texts), any number of times
+// over.
 //
 // Invariants:
 //  1. A view is only made over an object that survey() found kViewable, at
@@ -167,9 +167,10 @@ class PyContentView final : public record::StrictSource {
 // would take, and the flattened members read them through views, as they
 // would read the buffered copies.
 //
-// Invariant 2 of views asks that no user code runs between a survey and the
-// views' reads, while the walk goes on reading the holder's own fields with
-// the Python rules. So as long as entries are held in place:
+// Views read what their survey saw only if no user code runs from the
+// survey to their reads (invariant 2 covers the reads themselves), yet the
+// walk goes on reading the holder's own fields with the Python rules in
+// between. So as long as entries are held in place:
 //  1. an own field's value is read only when reads_without_code() vouches
 //     for it, and the read's polls run no signal handler (ReadBudget::quiet);
 //  2. otherwise, and at the first value a survey does not find viewable, the

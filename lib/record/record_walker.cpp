@@ -77,24 +77,8 @@ class RecordVisitor final : public Visitor {
       rest = map.unclaimed();
       if (!rest) rest = &buffered.emplace();
     }
-    size_t expected = 0;  // where the next key is looked for first
     {
-      auto st = map.for_each([&](const Key& key, Source& value) -> Status {
-        const size_t position = d_.find(key, expected);
-        if (position < d_.own_names.size()) {
-          expected = position + 1;
-          const size_t row = d_.own_rows[position];
-          if (seen[row]) return fail(Message::duplicate_field(d_.own_names[position]));
-          seen[row] = true;
-          const FieldDesc& f = d_.fields[row];
-          if (rest) QUORUM_CHECK(rest->before_own(value));
-          return f.ops->read(value, f.at(out_));
-        }
-        if (!d_.has_flatten) return ok();
-        if (rest) return rest->keep(key, value);
-        ++unclaimed_;
-        return ok();
-      });
+      auto st = rest ? walk<true>(map, seen, rest) : walk<false>(map, seen, nullptr);
       if (!st.ok()) return st;
     }
     for (size_t row = 0; row < d_.fields.size(); ++row) {
@@ -137,6 +121,33 @@ class RecordVisitor final : public Visitor {
   size_t unclaimed() const { return unclaimed_; }
 
  private:
+  // Reads the own fields of the map's entries, in order, and sets the
+  // others aside in `rest` (kSetAside) or counts them. Two walks, so that
+  // a map read without setting aside pays nothing for it.
+  template <bool kSetAside>
+  Status walk(MapAccess& map, std::bitset<256>& seen, Unclaimed* rest) {
+    size_t expected = 0;  // where the next key is looked for first
+    return map.for_each([&](const Key& key, Source& value) -> Status {
+      const size_t position = d_.find(key, expected);
+      if (position < d_.own_names.size()) {
+        expected = position + 1;
+        const size_t row = d_.own_rows[position];
+        if (seen[row]) return fail(Message::duplicate_field(d_.own_names[position]));
+        seen[row] = true;
+        const FieldDesc& f = d_.fields[row];
+        if constexpr (kSetAside) QUORUM_CHECK(rest->before_own(value));
+        return f.ops->read(value, f.at(out_));
+      }
+      if (!d_.has_flatten) return ok();
+      if constexpr (kSetAside) {
+        return rest->keep(key, value);
+      } else {
+        ++unclaimed_;
+        return ok();
+      }
+    });
+  }
+
   const RecordDesc& d_;
   void* out_;
   bool positional_;

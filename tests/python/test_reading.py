@@ -288,6 +288,13 @@ class DictSub(dict):
     pass
 
 
+class LyingKey(str):
+    __hash__ = str.__hash__
+
+    def __eq__(self, other):
+        raise RuntimeError("compared")
+
+
 class MappingOf(collections.abc.Mapping):
     def __init__(self, d):
         self.d = d
@@ -345,6 +352,7 @@ def test_flattened_members_read_unclaimed_entries_as_buffered(given, expected):
         "copied out": {**given, "zz": DictSub()},
         "own key last": {**without_index, "index": given["index"]},
         "mapping": MappingOf(given),
+        "str subclass keys": {LyingKey(k): v for k, v in given.items()},
     }
     for name, form in forms.items():
         assert read_entry(form) == expected, name
