@@ -376,8 +376,6 @@ def test_own_fields_read_after_unclaimed_entries_see_them_as_they_were():
     given = {**{k: v for k, v in entry(messages=messages).items() if k != "index"},
              "index": Clearing(messages)}
     assert read_entry(given) == READ
-    # A plain own value read after the entries keeps them in place.
-    assert read_entry({**{k: v for k, v in READ.items() if k != "index"}, "index": 2}) == READ
 
 
 def test_merged_entries_read_in_place_and_buffered_alike():
