@@ -78,6 +78,14 @@ inline Seen see(PyObject* o) {
   return s;
 }
 
+// The UTF-8 text of a str the survey has seen: already encoded, so this
+// cannot fail.
+std::string_view text_of(PyObject* str) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
+  return std::string_view(data, static_cast<size_t>(size));
+}
+
 // The invalid-type failure buffered content gives for a seen object.
 Status mismatch(PyObject* o, const Seen& s, Expected expected) {
   Unexpected unexpected = Unexpected::text("map");
@@ -98,7 +106,7 @@ Status mismatch(PyObject* o, const Seen& s, Expected expected) {
       unexpected = Unexpected::f64(PyFloat_AsDouble(o));
       break;
     case Simple::kStr:
-      unexpected = Unexpected::text("string");
+      unexpected = Unexpected::str(text_of(o));
       break;
     case Simple::kSeq:
       unexpected = Unexpected::text("sequence");
@@ -109,14 +117,6 @@ Status mismatch(PyObject* o, const Seen& s, Expected expected) {
       break;
   }
   return fail(Message::invalid_type(std::move(unexpected), expected));
-}
-
-// The UTF-8 text of a str the survey has seen: already encoded, so this
-// cannot fail.
-std::string_view text_of(PyObject* str) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
-  return std::string_view(data, static_cast<size_t>(size));
 }
 
 // The text of a key the survey has seen; a field name or tag this module
@@ -261,6 +261,12 @@ class ViewSeqAccess final : public record::SeqAccess {
 // (it is the tag the view was made for).
 size_t entry_count(PyObject* dict, std::string_view skip) {
   return static_cast<size_t>(PyDict_Size(dict)) - (skip.empty() ? 0 : 1);
+}
+
+// How a view's object is seen; entries set aside (no object) are a map.
+Seen seen_of(PyObject* o) {
+  if (!o) return Seen{Simple::kMap};
+  return see(o);
 }
 
 // The survey's walk: `left` is what is left of the read's budget, taken as
@@ -486,8 +492,68 @@ Survey survey(PyObject* obj, int depth, std::string_view skip, ReadBudget& budge
   return Survey::kViewable;
 }
 
+Survey survey_more(PyObject* obj, int depth, ReadBudget& budget, Outline& outline, uint32_t& at) {
+  OutlineBuffer& out = outline.buffer();
+  const size_t before = out.size;
+  ReadBudget left = budget;
+  bool wide = false;
+  if (!outline_at(obj, depth, {}, left, wide, out, at) || wide) {
+    out.size = before;
+    at = kNotOutlined;
+    return wide ? Survey::kWide : Survey::kOther;
+  }
+  budget = left;
+  return Survey::kViewable;
+}
+
+namespace {
+
+// reads_without_code()'s walk; `left` bounds it however the object shares
+// its parts.
+bool plain_at(PyObject* o, int depth, ReadBudget& left) {
+  if (depth > kMaxNesting) return false;
+  const PyTypeObject* type = Py_TYPE(o);
+  if (type == &PyUnicode_Type || type == &PyLong_Type || type == &PyFloat_Type || o == Py_None ||
+      o == Py_True || o == Py_False) {
+    return true;
+  }
+  if (type == &PyDict_Type) {
+    Py_ssize_t pos = 0;
+    PyObject *k = nullptr, *v = nullptr;
+    while (PyDict_Next(o, &pos, &k, &v)) {
+      if (Py_TYPE(k) != &PyUnicode_Type || !left.spend_value() || !plain_at(v, depth + 1, left)) {
+        return false;
+      }
+    }
+    return true;
+  }
+  if (type == &PyList_Type || type == &PyTuple_Type) {
+    const bool list = type == &PyList_Type;
+    const Py_ssize_t n = list ? PyList_Size(o) : PyTuple_Size(o);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      PyObject* item = list ? PyList_GetItem(o, i) : PyTuple_GetItem(o, i);
+      if (!left.spend_value() || !plain_at(item, depth + 1, left)) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool reads_without_code(PyObject* obj, int depth, const ReadBudget& budget) {
+  ReadBudget left = budget;
+  left.texts = nullptr;
+  return plain_at(obj, depth, left);
+}
+
+size_t PyContentView::entry_count() const {
+  if (obj_) return pymod::entry_count(obj_, skip_);
+  return entries()->size;
+}
+
 Status PyContentView::read_any(record::Visitor& v) {
-  const Seen s = see(obj_);
+  const Seen s = seen_of(obj_);
   switch (s.kind) {
     case Simple::kNone:
       return v.visit_none();
@@ -502,7 +568,7 @@ Status PyContentView::read_any(record::Visitor& v) {
     case Simple::kStr:
       return v.visit_str(text_of(obj_));
     case Simple::kMap: {
-      ViewMapAccess map(obj_, entry_count(obj_, skip_), skip_, depth_, outline_, entries());
+      ViewMapAccess map(obj_, entry_count(), skip_, depth_, outline_, entries());
       return v.visit_map(map);
     }
     case Simple::kSeq: {
@@ -517,20 +583,20 @@ Status PyContentView::read_any(record::Visitor& v) {
 }
 
 Result<bool> PyContentView::read_bool() {
-  const Seen s = see(obj_);
+  const Seen s = seen_of(obj_);
   if (s.kind == Simple::kBool) return obj_ == Py_True;
   return base::err(mismatch(obj_, s, "a boolean").error());
 }
 
 Result<__int128> PyContentView::read_integer(std::string_view expected) {
-  const Seen s = see(obj_);
+  const Seen s = seen_of(obj_);
   if (s.kind == Simple::kI64) return static_cast<__int128>(s.i);
   if (s.kind == Simple::kU64) return static_cast<__int128>(s.u);
   return base::err(mismatch(obj_, s, expected).error());
 }
 
 Result<double> PyContentView::read_f64() {
-  const Seen s = see(obj_);
+  const Seen s = seen_of(obj_);
   if (s.kind == Simple::kF64) return PyFloat_AsDouble(obj_);
   if (s.kind == Simple::kI64) return static_cast<double>(s.i);
   if (s.kind == Simple::kU64) return static_cast<double>(s.u);
@@ -538,7 +604,7 @@ Result<double> PyContentView::read_f64() {
 }
 
 Result<std::string> PyContentView::read_string() {
-  const Seen s = see(obj_);
+  const Seen s = seen_of(obj_);
   if (s.kind == Simple::kStr) return std::string(text_of(obj_));
   return base::err(mismatch(obj_, s, "a string").error());
 }
@@ -546,7 +612,7 @@ Result<std::string> PyContentView::read_string() {
 Status PyContentView::read_enum(
     Expected expected,
     base::FunctionRef<Status(const record::Key&, record::Source* payload)> variant) {
-  const Seen s = see(obj_);
+  const Seen s = seen_of(obj_);
   if (s.kind == Simple::kStr) {
     return variant(record::Key{record::Key::Kind::kStr, text_of(obj_), 0}, nullptr);
   }
@@ -556,7 +622,7 @@ Status PyContentView::read_enum(
     return variant(record::Key{record::Key::Kind::kIndex, {}, s.u}, nullptr);
   }
   if (s.kind == Simple::kMap) {
-    if (entry_count(obj_, skip_) != 1) {
+    if (entry_count() != 1) {
       return fail(Message::invalid_value(Unexpected::text("map"), "map with a single key"));
     }
     ViewMapAccess map(obj_, 1, skip_, depth_, outline_, entries());
@@ -579,7 +645,8 @@ Result<record::Content> PyContentView::buffer() {
 
 std::optional<Status> PyContentView::read_tagged(
     std::string_view tag, base::FunctionRef<Status(record::Source&, record::Source&)> read) {
-  if (Py_TYPE(obj_) != &PyDict_Type || !skip_.empty()) return std::nullopt;
+  // Entries set aside are left to buffering.
+  if (!obj_ || Py_TYPE(obj_) != &PyDict_Type || !skip_.empty()) return std::nullopt;
   PyObject* key = static_name(tag);
   PyObject* tag_value = key ? PyDict_GetItemWithError(obj_, key) : nullptr;
   if (!tag_value) {
@@ -596,6 +663,7 @@ std::optional<Status> PyContentView::read_tagged(
 
 record::Kinds PyContentView::kinds() {
   using Kind = record::Content::Kind;
+  if (!obj_) return record::kind_bit(Kind::kMap);
   // By type pointer only: an int's sign is left to the reader.
   const PyTypeObject* type = Py_TYPE(obj_);
   if (type == &PyUnicode_Type) return record::kind_bit(Kind::kString);
@@ -612,11 +680,13 @@ record::Kinds PyContentView::kinds() {
 
 record::Probe PyContentView::probe(std::string_view name,
                                    base::FunctionRef<bool(record::Source&)> accept) {
-  if (Py_TYPE(obj_) != &PyDict_Type) return record::Probe::kNotMap;
+  if (obj_ && Py_TYPE(obj_) != &PyDict_Type) return record::Probe::kNotMap;
   if (!skip_.empty() && name == skip_) return record::Probe::kAbsent;
-  // A small outlined dict is looked through; its keys are exact strs, equal
-  // exactly when their texts are.
-  if (const OutlineEntry* outlined = entries(); outlined && outlined->size <= kScannedEntries) {
+  // A small outlined dict, and entries set aside, are looked through, the
+  // first entry keyed by the text answering as in buffered content; their
+  // keys are strs, equal exactly when their texts are.
+  const OutlineEntry* outlined = entries();
+  if (outlined && (!obj_ || outlined->size <= kScannedEntries)) {
     for (uint32_t i = 1; i <= outlined->size; ++i) {
       const OutlineEntry& e = outlined[i];
       if (e.size != name.size() ||
@@ -637,6 +707,53 @@ record::Probe PyContentView::probe(std::string_view name,
   }
   PyContentView entry(value, depth_ + 1);
   return accept(entry) ? record::Probe::kAccepted : record::Probe::kRejected;
+}
+
+Status PyUnclaimed::keep(const record::Key& key, record::Source& value) {
+  if (in_place_) {
+    const auto& entry = static_cast<const PySource&>(value);
+    uint32_t below = kNotOutlined;
+    if (survey_more(entry.object(), entry.depth(), budget_, outline_, below) == Survey::kViewable) {
+      held_.push_back(OutlineEntry{entry.object(), key.text.data(),
+                                   static_cast<uint32_t>(key.text.size()), below});
+      budget_.quiet = true;
+      return ok();
+    }
+    QUORUM_CHECK(copy_out());
+  }
+  return Unclaimed::keep(key, value);
+}
+
+Status PyUnclaimed::before_own(record::Source& value) {
+  if (!in_place_ || held_.empty()) return ok();
+  const auto& entry = static_cast<const PySource&>(value);
+  if (reads_without_code(entry.object(), entry.depth(), budget_)) return ok();
+  return copy_out();
+}
+
+Status PyUnclaimed::read(base::FunctionRef<Status(record::Source& rest)> read) {
+  if (!in_place_) return Unclaimed::read(read);
+  OutlineBuffer& out = outline_.buffer();
+  const auto at = static_cast<uint32_t>(out.size);
+  OutlineEntry* w = out.room(held_.size() + 1);
+  *w++ = OutlineEntry{nullptr, nullptr, static_cast<uint32_t>(held_.size()), kNotOutlined};
+  std::copy(held_.begin(), held_.end(), w);
+  out.size += held_.size() + 1;
+  PyContentView rest = PyContentView::set_aside(depth_, out.data.get(), at);
+  return read(rest);
+}
+
+Status PyUnclaimed::copy_out() {
+  in_place_ = false;
+  budget_.quiet = was_quiet_;
+  for (const OutlineEntry& e : held_) {
+    PyContentView value(e.value, depth_ + 1, {}, outline_.data(), e.below);
+    QUORUM_TRY(record::Content copy, value.buffer());
+    keep_buffered(record::Key{record::Key::Kind::kStr, std::string_view(e.key, e.size), 0},
+                  std::move(copy));
+  }
+  held_.clear();
+  return ok();
 }
 
 }  // namespace pymod

@@ -52,6 +52,7 @@ Status ReadBudget::too_many_bytes() {
 
 Status ReadBudget::polled() {
   poll_below = values > kReadPollValues ? values - kReadPollValues : 0;
+  if (quiet) return interrupt_noted_quietly() ? fail(Message::pending()) : ok();
   // The interrupt's exception is set aside for the call's frame to raise.
   if (base::interrupt::poll()) return fail(Message::pending());
   return ok();
@@ -385,6 +386,12 @@ class PyPairsAccess final : public record::MapAccess {
     for (; i_ < entries_.size(); ++i_) QUORUM_CHECK(visit(entries_[i_], entry));
     return ok();
   }
+  // Held in place where they can be: the entries keep their keys and values
+  // alive for as long as this access.
+  record::Unclaimed* unclaimed() override {
+    if (!unclaimed_) unclaimed_.emplace(parent_.depth(), parent_.budget());
+    return &*unclaimed_;
+  }
 
  private:
   Status visit(const Entries::Entry& pair,
@@ -408,6 +415,7 @@ class PyPairsAccess final : public record::MapAccess {
   const PySource& parent_;
   bool charged_;
   size_t i_ = 0;
+  std::optional<PyUnclaimed> unclaimed_;
 };
 
 // Collects the entries of a dict, mapping or dataclass instance. Each

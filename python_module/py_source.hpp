@@ -69,6 +69,10 @@ struct ReadBudget {
   // Where the read notes the long texts it takes, when its caller writes
   // them back (text_memo.hpp); null otherwise.
   TextMemo* texts = nullptr;
+  // Set while views of the read hold borrowed references that a signal
+  // handler could invalidate (PyUnclaimed): polls then run no Python code
+  // and only note a pending SIGINT (interrupt_noted_quietly()).
+  bool quiet = false;
 
   // Notes a str value's text in `texts`, if the read keeps them. Requires:
   // `utf8` is the UTF-8 of `str`, borrowed from it.

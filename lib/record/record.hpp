@@ -35,7 +35,8 @@
 //    record says `positional_from_python = true`. A field marked flatten() is read,
 //    after the holder's own fields, from the entries the holder did not
 //    claim (from a source with buffered content's rules, the holder's map
-//    again without its own keys: lib/record/rest_source.hpp); such a record
+//    again without its own keys; from a Python object, the entries set aside
+//    as the walk met them: lib/record/rest_source.hpp); such a record
 //    has no positional form. Optional members
 //    (std::optional) are absent when the key is missing or the value is null
 //    and are left out when written, unless marked write_null().

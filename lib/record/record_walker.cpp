@@ -3,10 +3,10 @@
 // at whether a record alternative may read.
 #include <algorithm>
 #include <bitset>
+#include <optional>
 #include <utility>
 
 #include "lib/rand/unstructured.hpp"
-#include "lib/record/content_source.hpp"
 #include "lib/record/descriptor.hpp"
 #include "lib/record/rest_source.hpp"
 
@@ -61,40 +61,26 @@ class RecordVisitor final : public Visitor {
   // only; a Python object must be a mapping). `rest_in_place`: the map
   // reads the same every time, so the caller reads the flattened members
   // from it afterwards (RestSource) and the unclaimed entries are only
-  // counted here, not buffered.
+  // counted here; otherwise they are set aside (Unclaimed) for the
+  // flattened members.
   RecordVisitor(const RecordDesc& d, void* out, bool positional, bool rest_in_place)
       : d_(d), out_(out), positional_(positional), rest_in_place_(rest_in_place) {}
   Expected expecting() const override { return d_.expecting; }
 
   Status visit_map(MapAccess& map) override {
     std::bitset<256> seen;
-    ContentMap unclaimed;
-    size_t expected = 0;  // where the next key is looked for first
+    // Where the unclaimed entries of a map that reads differently each time
+    // are set aside: the map's own keeping, else buffered copies.
+    std::optional<Unclaimed> buffered;
+    Unclaimed* rest = nullptr;
+    if (d_.has_flatten && !rest_in_place_) {
+      rest = map.unclaimed();
+      if (!rest) rest = &buffered.emplace();
+    }
     size_t required = 0;  // required fields given
     {
-      auto st = map.for_each([&](const Key& key, Source& value) -> Status {
-        const size_t position = d_.find(key, expected);
-        if (position < d_.own_names.size()) {
-          expected = position + 1;
-          const size_t row = d_.own_rows[position];
-          if (seen[row]) return fail(Message::duplicate_field(d_.own_names[position]));
-          seen[row] = true;
-          const FieldDesc& f = d_.fields[row];
-          required += f.required ? 1 : 0;
-          return f.ops->read(value, member_of(out_, f));
-        }
-        if (d_.has_flatten) {
-          if (rest_in_place_) {
-            ++unclaimed_;
-            return ok();
-          }
-          auto buffered = value.buffer();
-          if (!buffered.ok()) return base::err(std::move(buffered).error());
-          Content k = content_of_key(key);
-          unclaimed.emplace_back(std::move(k), std::move(buffered).value());
-        }
-        return ok();
-      });
+      auto st = rest ? walk<true>(map, seen, required, rest)
+                     : walk<false>(map, seen, required, nullptr);
       if (!st.ok()) return st;
     }
     if (required != d_.required) {
@@ -103,14 +89,13 @@ class RecordVisitor final : public Visitor {
         if (!seen[row] && f.required) return fail(Message::missing_field(f.name));
       }
     }
-    if (!d_.has_flatten || rest_in_place_) return ok();
-    Content rest(std::move(unclaimed));
-    for (const FieldDesc& f : d_.fields) {
-      if (!f.flattened) continue;
-      ContentSource source(rest);
-      QUORUM_CHECK(f.ops->read(source, member_of(out_, f)));
-    }
-    return ok();
+    if (!rest) return ok();
+    return rest->read([&](Source& source) -> Status {
+      for (const FieldDesc& f : d_.fields) {
+        if (f.flattened) QUORUM_CHECK(f.ops->read(source, member_of(out_, f)));
+      }
+      return ok();
+    });
   }
 
   Status visit_seq(SeqAccess& seq) override {
@@ -140,6 +125,34 @@ class RecordVisitor final : public Visitor {
   size_t unclaimed() const { return unclaimed_; }
 
  private:
+  // Reads the own fields of the map's entries, in order, and sets the
+  // others aside in `rest` (kSetAside) or counts them. Two walks, so that
+  // a map read without setting aside pays nothing for it.
+  template <bool kSetAside>
+  Status walk(MapAccess& map, std::bitset<256>& seen, size_t& required, Unclaimed* rest) {
+    size_t expected = 0;  // where the next key is looked for first
+    return map.for_each([&](const Key& key, Source& value) -> Status {
+      const size_t position = d_.find(key, expected);
+      if (position < d_.own_names.size()) {
+        expected = position + 1;
+        const size_t row = d_.own_rows[position];
+        if (seen[row]) return fail(Message::duplicate_field(d_.own_names[position]));
+        seen[row] = true;
+        const FieldDesc& f = d_.fields[row];
+        required += f.required ? 1 : 0;
+        if constexpr (kSetAside) QUORUM_CHECK(rest->before_own(value));
+        return f.ops->read(value, member_of(out_, f));
+      }
+      if (!d_.has_flatten) return ok();
+      if constexpr (kSetAside) {
+        return rest->keep(key, value);
+      } else {
+        ++unclaimed_;
+        return ok();
+      }
+    });
+  }
+
   const RecordDesc& d_;
   void* out_;
   bool positional_;

@@ -71,6 +71,22 @@ Result<Content> RestSource::buffer() {
   return builder.take();
 }
 
+Status Unclaimed::keep(const Key& key, Source& value) {
+  QUORUM_TRY(Content buffered, value.buffer());
+  keep_buffered(key, std::move(buffered));
+  return ok();
+}
+
+void Unclaimed::keep_buffered(const Key& key, Content value) {
+  buffered_.emplace_back(content_of_key(key), std::move(value));
+}
+
+Status Unclaimed::read(base::FunctionRef<Status(Source& rest)> read) {
+  const Content rest(std::move(buffered_));
+  ContentSource source(rest);
+  return read(source);
+}
+
 Probe RestSource::probe(std::string_view name, base::FunctionRef<bool(Source&)> accept) {
   const bool claimed = claims(claims_, Key{Key::Kind::kStr, name, 0});
   const Probe found = map_.probe(name, [&](Source& value) { return !claimed && accept(value); });

@@ -91,6 +91,8 @@ class SeqAccess {
   ~SeqAccess() = default;
 };
 
+class Unclaimed;
+
 class MapAccess {
  public:
   virtual size_t size() const = 0;
@@ -100,6 +102,11 @@ class MapAccess {
   // Calls `entry` with each entry left, in order, and stops at the first
   // failure: next() until it gives false, in one loop.
   virtual Status for_each(base::FunctionRef<Status(const Key&, Source&)> entry);
+  // Where a record holding another flattened sets aside the entries its own
+  // fields leave unclaimed, when the map keeps them its own way (read in
+  // place where it can); null: the record buffers them (Unclaimed,
+  // rest_source.hpp). Valid as long as the access.
+  virtual Unclaimed* unclaimed() { return nullptr; }
 
  protected:
   ~MapAccess() = default;

@@ -8,6 +8,7 @@ import typing
 
 import pytest
 
+import quorum_core
 import quorum_core_testing as testing
 
 
@@ -255,3 +256,134 @@ def test_sample_record_sources():
     arg = {"enabled": 1, "code": 1, "name": "n", "flag": True, "tags": ["a"]}
     assert testing.read_sample(arg) is not arg
     assert arg == {"enabled": 1, "code": 1, "name": "n", "flag": True, "tags": ["a"]}
+
+
+# A record holding another flattened (here a vector completion's entry, its
+# `index` beside an agent completion chunk's keys): the entries the holder
+# leaves unclaimed are read in place where they can be, and must read
+# exactly as their buffered copies would. A dict subclass cannot be seen in
+# place: under an unknown key first, it has every entry buffered; last, it
+# has the entries seen so far copied out.
+def assistant(**fields):
+    return {"role": "assistant", "index": 0, "created": 1, "agent": "a", "model": "m",
+            "upstream_id": "", "content": "x", "finish_reason": None, **fields}
+
+
+def entry(**fields):
+    e = {"index": 2, "id": "ac", "created": 1, "messages": [assistant()],
+         "object": "agent.completion.chunk", "upstream": "mock", **fields}
+    return {k: v for k, v in e.items() if v is not DROP}
+
+
+def read_entry(e):
+    chunk = {"id": "v", "completions": [e], "votes": [], "scores": [], "weights": [],
+             "created": 1, "swarm": "s", "object": "vector.completion.chunk"}
+    try:
+        return quorum_core.vector_completion_chunk_normalized(chunk)["completions"][0]
+    except ValueError as err:
+        return str(err)
+
+
+class DictSub(dict):
+    pass
+
+
+class LyingKey(str):
+    __hash__ = str.__hash__
+
+    def __eq__(self, other):
+        raise RuntimeError("compared")
+
+
+class MappingOf(collections.abc.Mapping):
+    def __init__(self, d):
+        self.d = d
+
+    def __getitem__(self, key):
+        return self.d[key]
+
+    def __iter__(self):
+        return iter(self.d)
+
+    def __len__(self):
+        return len(self.d)
+
+
+DROP = object()
+NESTED = []
+for _ in range(200):
+    NESTED = [NESTED]
+CYCLIC = []
+CYCLIC.append(CYCLIC)
+READ = entry()
+READ_TWO = entry(messages=[assistant(content="s"), assistant(index=1)])
+NO_MATCH = "data did not match any variant of untagged enum MessageChunk"
+TOO_DEEP = "recursion limit exceeded: value nested deeper than 128 levels"
+
+
+@pytest.mark.parametrize("given,expected", [
+    (entry(note=[1, {"a": None}, "t"], other=None), READ),
+    (entry(messages=(assistant(content=StrSub("s")), DictSub(assistant(index=1)))), READ_TWO),
+    # Strict rules inside: bytes that are UTF-8 read as text, True is no integer.
+    (entry(id=b"ac"), READ),
+    (entry(id=b"\xff"), "invalid value: byte array, expected a string"),
+    (entry(messages=[assistant(content=b"x")]), NO_MATCH),
+    (entry(created=True), "invalid type: boolean `true`, expected u64"),
+    (entry(created="x"), 'invalid type: string "x", expected u64'),
+    (entry(created=2 ** 64),
+     "invalid type: integer `18446744073709551616` as u128, expected any value"),
+    (entry(created=2 ** 200), "OverflowError: int too big to convert"),
+    (entry(id=DROP), "missing field `id`"),
+    (entry(object="x"), "unknown variant `x`, expected `agent.completion.chunk`"),
+    (entry(messages=[assistant(extra={1: 2})]), "dict keys must have type str"),
+    # An unknown key is copied all the same, and fails as its copy does.
+    (entry(note=NESTED), TOO_DEEP),
+    (entry(note=CYCLIC), TOO_DEEP),
+    (entry(note=[object()]), "invalid type: `object` object, expected any value"),
+    # The first failure in the map's order is the one reported.
+    ({"index": 2, "created": "x", "id": 5}, 'invalid type: string "x", expected u64'),
+    ({"index": 2, "id": 5, "created": "x"}, "invalid type: integer `5`, expected a string"),
+])
+def test_flattened_members_read_unclaimed_entries_as_buffered(given, expected):
+    without_index = {k: v for k, v in given.items() if k != "index"}
+    forms = {
+        "in place": given,
+        "all buffered": {"zz": DictSub(), **given},
+        "copied out": {**given, "zz": DictSub()},
+        "own key last": {**without_index, "index": given["index"]},
+        "mapping": MappingOf(given),
+        "str subclass keys": {LyingKey(k): v for k, v in given.items()},
+    }
+    for name, form in forms.items():
+        assert read_entry(form) == expected, name
+
+
+class Clearing:
+    """An index that, once read, empties and refills the messages set aside
+    before it."""
+
+    def __init__(self, messages):
+        self.messages = messages
+
+    def __index__(self):
+        self.messages[0]["content"] = "changed"
+        self.messages[:] = [object()] * 3
+        return 2
+
+
+def test_own_fields_read_after_unclaimed_entries_see_them_as_they_were():
+    messages = [assistant()]
+    given = {**{k: v for k, v in entry(messages=messages).items() if k != "index"},
+             "index": Clearing(messages)}
+    assert read_entry(given) == READ
+
+
+def test_merged_entries_read_in_place_and_buffered_alike():
+    a = {"id": "v", "completions": [entry(messages=[assistant(content="ab")]), entry(index=5)],
+         "votes": [], "scores": [], "weights": [], "created": 1, "swarm": "s",
+         "object": "vector.completion.chunk"}
+    b = {**a, "completions": [entry(messages=[assistant(content="cd")])]}
+    merged = quorum_core.vector_completion_chunk_merged(a, b)
+    assert [e["messages"][0]["content"] for e in merged["completions"]] == ["abcd", "x"]
+    buffered = {**a, "completions": [{"zz": DictSub(), **e} for e in a["completions"]]}
+    assert quorum_core.vector_completion_chunk_merged(buffered, b) == merged
