@@ -79,8 +79,8 @@ class RecordVisitor final : public Visitor {
     }
     size_t required = 0;  // required fields given
     {
-      auto st = rest ? walk<true>(map, seen, required, rest)
-                     : walk<false>(map, seen, required, nullptr);
+      auto st =
+          rest ? walk<true>(map, seen, required, rest) : walk<false>(map, seen, required, nullptr);
       if (!st.ok()) return st;
     }
     if (required != d_.required) {
