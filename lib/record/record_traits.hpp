@@ -153,7 +153,7 @@ constexpr MemberOps member_ops() {
   MemberOps ops{&read_member<M, P>, nullptr, &write_member<M, P>, nullptr, false};
   // Only a name can decide an untagged union's alternatives; looking
   // whether other values read would instantiate their whole readers again.
-  if constexpr (NamedEnum<typename IsOptional<M>::Inner>) {
+  if constexpr (NameOnly<typename IsOptional<M>::Inner>) {
     ops.reads = &member_reads<M, P>;
     ops.names = true;
   }
@@ -262,12 +262,6 @@ Result<size_t> match_variant(const Key& key, std::span<const std::string_view> n
 // Checks a unit variant's payload read from buffered content: null or {}.
 Status check_unit_payload(Source* payload);
 
-// What an enumeration is read from: a name as text or bytes, a position
-// number, or a one-entry map.
-inline constexpr Kinds kEnumKinds = kind_bit(Content::Kind::kString) |
-                                    kind_bit(Content::Kind::kBytes) |
-                                    kind_bit(Content::Kind::kU64) | kind_bit(Content::Kind::kMap);
-
 // The kinds an untagged union's alternatives read, together.
 template <class V, size_t... I>
 constexpr Kinds alternatives_accept(std::index_sequence<I...>) {
@@ -312,29 +306,8 @@ template <NamedEnum E>
 struct Traits<E> {
   static constexpr Kinds kAccepts = detail::kEnumKinds;
   static Result<E> read(Source& s) {
-    constexpr auto& names = EnumNames<E>::names;
-    E out{};
-    auto st = s.read_enum("string or map", [&](const Key& key, Source* payload) -> Status {
-      // In buffered content a bare value must be the name as text; a
-      // position number or bytes name a value only as the key of the
-      // one-entry map form.
-      if (!payload && !s.lenient() && key.kind != Key::Kind::kStr) {
-        return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
-                                              ? Unexpected::u64(key.index)
-                                              : Unexpected::text("byte array"),
-                                          "string or map"));
-      }
-      auto index = detail::match_variant(key, names);
-      if (!index.ok()) return base::err(std::move(index).error());
-      if (payload && !payload->lenient()) {
-        auto unit = detail::check_unit_payload(payload);
-        if (!unit.ok()) return unit;
-      }
-      out = static_cast<E>(index.value());
-      return ok();
-    });
-    if (!st.ok()) return base::err(std::move(st).error());
-    return out;
+    QUORUM_TRY(size_t index, detail::read_name(s, EnumNames<E>::names));
+    return static_cast<E>(index);
   }
   static void write(E v, Sink& s) { s.static_string(EnumNames<E>::names[static_cast<size_t>(v)]); }
 };
@@ -553,7 +526,7 @@ struct DescribedUnion {
         }
         return true;
       }(),
-      "a union's discriminator must be a name-only enumeration in every record alternative");
+      "a union's discriminator must be read from a name alone in every record alternative");
   static constexpr UnionDesc desc{form.kind,
                                   form.type_name,
                                   form.tag,
