@@ -33,7 +33,8 @@
 // same way with record::random_from_table<U>: one choice among the variants
 // in declared order (floor(x * n / 2^32) of a 32-bit draw x, drawn even for
 // one variant), then the chosen variant by its own draw. A name-only
-// enumeration is one such choice among its names.
+// enumeration is one such choice among its names, a constant tag
+// (record::Tag) the same choice among its one name.
 //
 // Default draws, by member type (record::draw<T>):
 //  - a type with `static rng::BuildResult<T> random(rng::Unstructured&)`:
@@ -390,6 +391,10 @@ rng::BuildResult<T> draw(rng::Unstructured& u) {
     return random_from_table<T>(u);
   } else if constexpr (NamedEnum<T>) {
     return static_cast<T>(u.choose(static_cast<uint32_t>(EnumNames<T>::names.size())));
+  } else if constexpr (kIsTag<T>) {
+    // The choice of its one name, drawn as for a one-name enumeration.
+    (void)u.choose(1);
+    return T{};
   } else {
     static_assert(detail::kNoDraw<T>,
                   "no draw for this type: give it a `random`, specialise record::Draw, or "

@@ -114,6 +114,22 @@ Status check_unit_payload(Source* payload) {
   return payload->read_any(v);
 }
 
+Result<size_t> read_name(Source& s, std::span<const std::string_view> names) {
+  size_t out = 0;
+  QUORUM_CHECK(s.read_enum("string or map", [&](const Key& key, Source* payload) -> Status {
+    if (!payload && !s.lenient() && key.kind != Key::Kind::kStr) {
+      return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
+                                            ? Unexpected::u64(key.index)
+                                            : Unexpected::text("byte array"),
+                                        "string or map"));
+    }
+    QUORUM_TRY(out, match_variant(key, names));
+    if (payload && !payload->lenient()) return check_unit_payload(payload);
+    return ok();
+  }));
+  return out;
+}
+
 Expected TaggedVisitor::expecting() const {
   return Expected(Expected::Form::kTaggedEnum, type_name_);
 }
@@ -181,24 +197,6 @@ Status TaggedVisitor::visit_seq(SeqAccess& seq) {
 }
 
 }  // namespace detail
-
-Result<size_t> read_enum_index(Source& s, std::span<const std::string_view> names) {
-  size_t out = 0;
-  QUORUM_CHECK(s.read_enum("string or map", [&](const Key& key, Source* payload) -> Status {
-    // In buffered content a bare value must be the name as text; a position
-    // number or bytes name a value only as the key of the one-entry map form.
-    if (!payload && !s.lenient() && key.kind != Key::Kind::kStr) {
-      return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
-                                            ? Unexpected::u64(key.index)
-                                            : Unexpected::text("byte array"),
-                                        "string or map"));
-    }
-    QUORUM_TRY(out, detail::match_variant(key, names));
-    if (payload && !payload->lenient()) return detail::check_unit_payload(payload);
-    return ok();
-  }));
-  return out;
-}
 
 namespace {
 

@@ -46,6 +46,8 @@
 //    Read from its name, or from a one-entry map {name: null} whose key may
 //    also be bytes or the position number; in buffered content a bare value
 //    of another kind fails with "..., expected string or map".
+//  - constant tag: a member of type record::Tag<"text">, whose value is always
+//    that text; read, written and drawn as an enumeration of that one name.
 //  - union: a struct holding `std::variant<...> value` with a `union_form` of
 //    record::tagged (tag field in the map or first in a sequence),
 //    record::external (a single-key map {name: payload}) or record::untagged

@@ -153,7 +153,7 @@ constexpr MemberOps member_ops() {
   MemberOps ops{&read_member<M, P>, nullptr, &write_member<M, P>, nullptr, false};
   // Only a name can decide an untagged union's alternatives; looking
   // whether other values read would instantiate their whole readers again.
-  if constexpr (NamedEnum<typename IsOptional<M>::Inner>) {
+  if constexpr (NameOnly<typename IsOptional<M>::Inner>) {
     ops.reads = &member_reads<M, P>;
     ops.names = true;
   }
@@ -297,12 +297,6 @@ Result<size_t> match_variant(const Key& key, std::span<const std::string_view> n
 // Checks a unit variant's payload read from buffered content: null or {}.
 Status check_unit_payload(Source* payload);
 
-// What an enumeration is read from: a name as text or bytes, a position
-// number, or a one-entry map.
-inline constexpr Kinds kEnumKinds = kind_bit(Content::Kind::kString) |
-                                    kind_bit(Content::Kind::kBytes) |
-                                    kind_bit(Content::Kind::kU64) | kind_bit(Content::Kind::kMap);
-
 // The kinds an untagged union's alternatives read, together.
 template <class V, size_t... I>
 constexpr Kinds alternatives_accept(std::index_sequence<I...>) {
@@ -343,16 +337,13 @@ struct Traits<T> {
 // ---------------------------------------------------------------------------
 // Name-only enumerations.
 
-// Reads a name-only enumeration's value: the position of its name in
-// `names`. One reader for every enumeration; each type only converts the
-// position.
-Result<size_t> read_enum_index(Source& s, std::span<const std::string_view> names);
-
+// Every enumeration reads by detail::read_name (table.hpp); each type only
+// converts the position.
 template <NamedEnum E>
 struct Traits<E> {
   static constexpr Kinds kAccepts = detail::kEnumKinds;
   static Result<E> read(Source& s) {
-    QUORUM_TRY(size_t index, read_enum_index(s, EnumNames<E>::names));
+    QUORUM_TRY(size_t index, detail::read_name(s, EnumNames<E>::names));
     return static_cast<E>(index);
   }
   static void write(E v, Sink& s) { s.static_string(EnumNames<E>::names[static_cast<size_t>(v)]); }
@@ -572,7 +563,7 @@ struct DescribedUnion {
         }
         return true;
       }(),
-      "a union's discriminator must be a name-only enumeration in every record alternative");
+      "a union's discriminator must be read from a name alone in every record alternative");
   static constexpr UnionDesc desc{form.kind,
                                   form.type_name,
                                   form.tag,

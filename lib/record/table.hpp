@@ -209,6 +209,66 @@ concept NamedEnum = std::is_enum_v<E> && requires {
   EnumNames<E>::names;
 };
 
+// A text fixed at compile time, given as a template argument (Tag<"mock">).
+template <size_t N>
+struct FixedText {
+  char chars[N] = {};
+  constexpr FixedText(const char (&text)[N]) {  // NOLINT(google-explicit-constructor)
+    for (size_t i = 0; i < N; ++i) chars[i] = text[i];
+  }
+  constexpr std::string_view view() const { return {chars, N - 1}; }
+};
+
+// A constant tag: a member whose value is always the one text `Text` (a
+// record's "object", a kind's "upstream"). It holds nothing, so a record
+// states its constant in its own field row, with no type of its own. It
+// reads and writes as a name-only enumeration of that one name would: read
+// as exactly the text (or the one-entry map {text: unit}), with the same
+// errors; written as the text; drawn as that enumeration's one choice
+// (lib/record/random.hpp), so that it costs the same random bytes.
+template <FixedText Text>
+struct Tag {
+  static constexpr std::string_view text = Text.view();
+  static constexpr std::array<std::string_view, 1> names = {text};
+  friend constexpr bool operator==(Tag, Tag) { return true; }
+};
+template <class T>
+inline constexpr bool kIsTag = false;
+template <FixedText Text>
+inline constexpr bool kIsTag<Tag<Text>> = true;
+
+// The types read from a name alone: name-only enumerations and constant
+// tags, the kinds a union's discriminator may have.
+template <class T>
+concept NameOnly = NamedEnum<T> || kIsTag<T>;
+
+namespace detail {
+
+// What a name-only value is read from: a name as text or bytes, a position
+// number, or a one-entry map.
+inline constexpr Kinds kEnumKinds = kind_bit(Content::Kind::kString) |
+                                    kind_bit(Content::Kind::kBytes) |
+                                    kind_bit(Content::Kind::kU64) | kind_bit(Content::Kind::kMap);
+
+// Reads a name-only value: the position in `names` of the name it gives,
+// read as a bare name or as a one-entry map {name: unit}. In buffered
+// content a bare value must be the name as text; a position number or bytes
+// name a value only as the key of the map form. The one reader of
+// enumerations and constant tags (record.cpp).
+Result<size_t> read_name(Source& s, std::span<const std::string_view> names);
+
+}  // namespace detail
+
+template <FixedText Text>
+struct Traits<Tag<Text>> {
+  static constexpr Kinds kAccepts = detail::kEnumKinds;
+  static Result<Tag<Text>> read(Source& s) {
+    QUORUM_CHECK(detail::read_name(s, Tag<Text>::names));
+    return Tag<Text>{};
+  }
+  static void write(Tag<Text>, Sink& s) { s.static_string(Tag<Text>::text); }
+};
+
 // ---------------------------------------------------------------------------
 // Unions.
 

@@ -5,9 +5,9 @@
 // at every level, an input `id`, `fallbacks` or `count` among them; an
 // integer beyond 64 bits anywhere in a definition matches no form):
 //  - InlineAgentBase: one kind's definition, untagged, tried in the order
-//    openrouter, claude_agent_sdk, codex_sdk, mock. Each kind requires its
-//    own `upstream` text, so at most one can read a given map, and only the
-//    kind the value under `upstream` names is tried.
+//    of the kinds (kinds.hpp). Each kind requires its own `upstream` text,
+//    so at most one can read a given map, and only the kind the value under
+//    `upstream` names is tried.
 //  - RemoteAgentBase: the stored form, `description` (a text) beside a
 //    flattened InlineAgentBase.
 //  - AgentBase: RemoteAgentBase first, then a bare InlineAgentBase. A
@@ -28,23 +28,17 @@
 
 #include "lib/base/result.hpp"
 #include "lib/record/record.hpp"
-#include "src/agent/claude_agent_sdk/agent.hpp"
-#include "src/agent/codex_sdk/agent.hpp"
-#include "src/agent/mock/agent.hpp"
-#include "src/agent/openrouter/agent.hpp"
+#include "src/agent/kinds.hpp"
 
 namespace agent::agent {
 
 template <class T>
 using Converted = base::Result<T, std::string>;
 
-// ORDER AgentKind: the variants of InlineAgentBase and InlineAgent.
 struct InlineAgent {
-  std::variant<openrouter::agent::Agent, claude_agent_sdk::agent::Agent, codex_sdk::agent::Agent,
-               mock::agent::Agent>
-      value;
+  kinds::Kinds::Each<kinds::AgentOf> value;
   static constexpr auto union_form =
-      record::untagged<4>("InlineAgent").discriminated_by("upstream");
+      record::untagged<kinds::Kinds::kCount>("InlineAgent").discriminated_by("upstream");
 
   const std::string &id() const;
 
@@ -52,12 +46,10 @@ struct InlineAgent {
 };
 
 struct InlineAgentBase {
-  // ORDER AgentKind
-  std::variant<openrouter::agent::AgentBase, claude_agent_sdk::agent::AgentBase,
-               codex_sdk::agent::AgentBase, mock::agent::AgentBase>
-      value;
-  static constexpr auto union_form =
-      record::untagged<4>("InlineAgentBase").discriminated_by("upstream").wide_ints_unmatched();
+  kinds::Kinds::Each<kinds::AgentBaseOf> value;
+  static constexpr auto union_form = record::untagged<kinds::Kinds::kCount>("InlineAgentBase")
+                                         .discriminated_by("upstream")
+                                         .wide_ints_unmatched();
 
   // The kind's prepare, validate (its message ends the conversion), id, and
   // the kind's validated agent.

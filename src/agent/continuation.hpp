@@ -3,10 +3,10 @@
 // form.
 //
 // The union has no tag: its JSON form is that of the kind's record, told
-// apart by the record's own `upstream` value; the kinds are tried in the
-// order openrouter, claude_agent_sdk, codex_sdk, mock ("data did not match
-// any variant of untagged enum Continuation" when none reads). The text form
-// is the standard base64 of the record's compact JSON.
+// apart by the record's own `upstream` value; the kinds are tried in their
+// order (kinds.hpp; "data did not match any variant of untagged enum
+// Continuation" when none reads). The text form is the standard base64 of
+// the record's compact JSON.
 //
 // Within the library a continuation is only decoded and encoded again by the
 // test form of an agent completion, which empties its MCP sessions.
@@ -18,19 +18,13 @@
 #include <variant>
 
 #include "lib/record/record.hpp"
-#include "src/agent/claude_agent_sdk/continuation.hpp"
-#include "src/agent/codex_sdk/continuation.hpp"
-#include "src/agent/mock/continuation.hpp"
-#include "src/agent/openrouter/continuation.hpp"
+#include "src/agent/kinds.hpp"
 
 namespace agent::continuation {
 
 struct Continuation {
-  // ORDER ContinuationKind: the reader's attempts.
-  std::variant<openrouter::continuation::Continuation, claude_agent_sdk::continuation::Continuation,
-               codex_sdk::continuation::Continuation, mock::continuation::Continuation>
-      value;
-  static constexpr auto union_form = record::untagged<4>("Continuation");
+  kinds::Kinds::Each<kinds::ContinuationOf> value;
+  static constexpr auto union_form = record::untagged<kinds::Kinds::kCount>("Continuation");
 
   // The base64 of the record's compact JSON. Cannot fail.
   std::string to_string() const;

@@ -1,9 +1,9 @@
 // agent::upstream::Upstream: the kind of upstream that served something (an
 // agent completion's `upstream`), read and written as its text.
 //
-// "unknown" names no agent definition; the other four are the agent kinds,
-// each of which also has a one-value marker type of its own
-// (agent::<kind>::upstream::Upstream) that its definitions begin with.
+// "unknown" names no agent definition; the others are the agent kinds, in
+// their order (kinds.hpp checks it), each of whose definitions begins with
+// its name as a constant tag.
 #pragma once
 
 #include <array>

@@ -19,8 +19,6 @@
 
 #include "lib/record/record.hpp"
 #include "src/agent/claude_agent_sdk/effort.hpp"
-#include "src/agent/claude_agent_sdk/output_mode.hpp"
-#include "src/agent/claude_agent_sdk/upstream.hpp"
 #include "src/agent/completions/message/rich_content/rich_content.hpp"
 #include "src/agent/identified_agent.hpp"
 #include "src/agent/mcp.hpp"
@@ -31,9 +29,9 @@ namespace agent::claude_agent_sdk::agent {
 using completions::message::rich_content::RichContent;
 
 struct AgentBase {
-  upstream::Upstream upstream = upstream::Upstream::kClaudeAgentSdk;
+  record::Tag<"claude_agent_sdk"> upstream;
   std::string model;
-  output_mode::OutputMode output_mode = output_mode::OutputMode::kInstruction;
+  record::Tag<"instruction"> output_mode;
   std::optional<bool> thinking;
   std::optional<effort::Effort> effort;
   std::optional<std::string> system_prompt;

@@ -19,8 +19,6 @@
 
 #include "lib/record/record.hpp"
 #include "src/agent/codex_sdk/effort.hpp"
-#include "src/agent/codex_sdk/output_mode.hpp"
-#include "src/agent/codex_sdk/upstream.hpp"
 #include "src/agent/completions/message/rich_content/rich_content.hpp"
 #include "src/agent/identified_agent.hpp"
 #include "src/agent/mcp.hpp"
@@ -31,9 +29,9 @@ namespace agent::codex_sdk::agent {
 using completions::message::rich_content::RichContent;
 
 struct AgentBase {
-  upstream::Upstream upstream = upstream::Upstream::kCodexSdk;
+  record::Tag<"codex_sdk"> upstream;
   std::string model;
-  output_mode::OutputMode output_mode = output_mode::OutputMode::kInstruction;
+  record::Tag<"instruction"> output_mode;
   std::optional<effort::Effort> effort;
   std::optional<bool> web_search_enabled;
   std::optional<RichContent> prefix_content;

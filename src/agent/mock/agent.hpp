@@ -23,13 +23,12 @@
 #include "src/agent/mcp.hpp"
 #include "src/agent/mock/mode.hpp"
 #include "src/agent/mock/output_mode.hpp"
-#include "src/agent/mock/upstream.hpp"
 #include "src/agent/validation.hpp"
 
 namespace agent::mock::agent {
 
 struct AgentBase {
-  upstream::Upstream upstream = upstream::Upstream::kMock;
+  record::Tag<"mock"> upstream;
   output_mode::OutputMode output_mode = output_mode::OutputMode::kInstruction;
   std::optional<uint64_t> top_logprobs;
   std::optional<bool> error;

@@ -30,7 +30,6 @@
 #include "src/agent/openrouter/provider.hpp"
 #include "src/agent/openrouter/reasoning.hpp"
 #include "src/agent/openrouter/stop.hpp"
-#include "src/agent/openrouter/upstream.hpp"
 #include "src/agent/openrouter/verbosity.hpp"
 #include "src/agent/validation.hpp"
 
@@ -40,7 +39,7 @@ using Messages = std::vector<completions::message::Message>;
 using LogitBias = record::Map<int64_t>;
 
 struct AgentBase {
-  upstream::Upstream upstream = upstream::Upstream::kOpenrouter;
+  record::Tag<"openrouter"> upstream;
   std::string model;
   output_mode::OutputMode output_mode = output_mode::OutputMode::kInstruction;
   std::optional<bool> synthetic_reasoning;

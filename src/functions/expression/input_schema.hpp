@@ -19,7 +19,6 @@
 // an empty enum are all kept as read.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,39 +35,6 @@ struct InputValue;
 
 namespace functions::expression::input_schema {
 
-// The one-value "type" tags; each reads and writes only its own text.
-enum class ObjectInputSchemaType { kObject };
-enum class ArrayInputSchemaType { kArray };
-enum class StringInputSchemaType { kString };
-enum class IntegerInputSchemaType { kInteger };
-enum class NumberInputSchemaType { kNumber };
-enum class BooleanInputSchemaType { kBoolean };
-enum class ImageInputSchemaType { kImage };
-enum class AudioInputSchemaType { kAudio };
-enum class VideoInputSchemaType { kVideo };
-enum class FileInputSchemaType { kFile };
-
-}  // namespace functions::expression::input_schema
-
-#define QUORUM_SCHEMA_TAG(E, text)                                   \
-  template <>                                                        \
-  struct record::EnumNames<functions::expression::input_schema::E> { \
-    static constexpr std::array<std::string_view, 1> names = {text}; \
-  }
-QUORUM_SCHEMA_TAG(ObjectInputSchemaType, "object");
-QUORUM_SCHEMA_TAG(ArrayInputSchemaType, "array");
-QUORUM_SCHEMA_TAG(StringInputSchemaType, "string");
-QUORUM_SCHEMA_TAG(IntegerInputSchemaType, "integer");
-QUORUM_SCHEMA_TAG(NumberInputSchemaType, "number");
-QUORUM_SCHEMA_TAG(BooleanInputSchemaType, "boolean");
-QUORUM_SCHEMA_TAG(ImageInputSchemaType, "image");
-QUORUM_SCHEMA_TAG(AudioInputSchemaType, "audio");
-QUORUM_SCHEMA_TAG(VideoInputSchemaType, "video");
-QUORUM_SCHEMA_TAG(FileInputSchemaType, "file");
-#undef QUORUM_SCHEMA_TAG
-
-namespace functions::expression::input_schema {
-
 struct InputSchema;
 
 struct AnyOfInputSchema {
@@ -80,7 +46,7 @@ struct AnyOfInputSchema {
 };
 
 struct ObjectInputSchema {
-  ObjectInputSchemaType type = ObjectInputSchemaType::kObject;
+  record::Tag<"object"> type;
   std::optional<std::string> description;
   record::Map<InputSchema> properties;
   std::optional<std::vector<std::string>> required;
@@ -95,7 +61,7 @@ struct ObjectInputSchema {
 };
 
 struct ArrayInputSchema {
-  ArrayInputSchemaType type = ArrayInputSchemaType::kArray;
+  record::Tag<"array"> type;
   std::optional<std::string> description;
   std::optional<uint64_t> min_items;
   std::optional<uint64_t> max_items;
@@ -112,7 +78,7 @@ struct ArrayInputSchema {
 };
 
 struct StringInputSchema {
-  StringInputSchemaType type = StringInputSchemaType::kString;
+  record::Tag<"string"> type;
   std::optional<std::string> description;
   std::optional<std::vector<std::string>> enum_;
 
@@ -125,7 +91,7 @@ struct StringInputSchema {
 };
 
 struct IntegerInputSchema {
-  IntegerInputSchemaType type = IntegerInputSchemaType::kInteger;
+  record::Tag<"integer"> type;
   std::optional<std::string> description;
   std::optional<int64_t> minimum;
   std::optional<int64_t> maximum;
@@ -142,7 +108,7 @@ struct IntegerInputSchema {
 // Bounds are any floats, non-finite ones included, stored as read; an integer
 // bound is read as the nearest float.
 struct NumberInputSchema {
-  NumberInputSchemaType type = NumberInputSchemaType::kNumber;
+  record::Tag<"number"> type;
   std::optional<std::string> description;
   std::optional<double> minimum;
   std::optional<double> maximum;
@@ -157,9 +123,9 @@ struct NumberInputSchema {
 };
 
 // The kinds with nothing but their tag and an optional description.
-template <class Tag>
+template <record::FixedText Type>
 struct DescribedInputSchema {
-  Tag type{};
+  record::Tag<Type> type;
   std::optional<std::string> description;
 
   static constexpr bool random_guard = true;
@@ -168,19 +134,19 @@ struct DescribedInputSchema {
                      record::field<&DescribedInputSchema::description>("description"));
 };
 
-struct BooleanInputSchema : DescribedInputSchema<BooleanInputSchemaType> {
+struct BooleanInputSchema : DescribedInputSchema<"boolean"> {
   static constexpr std::string_view record_name = "BooleanInputSchema";
 };
-struct ImageInputSchema : DescribedInputSchema<ImageInputSchemaType> {
+struct ImageInputSchema : DescribedInputSchema<"image"> {
   static constexpr std::string_view record_name = "ImageInputSchema";
 };
-struct AudioInputSchema : DescribedInputSchema<AudioInputSchemaType> {
+struct AudioInputSchema : DescribedInputSchema<"audio"> {
   static constexpr std::string_view record_name = "AudioInputSchema";
 };
-struct VideoInputSchema : DescribedInputSchema<VideoInputSchemaType> {
+struct VideoInputSchema : DescribedInputSchema<"video"> {
   static constexpr std::string_view record_name = "VideoInputSchema";
 };
-struct FileInputSchema : DescribedInputSchema<FileInputSchemaType> {
+struct FileInputSchema : DescribedInputSchema<"file"> {
   static constexpr std::string_view record_name = "FileInputSchema";
 };
 

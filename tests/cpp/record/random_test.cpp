@@ -96,6 +96,26 @@ TEST(RandomFromTable, UnionChoosesThenDrawsTheAlternative) {
   }
 }
 
+// A constant tag draws what a one-name enumeration draws: one 32-bit choice,
+// so that records holding either draw alike from the same bytes.
+enum class One { kOnly };
+}  // namespace
+template <>
+struct record::EnumNames<One> {
+  static constexpr std::array<std::string_view, 1> names = {"only"};
+};
+namespace {
+
+TEST(RandomFromTable, ConstantTagDrawsAsAOneNameEnum) {
+  const std::vector<uint8_t> bytes = le32({0x12345678, 0x9ABCDEF0});
+  rng::Unstructured by_enum(bytes);
+  rng::Unstructured by_tag(bytes);
+  ASSERT_TRUE(record::draw<One>(by_enum).ok());
+  ASSERT_TRUE(record::draw<record::Tag<"only">>(by_tag).ok());
+  EXPECT_EQ(by_tag.remaining(), 4u);
+  EXPECT_EQ(by_tag.remaining(), by_enum.remaining());
+}
+
 // The guard options: a construction begun on a used-up buffer fails while
 // another such construction under the same guard is still running.
 struct Guarded {

@@ -439,4 +439,54 @@ TEST(Record, WritesToValueAndMaps) {
   EXPECT_EQ(v.as_object()[0].first, "b");
 }
 
+// A constant tag reads and writes as the one-name enumeration CatKind does,
+// errors included, and may decide an untagged union.
+struct TagCat {
+  record::Tag<"cat"> kind;
+  uint64_t size = 0;
+  static constexpr std::string_view record_name = "Cat";
+  static constexpr auto fields =
+      record::fields(record::field<&TagCat::kind>("kind"), record::field<&TagCat::size>("size"));
+};
+struct TagDog {
+  record::Tag<"dog"> kind;
+  std::string name;
+  static constexpr std::string_view record_name = "Dog";
+  static constexpr auto fields =
+      record::fields(record::field<&TagDog::kind>("kind"), record::field<&TagDog::name>("name"));
+};
+struct TagPet {
+  std::variant<TagCat, TagDog> value;
+  static constexpr auto union_form = record::untagged<2>("Pet").discriminated_by("kind");
+};
+struct EnumCat {
+  CatKind kind = CatKind::kCat;
+  uint64_t size = 0;
+  static constexpr std::string_view record_name = "Cat";
+  static constexpr auto fields =
+      record::fields(record::field<&EnumCat::kind>("kind"), record::field<&EnumCat::size>("size"));
+};
+
+TEST(Record, ConstantTagReadsAsAOneNameEnum) {
+  const Case cases[] = {
+      {R"({"kind":"cat","size":1})", R"({"kind":"cat","size":1})"},
+      {R"(["cat",1])", R"({"kind":"cat","size":1})"},
+      {R"({"kind":{"cat":null},"size":1})", R"({"kind":"cat","size":1})"},
+      {R"({"kind":{"cat":{}},"size":1})", R"({"kind":"cat","size":1})"},
+      {R"({"kind":{"cat":1},"size":1})", "error: invalid type: integer `1`, expected unit"},
+      {R"({"kind":"Cat","size":1})", "error: unknown variant `Cat`, expected `cat`"},
+      {R"({"kind":0,"size":1})", "error: invalid type: integer `0`, expected string or map"},
+      {R"({"kind":null,"size":1})", "error: invalid type: unit value, expected string or map"},
+      {R"({"size":1})", "error: missing field `kind`"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(round_trip<TagCat>(c.input), c.expected) << c.input;
+    EXPECT_EQ(round_trip<EnumCat>(c.input), c.expected) << c.input;
+  }
+  EXPECT_EQ(round_trip<TagPet>(R"({"kind":"dog","name":"d","size":2})"),
+            R"({"kind":"dog","name":"d"})");
+  EXPECT_EQ(round_trip<TagPet>(R"({"kind":"cow","size":2})"),
+            "error: data did not match any variant of untagged enum Pet");
+}
+
 }  // namespace

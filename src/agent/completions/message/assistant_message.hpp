@@ -16,7 +16,6 @@
 // of a tool call are one text, never parsed.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -108,18 +107,6 @@ struct AssistantMessage {
   friend bool operator==(const AssistantMessage&, const AssistantMessage&) = default;
 };
 
-// The type of a fragment: the one value "function".
-enum class AssistantToolCallType : uint8_t { kFunction };
-
-}  // namespace agent::completions::message::assistant_message
-
-template <>
-struct record::EnumNames<agent::completions::message::assistant_message::AssistantToolCallType> {
-  static constexpr std::array<std::string_view, 1> names = {"function"};
-};
-
-namespace agent::completions::message::assistant_message {
-
 struct AssistantToolCallFunctionDelta {
   std::optional<std::string> name;
   std::optional<std::string> arguments;
@@ -140,7 +127,7 @@ struct AssistantToolCallFunctionDelta {
 
 struct AssistantToolCallDelta {
   uint64_t index = 0;
-  std::optional<AssistantToolCallType> type;
+  std::optional<record::Tag<"function">> type;  // a fragment's one type
   std::optional<std::string> id;
   std::optional<AssistantToolCallFunctionDelta> function;
 

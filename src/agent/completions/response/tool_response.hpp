@@ -10,7 +10,6 @@
 // A plain value owning its content; copies are deep.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -20,24 +19,8 @@
 
 namespace agent::completions::response::tool_response {
 
-enum class ToolRole : uint8_t { kTool };
-
-}  // namespace agent::completions::response::tool_response
-
-template <>
-struct record::EnumNames<agent::completions::response::tool_response::ToolRole> {
-  static constexpr std::array<std::string_view, 1> names = {"tool"};
-};
-
-namespace agent::completions::response::tool_response {
-
-// GCC 12 reports the implicit move of `role` out of a freshly read record as
-// possibly uninitialised when the record is placed into the message unions;
-// every member has an initialiser, so the report is false.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 struct ToolResponse {
-  ToolRole role = ToolRole::kTool;
+  record::Tag<"tool"> role;
   uint64_t index = 0;
   message::tool_message::ToolMessage message;
 
@@ -48,6 +31,5 @@ struct ToolResponse {
 
   friend bool operator==(const ToolResponse&, const ToolResponse&) = default;
 };
-#pragma GCC diagnostic pop
 
 }  // namespace agent::completions::response::tool_response

@@ -21,7 +21,6 @@
 #include "lib/record/record.hpp"
 #include "src/agent/completions/response/merge.hpp"
 #include "src/agent/completions/response/streaming/message_chunk.hpp"
-#include "src/agent/completions/response/streaming/object.hpp"
 #include "src/agent/completions/response/usage.hpp"
 #include "src/agent/upstream.hpp"
 #include "src/error/response_error.hpp"
@@ -32,7 +31,7 @@ struct AgentCompletionChunk {
   std::string id;
   uint64_t created = 0;
   std::vector<message_chunk::MessageChunk> messages;
-  object::Object object = object::Object::kAgentCompletionChunk;
+  record::Tag<"agent.completion.chunk"> object;
   std::optional<usage::Usage> usage;
   ::agent::upstream::Upstream upstream = ::agent::upstream::Upstream::kUnknown;
   std::optional<error::response_error::ResponseError> error;

@@ -22,7 +22,6 @@
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/assistant_message.hpp"
 #include "src/agent/completions/message/rich_content/rich_content.hpp"
-#include "src/agent/completions/response/assistant_response.hpp"
 #include "src/agent/completions/response/finish_reason.hpp"
 #include "src/agent/completions/response/logprobs.hpp"
 #include "src/agent/completions/response/merge.hpp"
@@ -31,7 +30,7 @@
 namespace agent::completions::response::streaming::assistant_response_chunk {
 
 struct AssistantResponseChunk {
-  assistant_response::AssistantRole role = assistant_response::AssistantRole::kAssistant;
+  record::Tag<"assistant"> role;
   uint64_t index = 0;
   uint64_t created = 0;
   std::string agent;

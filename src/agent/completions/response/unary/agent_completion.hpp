@@ -19,7 +19,6 @@
 #include "lib/record/record.hpp"
 #include "src/agent/completions/response/streaming/agent_completion_chunk.hpp"
 #include "src/agent/completions/response/unary/message.hpp"
-#include "src/agent/completions/response/unary/object.hpp"
 #include "src/agent/completions/response/usage.hpp"
 #include "src/agent/upstream.hpp"
 #include "src/error/response_error.hpp"
@@ -30,7 +29,7 @@ struct AgentCompletion {
   std::string id;
   uint64_t created = 0;
   std::vector<message::Message> messages;
-  object::Object object = object::Object::kAgentCompletion;
+  record::Tag<"agent.completion"> object;
   usage::Usage usage;
   ::agent::upstream::Upstream upstream = ::agent::upstream::Upstream::kUnknown;
   std::optional<error::response_error::ResponseError> error;

@@ -20,7 +20,6 @@
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/assistant_message.hpp"
 #include "src/agent/completions/message/rich_content/rich_content.hpp"
-#include "src/agent/completions/response/assistant_response.hpp"
 #include "src/agent/completions/response/finish_reason.hpp"
 #include "src/agent/completions/response/logprobs.hpp"
 #include "src/agent/completions/response/streaming/assistant_response_chunk.hpp"
@@ -29,8 +28,7 @@
 namespace agent::completions::response::unary::assistant_response {
 
 struct AssistantResponse {
-  response::assistant_response::AssistantRole role =
-      response::assistant_response::AssistantRole::kAssistant;
+  record::Tag<"assistant"> role;
   uint64_t index = 0;
   uint64_t created = 0;
   std::string agent;

@@ -22,7 +22,6 @@
 #include "src/error/response_error.hpp"
 #include "src/laboratories/executions/response/streaming/builder_chunk.hpp"
 #include "src/laboratories/executions/response/streaming/evaluation_chunk.hpp"
-#include "src/laboratories/executions/response/streaming/object.hpp"
 
 namespace laboratories::executions::response::streaming::laboratory_execution_chunk {
 
@@ -34,7 +33,7 @@ struct LaboratoryExecutionChunk {
   std::vector<evaluation_chunk::EvaluationChunk> evaluations;
   std::optional<error::response_error::ResponseError> error;
   uint64_t created = 0;
-  object::Object object = object::Object::kLaboratoryExecutionChunk;
+  record::Tag<"laboratory.execution.chunk"> object;
   std::optional<agent::completions::response::usage::Usage> usage;
 
   static constexpr std::string_view record_name = "LaboratoryExecutionChunk";

@@ -18,7 +18,6 @@
 #include "src/laboratories/executions/response/streaming/laboratory_execution_chunk.hpp"
 #include "src/laboratories/executions/response/unary/builder.hpp"
 #include "src/laboratories/executions/response/unary/evaluation.hpp"
-#include "src/laboratories/executions/response/unary/object.hpp"
 
 namespace laboratories::executions::response::unary::laboratory_execution {
 
@@ -28,7 +27,7 @@ struct LaboratoryExecution {
   std::vector<evaluation::Evaluation> evaluations;
   std::optional<error::response_error::ResponseError> error;
   uint64_t created = 0;
-  object::Object object = object::Object::kLaboratoryExecution;
+  record::Tag<"laboratory.execution"> object;
   agent::completions::response::usage::Usage usage;
 
   static constexpr std::string_view record_name = "LaboratoryExecution";

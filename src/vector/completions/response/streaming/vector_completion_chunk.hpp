@@ -23,7 +23,6 @@
 #include "src/agent/completions/response/usage.hpp"
 #include "src/decimal_readers.hpp"
 #include "src/vector/completions/response/streaming/agent_completion_chunk.hpp"
-#include "src/vector/completions/response/streaming/object.hpp"
 #include "src/vector/completions/response/vote.hpp"
 
 namespace vector::completions::response::streaming::vector_completion_chunk {
@@ -38,7 +37,7 @@ struct VectorCompletionChunk {
   std::vector<decimal::Decimal> weights;
   uint64_t created = 0;
   std::string swarm;
-  object::Object object = object::Object::kVectorCompletionChunk;
+  record::Tag<"vector.completion.chunk"> object;
   std::optional<agent::completions::response::usage::Usage> usage;
 
   static constexpr std::string_view record_name = "VectorCompletionChunk";

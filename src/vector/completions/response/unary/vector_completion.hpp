@@ -17,7 +17,6 @@
 #include "src/decimal_readers.hpp"
 #include "src/vector/completions/response/streaming/vector_completion_chunk.hpp"
 #include "src/vector/completions/response/unary/agent_completion.hpp"
-#include "src/vector/completions/response/unary/object.hpp"
 #include "src/vector/completions/response/vote.hpp"
 
 namespace vector::completions::response::unary::vector_completion {
@@ -30,7 +29,7 @@ struct VectorCompletion {
   std::vector<decimal::Decimal> weights;
   uint64_t created = 0;
   std::string swarm;
-  object::Object object = object::Object::kVectorCompletion;
+  record::Tag<"vector.completion"> object;
   agent::completions::response::usage::Usage usage;
 
   static constexpr std::string_view record_name = "VectorCompletion";

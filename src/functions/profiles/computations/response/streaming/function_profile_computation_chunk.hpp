@@ -25,7 +25,6 @@
 #include "src/functions/profile.hpp"
 #include "src/functions/profiles/computations/response/fitting_stats.hpp"
 #include "src/functions/profiles/computations/response/streaming/function_execution_chunk.hpp"
-#include "src/functions/profiles/computations/response/streaming/object.hpp"
 #include "src/remote/remote_path.hpp"
 
 namespace functions::profiles::computations::response::streaming::
@@ -42,7 +41,7 @@ struct FunctionProfileComputationChunk {
   std::optional<std::string> retry_token;
   uint64_t created = 0;
   std::optional<remote::RemotePath> function;
-  object::Object object = object::Object::kFunctionProfileComputationChunk;
+  record::Tag<"function.profile.computation.chunk"> object;
   std::optional<agent::completions::response::usage::Usage> usage;
 
   static constexpr std::string_view record_name = "FunctionProfileComputationChunk";

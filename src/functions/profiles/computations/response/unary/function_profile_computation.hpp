@@ -22,7 +22,6 @@
 #include "src/functions/profiles/computations/response/fitting_stats.hpp"
 #include "src/functions/profiles/computations/response/streaming/function_profile_computation_chunk.hpp"
 #include "src/functions/profiles/computations/response/unary/function_execution.hpp"
-#include "src/functions/profiles/computations/response/unary/object.hpp"
 #include "src/remote/remote_path.hpp"
 
 namespace functions::profiles::computations::response::unary::function_profile_computation {
@@ -36,7 +35,7 @@ struct FunctionProfileComputation {
   std::optional<std::string> retry_token;
   uint64_t created = 0;
   std::optional<remote::RemotePath> function;
-  object::Object object = object::Object::kFunctionProfileComputation;
+  record::Tag<"function.profile.computation"> object;
   agent::completions::response::usage::Usage usage;
 
   static constexpr std::string_view record_name = "FunctionProfileComputation";
