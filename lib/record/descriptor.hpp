@@ -41,7 +41,8 @@ struct MemberOps {
   Status (*read)(Source& s, void* member);
   // Whether the value would read as the member (an untagged union's look at
   // its discriminator); None reads as an optional member. Set for name-only
-  // enumerations, the one kind a discriminator has (and then `names` is).
+  // enumerations and constant tags, the kinds a discriminator has (and then
+  // `names` is).
   bool (*reads)(Source& s);
   // Writes the member's value (an optional's inner value; the caller writes
   // nothing for an absent one).
@@ -49,7 +50,7 @@ struct MemberOps {
   // Whether the member is left out when written: an empty optional, or a
   // policy's own absent state. Null for members that are always written.
   bool (*absent)(const void* member);
-  bool names;  // a name-only enumeration, optional or not
+  bool names;  // a name-only enumeration or constant tag, optional or not
 };
 
 // One row of a record's descriptor.
