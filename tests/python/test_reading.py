@@ -10,6 +10,7 @@ import pytest
 
 import quorum_core
 import quorum_core_testing as testing
+from test_input_values import Frozen  # a mapping that is no dict: read buffered
 
 
 @dataclasses.dataclass
@@ -295,20 +296,6 @@ class LyingKey(str):
         raise RuntimeError("compared")
 
 
-class MappingOf(collections.abc.Mapping):
-    def __init__(self, d):
-        self.d = d
-
-    def __getitem__(self, key):
-        return self.d[key]
-
-    def __iter__(self):
-        return iter(self.d)
-
-    def __len__(self):
-        return len(self.d)
-
-
 DROP = object()
 NESTED = []
 for _ in range(200):
@@ -351,7 +338,7 @@ def test_flattened_members_read_unclaimed_entries_as_buffered(given, expected):
         "all buffered": {"zz": DictSub(), **given},
         "copied out": {**given, "zz": DictSub()},
         "own key last": {**without_index, "index": given["index"]},
-        "mapping": MappingOf(given),
+        "mapping": Frozen(given),
         "str subclass keys": {LyingKey(k): v for k, v in given.items()},
     }
     for name, form in forms.items():
