@@ -5,11 +5,15 @@
 // table turned into constants: for each field its key, the member's byte
 // offset in a record, its flags, and the operations of the member's type
 // (MemberOps, one constant per member type and policy, shared by every
-// record holding such a member). The walkers below are ordinary functions:
+// record holding such a member). A union's descriptor holds the same row for
+// each alternative's type, so a union adds only the two functions that make
+// it hold an alternative and find the one it holds. Records, unions,
+// enumerations and constant tags held as members are walked from their rows'
+// data, by one function per kind. The walkers below are ordinary functions:
 // reading a record, writing it, looking whether an untagged union's
 // alternative may read a value, drawing it at random. Templates remain only
 // where a member type needs its own machine code (a scalar's conversion, a
-// list of a given item type), never per record.
+// list of a given item type, an optional), never per record.
 #pragma once
 
 #include <array>
@@ -32,26 +36,65 @@ enum class BuildError : uint8_t;
 namespace record {
 
 struct RecordDesc;
+struct UnionDesc;
+
+// What a member is, as far as the walkers can handle it from data alone.
+// Records, unions, name-only enumerations and constant tags are walked by
+// their descriptors or names, so they need no functions of their own type;
+// every other member (and any member read by a field policy, or optional) is
+// kGeneric, read and written by its type's own functions.
+enum class MemberKind : uint8_t {
+  kGeneric,
+  kRecord,  // `record` describes it
+  kUnion,   // `union_desc` describes it
+  kEnum,    // holds the position of its name in `names`, in `width` bytes
+  kTag,     // holds nothing; always `names[0]`
+};
 
 // What the walkers do with a member of one type (and field policy). Every
-// pointer is set unless its comment says otherwise.
+// pointer is set unless its comment says otherwise. Each function is given
+// its own row, so that one function serves every member of a kind.
 struct MemberOps {
   // Reads the member from `s`, the member made afresh: an optional member is
   // reset by None, a record or union is read in its place.
-  Status (*read)(Source& s, void* member);
+  Status (*read)(const MemberOps& ops, Source& s, void* member);
   // Whether the value would read as the member (an untagged union's look at
   // its discriminator); None reads as an optional member. Set for name-only
   // enumerations and constant tags, the kinds a discriminator has (and then
   // `names` is).
-  bool (*reads)(Source& s);
+  bool (*reads)(const MemberOps& ops, Source& s);
   // Writes the member's value (an optional's inner value; the caller writes
   // nothing for an absent one).
-  void (*write)(const void* member, Sink& s);
+  void (*write)(const MemberOps& ops, const void* member, Sink& s);
   // Whether the member is left out when written: an empty optional, or a
   // policy's own absent state. Null for members that are always written.
   bool (*absent)(const void* member);
-  bool names;  // a name-only enumeration or constant tag, optional or not
+  MemberKind kind;
+  uint8_t width;  // kEnum: the enumeration's size in bytes
+  bool optional;
+  const RecordDesc* record;     // kRecord
+  const UnionDesc* union_desc;  // kUnion
+  // The names of a name-only enumeration or constant tag, optional or not;
+  // empty for any other member.
+  std::span<const std::string_view> names;
 };
+
+// The rows of the kinds walked from data (MemberKind), one function each for
+// every member of the kind (record_walker.cpp, union_walker.cpp, record.cpp).
+Status read_record_member(const MemberOps& ops, Source& s, void* member);
+void write_record_member(const MemberOps& ops, const void* member, Sink& s);
+Status read_union_member(const MemberOps& ops, Source& s, void* member);
+void write_union_member(const MemberOps& ops, const void* member, Sink& s);
+Status read_enum_member(const MemberOps& ops, Source& s, void* member);
+void write_enum_member(const MemberOps& ops, const void* member, Sink& s);
+Status read_tag_member(const MemberOps& ops, Source& s, void* member);
+void write_tag_member(const MemberOps& ops, const void* member, Sink& s);
+// Whether the value reads as one of `names` (or is None, for an optional).
+bool names_read(const MemberOps& ops, Source& s);
+
+// Writes the entries of the record or union a member holds (held flattened,
+// or a tagged union's alternative): a fault for any other kind.
+void write_member_entries(const MemberOps& ops, const void* member, Sink& s);
 
 // One row of a record's descriptor.
 struct FieldDesc {
@@ -59,18 +102,10 @@ struct FieldDesc {
   // Where the member stands in a record of the descriptor's type, in bytes
   // from its start (member_of).
   size_t offset;
+  // A flattened member is a record or union held directly (kRecord or
+  // kUnion), whose entries stand among the holder's.
   const MemberOps* ops;
-  // Flattened fields only: writes the entries of the record or union the
-  // member holds (nothing for an empty optional).
-  void (*write_entries)(const void* member, Sink& s);
-  // Flattened fields only: the record the member always holds (not
-  // optional, read by its own reader), whose required keys stand among the
-  // holder's; null otherwise.
-  const RecordDesc& (*flat_record)();
   uint8_t flags;  // FieldFlag
-  // Whether flat_record is set: constant walks test this, since a sanitized
-  // build cannot compare a function's address in a constant expression.
-  bool holds_flat_record;
   bool optional;
   bool flattened;
   bool required;
@@ -110,13 +145,9 @@ enum class AltLook : uint8_t {
 
 // One alternative of a union's descriptor.
 struct AltDesc {
-  // Makes the union hold this alternative afresh and reads it in place.
-  Status (*read)(Source& s, void* u);
-  // Writes the alternative the union holds (this one), whole or as the
-  // entries of its record (tagged unions, or a union held flattened; null
-  // where the alternative is no record).
-  void (*write)(const void* u, Sink& s);
-  void (*write_entries)(const void* u, Sink& s);
+  // The alternative's type, as a member (read, written, or written as the
+  // entries of its record: tagged unions, or a union held flattened).
+  const MemberOps* ops;
   Kinds accepts;
   AltLook look;
   const RecordDesc& (*record)();            // kRecord
@@ -137,8 +168,12 @@ struct UnionDesc {
   std::span<const AltDesc> alternatives;
   // The names every record alternative requires (untagged unions).
   std::span<const std::string_view> shared;
-  // Which alternative a union value holds.
-  size_t (*index)(const void* u);
+  // Makes the union at `u` hold alternative `index` afresh (default-made)
+  // and gives its address.
+  void* (*emplace)(void* u, size_t index);
+  // The alternative the union at `u` holds: its address, and its position
+  // in `index`.
+  const void* (*held)(const void* u, size_t& index);
 };
 
 // The member a field names, in a record of the descriptor's type.
@@ -189,15 +224,12 @@ struct DrawRow {
 std::optional<rng::BuildError> draw_record(rng::Unstructured& u, void* out, const RecordDesc& d,
                                            std::span<const DrawRow> rows);
 
-// How one alternative of a union is drawn at random: makes the union at
-// `out` hold the alternative afresh and draws into it.
-using DrawAlternative = std::optional<rng::BuildError> (*)(rng::Unstructured& u, void* out);
-
 // Draws a union into `out` (a default-made union): one choice among its
-// alternatives (`alternatives`, one row each, in declared order), then the
-// chosen one; the builder's error, if any.
-std::optional<rng::BuildError> draw_union(rng::Unstructured& u, void* out,
-                                          std::span<const DrawAlternative> alternatives);
+// alternatives, then the chosen one made afresh and drawn by its row in
+// `alternatives` (one per alternative, in declared order); the builder's
+// error, if any.
+std::optional<rng::BuildError> draw_union(rng::Unstructured& u, void* out, const UnionDesc& d,
+                                          std::span<const DrawRow> alternatives);
 
 // Whether an untagged union's record alternative is worth trying on a value,
 // by a cheap look (Source::probe). `shared`: the names every alternative
@@ -213,8 +245,8 @@ template <class Fn>
 constexpr void for_each_required_name(const RecordDesc& d, Fn&& fn) {
   for (const FieldDesc& f : d.fields) {
     if (f.flattened) {
-      if (f.holds_flat_record && !(f.flags & kDefault)) {
-        for_each_required_name(f.flat_record(), fn);
+      if (f.ops->kind == MemberKind::kRecord && !(f.flags & kDefault)) {
+        for_each_required_name(*f.ops->record, fn);
       }
     } else if (f.required) {
       fn(f.name);

@@ -310,15 +310,13 @@ constexpr auto draw_rows() {
 template <class T>
 inline constexpr auto kDrawRows = draw_rows<T>();
 
-// Makes the union at `out` hold its alternative I afresh and draws into it
-// (DrawAlternative).
-template <class U, size_t I>
-std::optional<rng::BuildError> draw_alternative(rng::Unstructured& u, void* out) {
-  return draw_into(u, static_cast<U*>(out)->value.template emplace<I>());
-}
+// How each alternative of the union U is drawn, in declared order: by its
+// type's default draw, the row any member of that type has.
 template <class U>
 inline constexpr auto kDrawAlternatives = []<size_t... I>(std::index_sequence<I...>) {
-  return std::array<DrawAlternative, sizeof...(I)>{&draw_alternative<U, I>...};
+  using V = decltype(U::value);
+  return std::array<DrawRow, sizeof...(I)>{
+      DrawRow{&draw_member<std::variant_alternative_t<I, V>, DefaultDraw>, nullptr}...};
 }
 (std::make_index_sequence<std::variant_size_v<decltype(U::value)>>{});
 
@@ -332,7 +330,7 @@ std::optional<rng::BuildError> draw_table(rng::Unstructured& u, T& out) {
       failed = draw_record(u, &out, descriptor<T>(), kDrawRows<T>);
     } else {
       static_assert(Union<T>, "random_from_table needs a record or a union");
-      failed = draw_union(u, &out, kDrawAlternatives<T>);
+      failed = draw_union(u, &out, union_descriptor<T>(), kDrawAlternatives<T>);
     }
     if (failed) return base::err(*failed);
     return true;

@@ -17,10 +17,10 @@
 // member offset, flags and the operations of its member type), and one
 // compiled walker per operation walks every record's descriptor
 // (record_walker.cpp, union_walker.cpp). Nothing is instantiated per record
-// beyond the constants and thin calls into the walkers (and, per union
-// alternative, a row that makes the union hold it); a file that reads, writes
-// or draws a record needs only its header (and, to draw one holding decimals
-// or free JSON values, src/random_values.hpp).
+// beyond the constants and thin calls into the walkers (and, per union, the
+// two functions that make it hold an alternative and find the one it holds);
+// a file that reads, writes or draws a record needs only its header (and, to
+// draw one holding decimals or free JSON values, src/random_values.hpp).
 //
 // Random draws: lib/record/random.hpp. Starlark readers from row tables:
 // src/functions/expression/starlark/rows.hpp. Compiling an expression record
@@ -32,12 +32,13 @@
 //    when its first value was null; then the first missing required field in
 //    declared order fails) or from a sequence of the field values in declared
 //    order: from buffered content always, from a Python object only when the
-//    record says `positional_from_python = true`. A field marked flatten() is read,
-//    after the holder's own fields, from the entries the holder did not
-//    claim (from a source with buffered content's rules, the holder's map
-//    again without its own keys; from a Python object, the entries set aside
-//    as the walk met them: lib/record/rest_source.hpp); such a record
-//    has no positional form. Optional members
+//    record says `positional_from_python = true`. A field marked flatten() (a
+//    record or union held directly) is read, after the holder's own fields,
+//    from the entries the holder did not claim (from a source with buffered
+//    content's rules, the holder's map again without its own keys; from a
+//    Python object, the entries set aside as the walk met them:
+//    lib/record/rest_source.hpp); such a record has no positional form.
+//    Optional members
 //    (std::optional) are absent when the key is missing or the value is null
 //    and are left out when written, unless marked write_null().
 //    `struct_variant = true` makes the body of a union variant say "struct

@@ -32,6 +32,9 @@ namespace record {
 
 template <Record T>
 constexpr const RecordDesc& descriptor();
+template <class U>
+requires Union<U>
+constexpr const UnionDesc& union_descriptor();
 template <Record T>
 void write_entries(const T& v, Sink& s);
 template <class U>
@@ -76,7 +79,7 @@ Result<V> read_by(Source& s) {
 // The operations of a member of type M read and written by the policy P
 // (MemberOps): one set per member type and policy, whatever record holds it.
 template <class M, class P>
-Status read_member(Source& s, void* p) {
+Status read_member(const MemberOps&, Source& s, void* p) {
   M& member = *static_cast<M*>(p);
   using V = typename IsOptional<M>::Inner;
   constexpr bool kOwn = std::is_same_v<P, UseTraits>;
@@ -99,7 +102,7 @@ Status read_member(Source& s, void* p) {
 }
 
 template <class M, class P>
-bool member_reads(Source& s) {
+bool member_reads(const MemberOps&, Source& s) {
   if constexpr (IsOptional<M>::value) {
     if (s.is_none()) return true;
   }
@@ -107,7 +110,7 @@ bool member_reads(Source& s) {
 }
 
 template <class M, class P>
-void write_member(const void* p, Sink& s) {
+void write_member(const MemberOps&, const void* p, Sink& s) {
   const M& member = *static_cast<const M*>(p);
   if constexpr (IsOptional<M>::value) {
     if (!member) return;
@@ -133,16 +136,6 @@ bool member_absent(const void* p) {
   }
 }
 
-template <class M>
-void write_member_entries(const void* p, Sink& s) {
-  const M& member = *static_cast<const M*>(p);
-  if constexpr (IsOptional<M>::value) {
-    if (member) write_entries(*member, s);
-  } else {
-    write_entries(member, s);
-  }
-}
-
 template <class V>
 constexpr const RecordDesc& record_of() {
   return descriptor<V>();
@@ -150,12 +143,54 @@ constexpr const RecordDesc& record_of() {
 
 template <class M, class P>
 constexpr MemberOps member_ops() {
-  MemberOps ops{&read_member<M, P>, nullptr, &write_member<M, P>, nullptr, false};
+  using V = typename IsOptional<M>::Inner;
+  // A member of a kind the walkers handle from data needs no functions of
+  // its own type: read and written by its own type's rules, held directly.
+  constexpr bool kByData = std::is_same_v<P, UseTraits> && !IsOptional<M>::value;
+  MemberOps ops{&read_member<M, P>,
+                nullptr,
+                &write_member<M, P>,
+                nullptr,
+                MemberKind::kGeneric,
+                0,
+                IsOptional<M>::value,
+                nullptr,
+                nullptr,
+                {}};
+  if constexpr (kByData && Record<M>) {
+    ops.read = &read_record_member;
+    ops.write = &write_record_member;
+    ops.kind = MemberKind::kRecord;
+    ops.record = &descriptor<M>();
+  } else if constexpr (kByData && Union<M>) {
+    ops.read = &read_union_member;
+    ops.write = &write_union_member;
+    ops.kind = MemberKind::kUnion;
+    ops.union_desc = &union_descriptor<M>();
+  } else if constexpr (kByData && NamedEnum<M>) {
+    static_assert(sizeof(M) == 1 || sizeof(M) == 2 || sizeof(M) == 4 || sizeof(M) == 8);
+    ops.read = &read_enum_member;
+    ops.write = &write_enum_member;
+    ops.kind = MemberKind::kEnum;
+    ops.width = sizeof(M);
+  } else if constexpr (kByData && kIsTag<M>) {
+    ops.read = &read_tag_member;
+    ops.write = &write_tag_member;
+    ops.kind = MemberKind::kTag;
+  }
   // Only a name can decide an untagged union's alternatives; looking
   // whether other values read would instantiate their whole readers again.
-  if constexpr (NameOnly<typename IsOptional<M>::Inner>) {
-    ops.reads = &member_reads<M, P>;
-    ops.names = true;
+  if constexpr (NameOnly<V>) {
+    if constexpr (std::is_same_v<P, UseTraits>) {
+      ops.reads = &names_read;
+    } else {
+      ops.reads = &member_reads<M, P>;
+    }
+    if constexpr (NamedEnum<V>) {
+      ops.names = EnumNames<V>::names;
+    } else {
+      ops.names = V::names;
+    }
   }
   if constexpr (IsOptional<M>::value || SkipPolicy<P, M>) ops.absent = &member_absent<M, P>;
   return ops;
@@ -207,29 +242,15 @@ struct Described {
     std::array<FieldDesc, kCount> out{};
     for_each(T::fields, [&](auto index, const auto& f) {
       using F = std::remove_cvref_t<decltype(f)>;
-      using V = typename F::Value;
       // The member pointer as one of T itself, so that a member T inherits
       // is found at its place in a T.
       constexpr typename F::Type T::*member = MemberPtr<F>::value;
-      FieldDesc row{f.name,
-                    member_offset(member),
-                    &kMemberOps<typename F::Type, typename F::PolicyType>,
-                    nullptr,
-                    nullptr,
-                    f.flags,
-                    false,
-                    F::optional,
-                    f.flattened(),
-                    f.required()};
-      if constexpr (std::get<decltype(index)::value>(T::fields).flattened()) {
-        row.write_entries = &write_member_entries<typename F::Type>;
-        if constexpr (!F::optional && Record<V> &&
-                      std::is_same_v<typename F::PolicyType, UseTraits>) {
-          row.flat_record = &record_of<V>;
-          row.holds_flat_record = true;
-        }
-      }
-      out[index] = row;
+      constexpr const MemberOps& ops = kMemberOps<typename F::Type, typename F::PolicyType>;
+      static_assert(!std::get<decltype(index)::value>(T::fields).flattened() ||
+                        ops.kind == MemberKind::kRecord || ops.kind == MemberKind::kUnion,
+                    "a flattened member must be a record or union held directly");
+      out[index] = FieldDesc{f.name,      member_offset(member), &ops,        f.flags,
+                             F::optional, f.flattened(),         f.required()};
     });
     return out;
   }();
@@ -495,26 +516,28 @@ constexpr AltLook alternative_look() {
   }
 }
 
-template <class U, size_t I>
-Status read_alternative(Source& s, void* u) {
-  return record::read_into(s, static_cast<U*>(u)->value.template emplace<I>());
-}
-template <class U, size_t I>
-const auto& held_alternative(const void* u) {
-  return *std::get_if<I>(&static_cast<const U*>(u)->value);
-}
-template <class U, size_t I>
-void write_alternative(const void* u, Sink& s) {
-  using Alt = std::variant_alternative_t<I, decltype(U::value)>;
-  Traits<Alt>::write(held_alternative<U, I>(u), s);
-}
-template <class U, size_t I>
-void write_alternative_entries(const void* u, Sink& s) {
-  write_entries(held_alternative<U, I>(u), s);
+// UnionDesc::emplace and UnionDesc::held: the only functions of a union's
+// own type, one each, whatever its alternatives.
+template <class U>
+void* emplace_alternative(void* u, size_t index) {
+  auto& value = static_cast<U*>(u)->value;
+  void* out = nullptr;
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (void)((index == I && (out = &value.template emplace<I>())) || ...);
+  }
+  (std::make_index_sequence<std::variant_size_v<decltype(U::value)>>{});
+  return out;
 }
 template <class U>
-size_t held_index(const void* u) {
-  return static_cast<const U*>(u)->value.index();
+const void* held_alternative(const void* u, size_t& index) {
+  const auto& value = static_cast<const U*>(u)->value;
+  index = value.index();
+  const void* out = nullptr;
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (void)((index == I && (out = std::get_if<I>(&value))) || ...);
+  }
+  (std::make_index_sequence<std::variant_size_v<decltype(U::value)>>{});
+  return out;
 }
 
 // A union's descriptor, made from its form.
@@ -528,17 +551,12 @@ struct DescribedUnion {
   template <size_t I>
   static constexpr AltDesc alternative() {
     using Alt = std::variant_alternative_t<I, V>;
-    AltDesc alt{&read_alternative<U, I>,
-                &write_alternative<U, I>,
-                nullptr,
+    AltDesc alt{&kMemberOps<Alt, UseTraits>,
                 accepted_kinds<Alt>(),
                 alternative_look<Alt>(),
                 nullptr,
                 {},
                 {}};
-    if constexpr (Record<Alt> || Union<Alt>) {
-      alt.write_entries = &write_alternative_entries<U, I>;
-    }
     if constexpr (alternative_look<Alt>() == AltLook::kRecord) {
       alt.record = &record_of<typename AlternativeRecord<Alt>::type>;
     } else if constexpr (alternative_look<Alt>() == AltLook::kTagged) {
@@ -558,7 +576,7 @@ struct DescribedUnion {
         for (const AltDesc& alt : alternatives) {
           if (alt.look != AltLook::kRecord) continue;
           for (const FieldDesc& f : alt.record().fields) {
-            if (f.name == form.discriminator && !f.ops->names) return false;
+            if (f.name == form.discriminator && f.ops->names.empty()) return false;
           }
         }
         return true;
@@ -574,7 +592,8 @@ struct DescribedUnion {
                                   tag_identifiers_from_python<U>(),
                                   alternatives,
                                   kSharedRequiredNames<V>,
-                                  &held_index<U>};
+                                  &emplace_alternative<U>,
+                                  &held_alternative<U>};
 };
 
 }  // namespace detail

@@ -92,7 +92,7 @@ class RecordVisitor final : public Visitor {
     if (!rest) return ok();
     return rest->read([&](Source& source) -> Status {
       for (const FieldDesc& f : d_.fields) {
-        if (f.flattened) QUORUM_CHECK(f.ops->read(source, member_of(out_, f)));
+        if (f.flattened) QUORUM_CHECK(f.ops->read(*f.ops, source, member_of(out_, f)));
       }
       return ok();
     });
@@ -105,7 +105,7 @@ class RecordVisitor final : public Visitor {
     size_t consumed = 0;
     for (const FieldDesc& f : d_.fields) {
       void* member = member_of(out_, f);
-      auto more = seq.next([&](Source& item) { return f.ops->read(item, member); });
+      auto more = seq.next([&](Source& item) { return f.ops->read(*f.ops, item, member); });
       if (!more.ok()) return base::err(std::move(more).error());
       if (!more.value()) {
         // A missing trailing value of a field with a default keeps the default.
@@ -141,7 +141,7 @@ class RecordVisitor final : public Visitor {
         const FieldDesc& f = d_.fields[row];
         required += f.required ? 1 : 0;
         if constexpr (kSetAside) QUORUM_CHECK(rest->before_own(value));
-        return f.ops->read(value, member_of(out_, f));
+        return f.ops->read(*f.ops, value, member_of(out_, f));
       }
       if (!d_.has_flatten) return ok();
       if constexpr (kSetAside) {
@@ -176,7 +176,7 @@ Status read_record(Source& s, void* out, const RecordDesc& d) {
   if (!rest_in_place) return ok();
   RestSource rest(s, d, v.unclaimed());
   for (const FieldDesc& f : d.fields) {
-    if (f.flattened) QUORUM_CHECK(f.ops->read(rest, member_of(out, f)));
+    if (f.flattened) QUORUM_CHECK(f.ops->read(*f.ops, rest, member_of(out, f)));
   }
   return ok();
 }
@@ -186,7 +186,7 @@ void write_record_entries(const void* v, Sink& s, const RecordDesc& d) {
     if (f.flags & kNeverWritten) continue;
     const void* member = member_of(v, f);
     if (f.flattened) {
-      f.write_entries(member, s);
+      write_member_entries(*f.ops, member, s);
       continue;
     }
     if (f.ops->absent && f.ops->absent(member)) {
@@ -197,7 +197,7 @@ void write_record_entries(const void* v, Sink& s, const RecordDesc& d) {
       continue;
     }
     s.static_key(f.name);
-    f.ops->write(member, s);
+    f.ops->write(*f.ops, member, s);
   }
 }
 
@@ -205,6 +205,25 @@ void write_record(const void* v, Sink& s, const RecordDesc& d) {
   s.begin_map(d.fields.size());
   write_record_entries(v, s, d);
   s.end_map();
+}
+
+Status read_record_member(const MemberOps& ops, Source& s, void* member) {
+  return read_record(s, member, *ops.record);
+}
+
+void write_record_member(const MemberOps& ops, const void* member, Sink& s) {
+  write_record(member, s, *ops.record);
+}
+
+void write_member_entries(const MemberOps& ops, const void* member, Sink& s) {
+  switch (ops.kind) {
+    case MemberKind::kRecord:
+      return write_record_entries(member, s, *ops.record);
+    case MemberKind::kUnion:
+      return write_union_entries(member, s, *ops.union_desc);
+    default:
+      QUORUM_FAULT("a member written as entries holds no record");
+  }
 }
 
 std::optional<rng::BuildError> draw_record(rng::Unstructured& u, void* out, const RecordDesc& d,
@@ -222,8 +241,8 @@ bool record_worth_trying(Source& s, const RecordDesc& d, std::string_view discri
     if (f.flattened) {
       // A key the holder claims for itself may hide one the flattened
       // record needs; then the look finds it and passes nothing over.
-      if (f.holds_flat_record && !(f.flags & kDefault) &&
-          !record_worth_trying(s, f.flat_record(), {}, shared, pending)) {
+      if (f.ops->kind == MemberKind::kRecord && !(f.flags & kDefault) &&
+          !record_worth_trying(s, *f.ops->record, {}, shared, pending)) {
         return false;
       }
       continue;
@@ -233,7 +252,7 @@ bool record_worth_trying(Source& s, const RecordDesc& d, std::string_view discri
     if (!decides && is_shared(shared, f.name)) continue;
     const Probe found = s.probe(f.name, [&](Source& value) {
       if (!decides) return true;
-      return f.ops->reads(value);
+      return f.ops->reads(*f.ops, value);
     });
     switch (found) {
       case Probe::kUnknown:

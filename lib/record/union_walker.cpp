@@ -12,6 +12,21 @@
 namespace record {
 namespace {
 
+// Makes the union hold its alternative `index` afresh and reads it in place.
+Status read_alternative(Source& s, void* u, const UnionDesc& d, size_t index) {
+  const MemberOps& ops = *d.alternatives[index].ops;
+  return ops.read(ops, s, d.emplace(u, index));
+}
+
+// Writes an alternative whole: an empty optional one as null.
+void write_alternative(const MemberOps& ops, const void* alt, Sink& s) {
+  if (ops.absent && ops.absent(alt)) {
+    s.null();
+  } else {
+    ops.write(ops, alt, s);
+  }
+}
+
 // Whether a value may fit some alternative of an untagged union, by a cheap
 // look for the names they all require: a map without one fits none. Each
 // such name is looked for once here rather than once per alternative. The
@@ -111,7 +126,7 @@ Status try_untagged(Source& view, Kinds kinds, void* out, const UnionDesc& d) {
     if ((alt.accepts & kinds) != 0 && (last || worth_trying(view, d, alt, pending))) {
       Status st = [&] {
         DroppedFailures dropped;
-        return alt.read(view, out);
+        return read_alternative(view, out, d, i);
       }();
       if (st.ok() || st.error().message.fatal()) return st;
     }
@@ -129,7 +144,7 @@ Status read_tagged(Source& s, void* out, const UnionDesc& d) {
     Status st = [&]() -> Status {
       QUORUM_TRY(size_t index,
                  detail::read_variant_tag(tag, d.names, d.tag_identifiers_from_python));
-      return d.alternatives[index].read(body, out);
+      return read_alternative(body, out, d, index);
     }();
     if (!st.ok() && DroppedFailures::active()) dropped = st.error();
     return st;
@@ -149,7 +164,7 @@ Status read_tagged(Source& s, void* out, const UnionDesc& d) {
   detail::TaggedVisitor v(d.type_name, d.tag, d.names, d.tag_identifiers_from_python);
   QUORUM_CHECK(s.read_any(v));
   ContentSource body(v.rest);
-  return d.alternatives[v.index].read(body, out);
+  return read_alternative(body, out, d, v.index);
 }
 
 Status read_external(Source& s, void* out, const UnionDesc& d) {
@@ -164,7 +179,7 @@ Status read_external(Source& s, void* out, const UnionDesc& d) {
     if (!payload) {
       return fail(Message::invalid_type(Unexpected::text("unit variant"), "newtype variant"));
     }
-    return d.alternatives[index.value()].read(*payload, out);
+    return read_alternative(*payload, out, d, index.value());
   });
 }
 
@@ -214,44 +229,53 @@ Status read_union(Source& s, void* out, const UnionDesc& d) {
 }
 
 void write_union(const void* v, Sink& s, const UnionDesc& d) {
-  const size_t index = d.index(v);
-  const AltDesc& alt = d.alternatives[index];
+  size_t index = 0;
+  const void* held = d.held(v, index);
+  const MemberOps& ops = *d.alternatives[index].ops;
   switch (d.kind) {
     case UnionKind::kTagged:
       s.begin_map(0);
       s.static_key(d.tag);
       s.static_string(d.names[index]);
-      alt.write_entries(v, s);
+      write_member_entries(ops, held, s);
       s.end_map();
       return;
     case UnionKind::kExternal:
       s.begin_map(1);
       s.static_key(d.names[index]);
-      alt.write(v, s);
+      write_alternative(ops, held, s);
       s.end_map();
       return;
     case UnionKind::kUntagged:
-      alt.write(v, s);
+      write_alternative(ops, held, s);
       return;
   }
 }
 
-std::optional<rng::BuildError> draw_union(rng::Unstructured& u, void* out,
-                                          std::span<const DrawAlternative> alternatives) {
+std::optional<rng::BuildError> draw_union(rng::Unstructured& u, void* out, const UnionDesc& d,
+                                          std::span<const DrawRow> alternatives) {
   // Chosen even among one alternative, so that every union takes one draw.
   const size_t index = u.choose(static_cast<uint32_t>(alternatives.size()));
-  return alternatives[index](u, out);
+  const DrawRow& row = alternatives[index];
+  return row.draw(u, row.policy, d.emplace(out, index));
 }
 
 void write_union_entries(const void* v, Sink& s, const UnionDesc& d) {
-  const size_t index = d.index(v);
+  size_t index = 0;
+  const void* held = d.held(v, index);
   if (d.kind == UnionKind::kTagged) {
     s.static_key(d.tag);
     s.static_string(d.names[index]);
   }
-  const AltDesc& alt = d.alternatives[index];
-  if (!alt.write_entries) QUORUM_FAULT("a union held flattened holds no record");
-  alt.write_entries(v, s);
+  write_member_entries(*d.alternatives[index].ops, held, s);
+}
+
+Status read_union_member(const MemberOps& ops, Source& s, void* member) {
+  return read_union(s, member, *ops.union_desc);
+}
+
+void write_union_member(const MemberOps& ops, const void* member, Sink& s) {
+  write_union(member, s, *ops.union_desc);
 }
 
 }  // namespace record
