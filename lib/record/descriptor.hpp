@@ -92,6 +92,16 @@ void write_tag_member(const MemberOps& ops, const void* member, Sink& s);
 // Whether the value reads as one of `names` (or is None, for an optional).
 bool names_read(const MemberOps& ops, Source& s);
 
+// Writes a value whole by its type's row (a union's alternative, a map's
+// value): an empty optional as null.
+inline void write_value(const MemberOps& ops, const void* value, Sink& s) {
+  if (ops.absent && ops.absent(value)) {
+    s.null();
+  } else {
+    ops.write(ops, value, s);
+  }
+}
+
 // Writes the entries of the record or union a member holds (held flattened,
 // or a tagged union's alternative): a fault for any other kind.
 void write_member_entries(const MemberOps& ops, const void* member, Sink& s);

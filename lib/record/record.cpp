@@ -1,6 +1,8 @@
 #include "lib/record/record.hpp"
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace record {
 namespace detail {
@@ -221,6 +223,73 @@ class ListVisitor final : public Visitor {
 Status read_list(Source& s, void* list, const ListOps& ops) {
   ListVisitor v(list, ops);
   return s.read_seq(v);
+}
+
+namespace {
+
+// A map's entries, read in order into the map (MapOps); a repeated key's
+// value replaces the earlier one in its place.
+class MapVisitor final : public Visitor {
+ public:
+  static constexpr size_t kLinearLimit = 32;
+
+  MapVisitor(void* map, const MapOps& ops) : map_(map), ops_(ops) {}
+  Expected expecting() const override { return "a map"; }
+  Status visit_map(MapAccess& map) override {
+    ops_.reserve(map_, map.size());
+    // Large maps find repeated keys through a hash index, so that reading n
+    // entries costs O(n) rather than O(n^2).
+    const bool indexed = map.size() > kLinearLimit;
+    std::unordered_map<std::string, size_t> positions;
+    if (indexed) positions.reserve(map.size());
+    const MemberOps& value_ops = *ops_.value;
+    return map.for_each([&](const Key& key, Source& value) -> Status {
+      if (key.kind != Key::Kind::kStr) {
+        return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
+                                              ? Unexpected::u64(key.index)
+                                              : Unexpected::text("byte array"),
+                                          "a string key"));
+      }
+      size_t count = 0;
+      const char* entries = ops_.entries(map_, count);
+      size_t at = count;
+      if (indexed) {
+        at = positions.try_emplace(std::string(key.text), count).first->second;
+      } else {
+        for (size_t i = 0; i < count; ++i) {
+          const char* entry = entries + i * ops_.stride;
+          if (*reinterpret_cast<const std::string*>(entry + ops_.key_offset) == key.text) {
+            at = i;
+            break;
+          }
+        }
+      }
+      return value_ops.read(value_ops, value, ops_.fresh(map_, at, key.text));
+    });
+  }
+
+ private:
+  void* map_;
+  const MapOps& ops_;
+};
+
+}  // namespace
+
+Status read_map(Source& s, void* map, const MapOps& ops) {
+  MapVisitor v(map, ops);
+  return s.read_any(v);
+}
+
+void write_map(const void* map, Sink& s, const MapOps& ops) {
+  size_t count = 0;
+  const char* entries = ops.entries(map, count);
+  s.begin_map(count);
+  for (size_t i = 0; i < count; ++i) {
+    const char* entry = entries + i * ops.stride;
+    s.key(*reinterpret_cast<const std::string*>(entry + ops.key_offset));
+    write_value(*ops.value, entry + ops.value_offset, s);
+  }
+  s.end_map();
 }
 
 namespace {

@@ -18,15 +18,6 @@ Status read_alternative(Source& s, void* u, const UnionDesc& d, size_t index) {
   return ops.read(ops, s, d.emplace(u, index));
 }
 
-// Writes an alternative whole: an empty optional one as null.
-void write_alternative(const MemberOps& ops, const void* alt, Sink& s) {
-  if (ops.absent && ops.absent(alt)) {
-    s.null();
-  } else {
-    ops.write(ops, alt, s);
-  }
-}
-
 // Whether a value may fit some alternative of an untagged union, by a cheap
 // look for the names they all require: a map without one fits none. Each
 // such name is looked for once here rather than once per alternative. The
@@ -243,11 +234,11 @@ void write_union(const void* v, Sink& s, const UnionDesc& d) {
     case UnionKind::kExternal:
       s.begin_map(1);
       s.static_key(d.names[index]);
-      write_alternative(ops, held, s);
+      write_value(ops, held, s);
       s.end_map();
       return;
     case UnionKind::kUntagged:
-      write_alternative(ops, held, s);
+      write_value(ops, held, s);
       return;
   }
 }

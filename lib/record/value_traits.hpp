@@ -21,6 +21,7 @@
 
 #include "lib/json/value.hpp"
 #include "lib/record/errors.hpp"
+#include "lib/record/record_traits.hpp"
 #include "lib/record/sink.hpp"
 #include "lib/record/source.hpp"
 #include "lib/record/table.hpp"
@@ -186,69 +187,60 @@ struct Map {
   friend bool operator==(const Map&, const Map&) = default;
 };
 
-template <class V>
-class MapVisitor final : public Visitor {
- public:
-  static constexpr size_t kLinearLimit = 32;
-
-  explicit MapVisitor(Map<V>& out) : out_(out) {}
-  Expected expecting() const override { return "a map"; }
-  Status visit_map(MapAccess& map) override {
-    out_.entries.reserve(map.size());
-    // Large maps find repeated keys through a hash index, so that reading n
-    // entries costs O(n) rather than Map::set's O(n^2).
-    const bool indexed = map.size() > kLinearLimit;
-    std::unordered_map<std::string, size_t> positions;
-    if (indexed) positions.reserve(map.size());
-    for (;;) {
-      auto more = map.next([&](const Key& key, Source& value) -> Status {
-        if (key.kind != Key::Kind::kStr) {
-          return fail(Message::invalid_type(key.kind == Key::Kind::kIndex
-                                                ? Unexpected::u64(key.index)
-                                                : Unexpected::text("byte array"),
-                                            "a string key"));
-        }
-        auto r = Traits<V>::read(value);
-        if (!r.ok()) return base::err(std::move(r).error());
-        if (!indexed) {
-          out_.set(std::string(key.text), std::move(r).value());
-          return ok();
-        }
-        auto [at, inserted] = positions.try_emplace(std::string(key.text), out_.entries.size());
-        if (inserted) {
-          out_.entries.emplace_back(std::string(key.text), std::move(r).value());
-        } else {
-          out_.entries[at->second].second = std::move(r).value();
-        }
-        return ok();
-      });
-      if (!more.ok()) return base::err(std::move(more).error());
-      if (!more.value()) return ok();
-    }
-  }
-
- private:
-  Map<V>& out_;
+// How read_map and write_map reach the entries of one map type: one table
+// per value type, the value read and written by its type's MemberOps row.
+// Entries lie `stride` bytes apart, each with its key and value at the
+// offsets given.
+struct MapOps {
+  const MemberOps* value;
+  void (*reserve)(void* map, size_t count);
+  // The value of the entry at `at` made afresh (default-made), where `at`
+  // past the last entry appends an entry under `key`.
+  void* (*fresh)(void* map, size_t at, std::string_view key);
+  // The first entry, and the count of entries in `count`.
+  const char* (*entries)(const void* map, size_t& count);
+  size_t stride;
+  size_t key_offset;
+  size_t value_offset;
 };
+
+// Reads a map into `map` (an empty map), entry by entry; writes one.
+Status read_map(Source& s, void* map, const MapOps& ops);
+void write_map(const void* map, Sink& s, const MapOps& ops);
+
+namespace detail {
+
+template <class V>
+using MapEntry = std::pair<std::string, V>;
+template <class V>
+inline constexpr MapOps kMapOps{
+    &kMemberOps<V, UseTraits>,
+    [](void* map, size_t count) { static_cast<Map<V>*>(map)->entries.reserve(count); },
+    [](void* map, size_t at, std::string_view key) -> void* {
+      auto& entries = static_cast<Map<V>*>(map)->entries;
+      if (at < entries.size()) return &(entries[at].second = V{});
+      return &entries.emplace_back(std::string(key), V{}).second;
+    },
+    [](const void* map, size_t& count) {
+      const auto& entries = static_cast<const Map<V>*>(map)->entries;
+      count = entries.size();
+      return reinterpret_cast<const char*>(entries.data());
+    },
+    sizeof(MapEntry<V>),
+    member_offset(&MapEntry<V>::first),
+    member_offset(&MapEntry<V>::second)};
+
+}  // namespace detail
 
 template <class V>
 struct Traits<Map<V>> {
   static constexpr Kinds kAccepts = kind_bit(Content::Kind::kMap);
   static Result<Map<V>> read(Source& s) {
     Map<V> out;
-    MapVisitor<V> v(out);
-    auto st = s.read_any(v);
-    if (!st.ok()) return base::err(std::move(st).error());
+    QUORUM_CHECK(read_map(s, &out, detail::kMapOps<V>));
     return out;
   }
-  static void write(const Map<V>& m, Sink& s) {
-    s.begin_map(m.entries.size());
-    for (const auto& [k, v] : m.entries) {
-      s.key(k);
-      Traits<V>::write(v, s);
-    }
-    s.end_map();
-  }
+  static void write(const Map<V>& m, Sink& s) { write_map(&m, s, detail::kMapOps<V>); }
 };
 
 // A value held on the heap: for a record that contains a record of its own
