@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "lib/json/parse.hpp"
 #include "tests/cpp/record_tables.hpp"
@@ -487,6 +490,165 @@ TEST(Record, ConstantTagReadsAsAOneNameEnum) {
             R"({"kind":"dog","name":"d"})");
   EXPECT_EQ(round_trip<TagPet>(R"({"kind":"cow","size":2})"),
             "error: data did not match any variant of untagged enum Pet");
+}
+
+// Enumerations of any width, with positions beyond a byte: each is stored in
+// its own bytes, so a neighbour read before it keeps its value.
+constexpr size_t kManyNames = 300;
+struct ManyNames {
+  static constexpr auto text = [] {
+    std::array<char, kManyNames * 4> out{};
+    for (size_t i = 0; i < kManyNames; ++i) {
+      out[i * 4] = 'v';
+      out[i * 4 + 1] = static_cast<char>('0' + i / 100);
+      out[i * 4 + 2] = static_cast<char>('0' + i / 10 % 10);
+      out[i * 4 + 3] = static_cast<char>('0' + i % 10);
+    }
+    return out;
+  }();
+  static constexpr auto names = [] {
+    std::array<std::string_view, kManyNames> out{};
+    for (size_t i = 0; i < kManyNames; ++i) out[i] = std::string_view(text.data() + i * 4, 4);
+    return out;
+  }();
+};
+enum class Wide16 : uint16_t {};
+enum class Wide32 : int32_t {};
+enum class Wide64 : uint64_t {};
+
+}  // namespace
+
+template <>
+struct record::EnumNames<Wide16> : ManyNames {};
+template <>
+struct record::EnumNames<Wide32> : ManyNames {};
+template <>
+struct record::EnumNames<Wide64> : ManyNames {};
+
+namespace {
+
+struct Widths {
+  uint8_t a = 0;
+  Wide16 b{};
+  uint8_t c = 0;
+  Wide32 d{};
+  uint8_t e = 0;
+  Wide64 f{};
+  uint8_t g = 0;
+  std::optional<Wide16> h;
+  static constexpr std::string_view record_name = "Widths";
+  static constexpr auto fields =
+      record::fields(record::field<&Widths::a>("a"), record::field<&Widths::b>("b"),
+                     record::field<&Widths::c>("c"), record::field<&Widths::d>("d"),
+                     record::field<&Widths::e>("e"), record::field<&Widths::f>("f"),
+                     record::field<&Widths::g>("g"), record::field<&Widths::h>("h"));
+};
+
+TEST(Record, EnumerationsOfEveryWidth) {
+  const Case cases[] = {
+      {R"({"a":1,"c":2,"e":3,"g":4,"b":"v299","d":"v256","f":"v257","h":"v298"})",
+       R"({"a":1,"b":"v299","c":2,"d":"v256","e":3,"f":"v257","g":4,"h":"v298"})"},
+      {R"([255,"v000",255,"v255",255,"v001",255,null])",
+       R"({"a":255,"b":"v000","c":255,"d":"v255","e":255,"f":"v001","g":255})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(round_trip<Widths>(c.input), c.expected) << c.input;
+}
+
+// Every integer width reads its whole range and fails just beyond it.
+struct Integers {
+  uint8_t u8 = 0;
+  int8_t i8 = 0;
+  uint32_t u32 = 0;
+  int32_t i32 = 0;
+  uint64_t u64 = 0;
+  int64_t i64 = 0;
+  static constexpr std::string_view record_name = "Integers";
+  static constexpr auto fields =
+      record::fields(record::field<&Integers::u8>("u8").with_default(),
+                     record::field<&Integers::i8>("i8").with_default(),
+                     record::field<&Integers::u32>("u32").with_default(),
+                     record::field<&Integers::i32>("i32").with_default(),
+                     record::field<&Integers::u64>("u64").with_default(),
+                     record::field<&Integers::i64>("i64").with_default());
+};
+
+TEST(Record, IntegerWidthsAndRanges) {
+  const Case cases[] = {
+      {R"({"u8":255,"i8":-128,"u32":4294967295,"i32":-2147483648,)"
+       R"("u64":18446744073709551615,"i64":-9223372036854775808})",
+       R"({"u8":255,"i8":-128,"u32":4294967295,"i32":-2147483648,)"
+       R"("u64":18446744073709551615,"i64":-9223372036854775808})"},
+      {R"({"i8":127,"i32":2147483647,"i64":9223372036854775807})",
+       R"({"u8":0,"i8":127,"u32":0,"i32":2147483647,"u64":0,"i64":9223372036854775807})"},
+      {R"({"u8":256})", "error: invalid value: integer `256`, expected u8"},
+      {R"({"u8":-1})", "error: invalid value: integer `-1`, expected u8"},
+      {R"({"i8":128})", "error: invalid value: integer `128`, expected i8"},
+      {R"({"i8":-129})", "error: invalid value: integer `-129`, expected i8"},
+      {R"({"u32":4294967296})", "error: invalid value: integer `4294967296`, expected u32"},
+      {R"({"i32":-2147483649})", "error: invalid value: integer `-2147483649`, expected i32"},
+      {R"({"u64":-1})", "error: invalid value: integer `-1`, expected u64"},
+      {R"({"i64":9223372036854775808})",
+       "error: invalid value: integer `9223372036854775808`, expected i64"},
+      {R"({"u8":1.5})", "error: invalid type: floating point `1.5`, expected u8"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(round_trip<Integers>(c.input), c.expected) << c.input;
+}
+
+// An optional alternative reads None and is written as null, never left out.
+struct MaybeNumber {
+  std::variant<std::optional<int64_t>, std::string> value;
+  static constexpr auto union_form = record::untagged<2>("MaybeNumber");
+};
+struct NamedMaybe {
+  std::variant<std::optional<int64_t>, std::string> value;
+  static constexpr auto union_form = record::external("NamedMaybe", "n", "s");
+};
+
+TEST(Record, OptionalAlternativeWrittenAsNull) {
+  const Case untagged[] = {{"null", "null"}, {"5", "5"}, {R"("x")", R"("x")"}};
+  for (const auto& c : untagged) EXPECT_EQ(round_trip<MaybeNumber>(c.input), c.expected) << c.input;
+  const Case external[] = {{R"({"n":null})", R"({"n":null})"}, {R"({"n":2})", R"({"n":2})"}};
+  for (const auto& c : external) EXPECT_EQ(round_trip<NamedMaybe>(c.input), c.expected) << c.input;
+  record::Map<std::optional<int64_t>> m;
+  m.set("a", std::nullopt);
+  m.set("b", 1);
+  EXPECT_EQ(record::to_json(m), R"({"a":null,"b":1})");
+}
+
+// A repeated key's value replaces the first in its place, made afresh: in a
+// small map (looked up in order) and a large one (looked up through an index).
+TEST(Record, MapRepeatedKeys) {
+  for (size_t extra : {0, 40}) {
+    record::ContentMap m;
+    auto image = [](std::optional<std::string> detail) {
+      record::ContentMap fields;
+      fields.emplace_back(record::Content(std::string("url")), record::Content(std::string("u")));
+      if (detail) {
+        fields.emplace_back(record::Content(std::string("detail")), record::Content(*detail));
+      }
+      return record::Content(std::move(fields));
+    };
+    m.emplace_back(record::Content(std::string("a")), image("low"));
+    m.emplace_back(record::Content(std::string("b")), image("high"));
+    for (size_t i = 0; i < extra; ++i) {
+      m.emplace_back(record::Content("k" + std::to_string(i)), image(std::nullopt));
+    }
+    m.emplace_back(record::Content(std::string("a")), image(std::nullopt));
+    m.emplace_back(record::Content(std::string("b")), image("auto"));
+    auto r = record::from_content<record::Map<Image>>(record::Content(std::move(m)));
+    ASSERT_TRUE(r.ok()) << extra;
+    const auto& entries = r.value().entries;
+    ASSERT_EQ(entries.size(), 2 + extra);
+    EXPECT_EQ(entries[0].first, "a");
+    EXPECT_EQ(record::to_json(entries[0].second), R"({"url":"u"})") << extra;
+    EXPECT_EQ(entries[1].first, "b");
+    EXPECT_EQ(record::to_json(entries[1].second), R"({"url":"u","detail":"auto"})") << extra;
+  }
+  record::ContentMap m;
+  m.emplace_back(record::Content(uint64_t{1}), record::Content(int64_t{2}));
+  auto r = record::from_content<record::Map<int64_t>>(record::Content(std::move(m)));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "invalid type: integer `1`, expected a string key");
 }
 
 }  // namespace
