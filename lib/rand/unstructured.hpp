@@ -148,15 +148,17 @@ uint32_t& recursion_counter() {
   return counter;
 }
 
-// Runs build() (returning a BuildResult) under Tag's recursion guard. When the
-// buffer still has bytes the counter is neither read nor changed. When it is
-// empty and the counter is above 0, fails with kNotEnoughData; otherwise the
-// counter is raised for the construction and lowered afterwards, whether it
-// succeeded, failed or threw.
-template <class Tag, class F>
-auto with_recursion_guard(Unstructured& u, F&& build) -> std::invoke_result_t<F&> {
+// Runs build() (returning a BuildResult) under the recursion guard whose
+// counter `counter_of` gives (recursion_counter<Tag> for Tag's guard). When
+// the buffer still has bytes the counter is neither read nor changed. When it
+// is empty and the counter is above 0, fails with kNotEnoughData; otherwise
+// the counter is raised for the construction and lowered afterwards, whether
+// it succeeded, failed or threw.
+template <class F>
+auto with_recursion_guard(Unstructured& u, uint32_t& (*counter_of)(), F&& build)
+    -> std::invoke_result_t<F&> {
   if (!u.is_empty()) return std::invoke(build);
-  uint32_t& counter = recursion_counter<Tag>();
+  uint32_t& counter = counter_of();
   if (counter > 0) return base::err(BuildError::kNotEnoughData);
   struct Lower {
     uint32_t& c;
@@ -165,6 +167,11 @@ auto with_recursion_guard(Unstructured& u, F&& build) -> std::invoke_result_t<F&
   ++counter;
   Lower lower{counter};
   return std::invoke(build);
+}
+// The same under Tag's recursion guard.
+template <class Tag, class F>
+auto with_recursion_guard(Unstructured& u, F&& build) -> std::invoke_result_t<F&> {
+  return with_recursion_guard(u, &recursion_counter<Tag>, std::forward<F>(build));
 }
 
 }  // namespace rng

@@ -229,6 +229,21 @@ struct DrawRow {
   const void* policy = nullptr;
 };
 
+// How a record or union without a constructor of its own is drawn by its
+// table: its descriptor, one row per field (in table order) or alternative
+// (in declared order), and its recursion guard's counter (null: no guard).
+struct DrawTable {
+  const RecordDesc* record;     // null for a union
+  const UnionDesc* union_desc;  // null for a record
+  std::span<const DrawRow> rows;
+  uint32_t& (*guard)();
+};
+
+// Draws a record or union into `out` (a default-made one) by its table
+// (`table`, a DrawTable), under its guard: the draw row of every member
+// drawn by its table, whatever its type.
+std::optional<rng::BuildError> draw_by_table(rng::Unstructured& u, const void* table, void* out);
+
 // Draws a record's fields into `out` (a default-made record), in table
 // order; the builder's error, if any.
 std::optional<rng::BuildError> draw_record(rng::Unstructured& u, void* out, const RecordDesc& d,

@@ -247,24 +247,53 @@ namespace detail {
 template <class>
 inline constexpr bool kNoDraw = false;
 
-// Runs build() under the record's recursion guard, if it has one.
-template <class T, class F>
-auto under_guard(rng::Unstructured& u, F&& build) {
+// The counter of the record's recursion guard, if it has one
+// (DrawTable::guard).
+template <class T>
+constexpr auto guard_of() -> uint32_t& (*)() {
   if constexpr (requires { typename T::random_guard_tag; }) {
-    return rng::with_recursion_guard<typename T::random_guard_tag>(u, std::forward<F>(build));
+    return &rng::recursion_counter<typename T::random_guard_tag>;
   } else if constexpr (requires { T::random_guard; }) {
     static_assert(T::random_guard, "say random_guard = true or leave it out");
-    return rng::with_recursion_guard<T>(u, std::forward<F>(build));
+    return &rng::recursion_counter<T>;
   } else {
-    return build();
+    return nullptr;
   }
 }
+
+// Whether T is drawn by its table: a record or union without a constructor
+// of its own (Draw<T> or T::random).
+template <class T>
+constexpr bool drawn_by_table() {
+  if constexpr (requires(rng::Unstructured & u) { Draw<T>::draw(u); }) {
+    return false;
+  } else if constexpr (requires(rng::Unstructured & u) {
+                         { T::random(u) } -> std::same_as<rng::BuildResult<T>>;
+                       }) {
+    return false;
+  } else {
+    return Record<T> || Union<T>;
+  }
+}
+
+// The table T is drawn by (draw_by_table).
+template <class T>
+struct TableDraw;
 
 // Draws a T into `out` (a default-made T): a record or union without a
 // constructor of its own is drawn by its table in its place, anything else
 // drawn and moved in.
 template <class T>
-std::optional<rng::BuildError> draw_into(rng::Unstructured& u, T& out);
+std::optional<rng::BuildError> draw_into(rng::Unstructured& u, T& out) {
+  if constexpr (drawn_by_table<T>()) {
+    return draw_by_table(u, &TableDraw<T>::table, &out);
+  } else {
+    auto r = record::draw<T>(u);
+    if (!r.ok()) return r.error();
+    out = std::move(r).value();
+    return std::nullopt;
+  }
+}
 
 // Draws a member of type M by the draw policy P (at `policy`): one function
 // per member type and policy, whatever record holds it.
@@ -293,6 +322,18 @@ std::optional<rng::BuildError> draw_member(rng::Unstructured& u, const void* pol
   }
 }
 
+// How a member of type M is drawn by its type's default draw: a record or
+// union drawn by its table through its table's row, anything else by its
+// own draw.
+template <class M>
+constexpr DrawRow default_draw_row() {
+  if constexpr (drawn_by_table<M>()) {
+    return DrawRow{&draw_by_table, &TableDraw<M>::table};
+  } else {
+    return DrawRow{&draw_member<M, DefaultDraw>, nullptr};
+  }
+}
+
 // How each field of T is drawn, in table order (DrawRow).
 template <class T>
 constexpr auto draw_rows() {
@@ -300,7 +341,9 @@ constexpr auto draw_rows() {
   for_each(T::fields, [&](auto index, const auto& f) {
     using F = std::remove_cvref_t<decltype(f)>;
     using P = std::remove_cvref_t<decltype(f.draw_policy)>;
-    if constexpr (!std::is_same_v<P, draws::Skip>) {
+    if constexpr (std::is_same_v<P, DefaultDraw>) {
+      out[index] = default_draw_row<typename F::Type>();
+    } else if constexpr (!std::is_same_v<P, draws::Skip>) {
       out[index] = DrawRow{&draw_member<typename F::Type, P>,
                            &std::get<decltype(index)::value>(T::fields).draw_policy};
     }
@@ -315,56 +358,21 @@ inline constexpr auto kDrawRows = draw_rows<T>();
 template <class U>
 inline constexpr auto kDrawAlternatives = []<size_t... I>(std::index_sequence<I...>) {
   using V = decltype(U::value);
-  return std::array<DrawRow, sizeof...(I)>{
-      DrawRow{&draw_member<std::variant_alternative_t<I, V>, DefaultDraw>, nullptr}...};
+  return std::array<DrawRow, sizeof...(I)>{default_draw_row<std::variant_alternative_t<I, V>>()...};
 }
 (std::make_index_sequence<std::variant_size_v<decltype(U::value)>>{});
 
-// Draws a record's fields or a union's choice into `out` (a default-made T)
-// under T's guard.
 template <class T>
-std::optional<rng::BuildError> draw_table(rng::Unstructured& u, T& out) {
-  auto drawn = under_guard<T>(u, [&]() -> rng::BuildResult<bool> {
-    std::optional<rng::BuildError> failed;
+struct TableDraw {
+  static constexpr DrawTable table = [] {
     if constexpr (Record<T>) {
-      failed = draw_record(u, &out, descriptor<T>(), kDrawRows<T>);
+      return DrawTable{&descriptor<T>(), nullptr, kDrawRows<T>, guard_of<T>()};
     } else {
       static_assert(Union<T>, "random_from_table needs a record or a union");
-      failed = draw_union(u, &out, union_descriptor<T>(), kDrawAlternatives<T>);
+      return DrawTable{nullptr, &union_descriptor<T>(), kDrawAlternatives<T>, guard_of<T>()};
     }
-    if (failed) return base::err(*failed);
-    return true;
-  });
-  if (!drawn.ok()) return drawn.error();
-  return std::nullopt;
-}
-
-// Whether T is drawn by its table: a record or union without a constructor
-// of its own (Draw<T> or T::random).
-template <class T>
-constexpr bool drawn_by_table() {
-  if constexpr (requires(rng::Unstructured & u) { Draw<T>::draw(u); }) {
-    return false;
-  } else if constexpr (requires(rng::Unstructured & u) {
-                         { T::random(u) } -> std::same_as<rng::BuildResult<T>>;
-                       }) {
-    return false;
-  } else {
-    return Record<T> || Union<T>;
-  }
-}
-
-template <class T>
-std::optional<rng::BuildError> draw_into(rng::Unstructured& u, T& out) {
-  if constexpr (drawn_by_table<T>()) {
-    return draw_table(u, out);
-  } else {
-    auto r = record::draw<T>(u);
-    if (!r.ok()) return r.error();
-    out = std::move(r).value();
-    return std::nullopt;
-  }
-}
+  }();
+};
 
 }  // namespace detail
 
@@ -373,7 +381,9 @@ std::optional<rng::BuildError> draw_into(rng::Unstructured& u, T& out) {
 template <class T>
 rng::BuildResult<T> random_from_table(rng::Unstructured& u) {
   T out{};  // readable records are value-initialisable: Traits<T>::read starts so too
-  if (auto failed = detail::draw_table(u, out)) return base::err(*failed);
+  if (auto failed = draw_by_table(u, &detail::TableDraw<T>::table, &out)) {
+    return base::err(*failed);
+  }
   return out;
 }
 

@@ -235,6 +235,19 @@ std::optional<rng::BuildError> draw_record(rng::Unstructured& u, void* out, cons
   return std::nullopt;
 }
 
+std::optional<rng::BuildError> draw_by_table(rng::Unstructured& u, const void* table, void* out) {
+  const DrawTable& t = *static_cast<const DrawTable*>(table);
+  auto build = [&]() -> rng::BuildResult<bool> {
+    auto failed = t.record ? draw_record(u, out, *t.record, t.rows)
+                           : draw_union(u, out, *t.union_desc, t.rows);
+    if (failed) return base::err(*failed);
+    return true;
+  };
+  auto drawn = t.guard ? rng::with_recursion_guard(u, t.guard, build) : build();
+  if (!drawn.ok()) return drawn.error();
+  return std::nullopt;
+}
+
 bool record_worth_trying(Source& s, const RecordDesc& d, std::string_view discriminator,
                          std::span<const std::string_view> shared, bool& pending) {
   for (const FieldDesc& f : d.fields) {
