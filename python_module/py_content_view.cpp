@@ -424,18 +424,27 @@ bool outline_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left,
   return true;
 }
 
-// Up to this many entries a buffer is kept for the next outline.
-constexpr size_t kKeptOutlineEntries = 4096;
+// Up to this many entries (1.5 MiB) are kept, in all of a thread's spare
+// buffers together, for the next outlines: the outline of a large
+// accumulation (up to kMaxOutlined entries) is reused from call to call
+// rather than grown and faulted in afresh, and anything larger is freed.
+constexpr size_t kKeptOutlineEntries = size_t{1} << 16;
 
 // A few spare outline buffers per thread, lent to the outlines alive and
 // freed with the thread.
 class SpareOutlines {
  public:
   ~SpareOutlines();
-  OutlineBuffer* take() { return count_ > 0 ? buffers_[--count_] : new OutlineBuffer(); }
+  OutlineBuffer* take() {
+    if (count_ == 0) return new OutlineBuffer();
+    OutlineBuffer* buffer = buffers_[--count_];
+    kept_ -= buffer->capacity;
+    return buffer;
+  }
   void give(OutlineBuffer* buffer) {
-    if (count_ < kKept && buffer->capacity <= kKeptOutlineEntries) {
+    if (count_ < kKept && buffer->capacity <= kKeptOutlineEntries - kept_) {
       buffer->size = 0;
+      kept_ += buffer->capacity;
       buffers_[count_++] = buffer;
     } else {
       delete buffer;
@@ -446,6 +455,7 @@ class SpareOutlines {
   static constexpr size_t kKept = 4;
   OutlineBuffer* buffers_[kKept];
   size_t count_ = 0;
+  size_t kept_ = 0;  // the spares' capacity, in entries
 };
 
 thread_local SpareOutlines spare_outlines;
