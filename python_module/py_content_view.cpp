@@ -132,15 +132,18 @@ std::string_view key_text_of(PyObject* str) {
 constexpr uint32_t kScannedEntries = 16;
 
 // Items and entries views pass before they look for a pending SIGINT.
-thread_local uint32_t t_views_until_poll = kReadPollValues;
+// Guarded by the interpreter lock, which a call holds throughout: a call's
+// views count down without another thread's in between, as with a count
+// per thread, and a plain static costs no thread-local lookup per view.
+uint32_t views_until_poll = kReadPollValues;
 
 // Counts one item or entry viewed; every kReadPollValues, fails when a
 // SIGINT is pending. A view holds borrowed references and must run no
 // Python code, so the signal's handler is left to the call's frame
 // (interrupt_noted_quietly()).
 Status viewed_one() {
-  if (--t_views_until_poll != 0) return ok();
-  t_views_until_poll = kReadPollValues;
+  if (--views_until_poll != 0) return ok();
+  views_until_poll = kReadPollValues;
   return interrupt_noted_quietly() ? fail(Message::pending()) : ok();
 }
 
