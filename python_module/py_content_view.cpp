@@ -132,15 +132,18 @@ std::string_view key_text_of(PyObject* str) {
 constexpr uint32_t kScannedEntries = 16;
 
 // Items and entries views pass before they look for a pending SIGINT.
-thread_local uint32_t t_views_until_poll = kReadPollValues;
+// Guarded by the interpreter lock, which a call holds throughout: a call's
+// views count down without another thread's in between, as with a count
+// per thread, and a plain static costs no thread-local lookup per view.
+uint32_t views_until_poll = kReadPollValues;
 
 // Counts one item or entry viewed; every kReadPollValues, fails when a
 // SIGINT is pending. A view holds borrowed references and must run no
 // Python code, so the signal's handler is left to the call's frame
 // (interrupt_noted_quietly()).
 Status viewed_one() {
-  if (--t_views_until_poll != 0) return ok();
-  t_views_until_poll = kReadPollValues;
+  if (--views_until_poll != 0) return ok();
+  views_until_poll = kReadPollValues;
   return interrupt_noted_quietly() ? fail(Message::pending()) : ok();
 }
 
@@ -424,18 +427,27 @@ bool outline_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left,
   return true;
 }
 
-// Up to this many entries a buffer is kept for the next outline.
-constexpr size_t kKeptOutlineEntries = 4096;
+// Up to this many entries (1.5 MiB) are kept, in all of a thread's spare
+// buffers together, for the next outlines: the outline of a large
+// accumulation (up to kMaxOutlined entries) is reused from call to call
+// rather than grown and faulted in afresh, and anything larger is freed.
+constexpr size_t kKeptOutlineEntries = size_t{1} << 16;
 
 // A few spare outline buffers per thread, lent to the outlines alive and
 // freed with the thread.
 class SpareOutlines {
  public:
   ~SpareOutlines();
-  OutlineBuffer* take() { return count_ > 0 ? buffers_[--count_] : new OutlineBuffer(); }
+  OutlineBuffer* take() {
+    if (count_ == 0) return new OutlineBuffer();
+    OutlineBuffer* buffer = buffers_[--count_];
+    kept_ -= buffer->capacity;
+    return buffer;
+  }
   void give(OutlineBuffer* buffer) {
-    if (count_ < kKept && buffer->capacity <= kKeptOutlineEntries) {
+    if (count_ < kKept && buffer->capacity <= kKeptOutlineEntries - kept_) {
       buffer->size = 0;
+      kept_ += buffer->capacity;
       buffers_[count_++] = buffer;
     } else {
       delete buffer;
@@ -446,6 +458,7 @@ class SpareOutlines {
   static constexpr size_t kKept = 4;
   OutlineBuffer* buffers_[kKept];
   size_t count_ = 0;
+  size_t kept_ = 0;  // the spares' capacity, in entries
 };
 
 thread_local SpareOutlines spare_outlines;

@@ -13,7 +13,9 @@ namespace pymod {
 
 namespace {
 
-constexpr int kSlotBits = 10;
+// Keys are few (field names of free JSON maps); texts of values are many.
+constexpr int kKeySlotBits = 10;
+constexpr int kTextSlotBits = 12;
 
 struct Slot {
   PyRef str;
@@ -24,11 +26,11 @@ struct Slot {
 // Never destroyed: the references they hold would otherwise be dropped
 // after the interpreter has gone.
 Slot* key_table() {
-  static Slot* const slots = new Slot[size_t{1} << kSlotBits];
+  static Slot* const slots = new Slot[size_t{1} << kKeySlotBits];
   return slots;
 }
 Slot* text_table() {
-  static Slot* const slots = new Slot[size_t{1} << kSlotBits];
+  static Slot* const slots = new Slot[size_t{1} << kTextSlotBits];
   return slots;
 }
 
@@ -50,11 +52,12 @@ std::pair<uint64_t, uint64_t> ends(std::string_view key) {
   return {byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0};
 }
 
-size_t slot_of(std::string_view key) {
+// The slot of `key` in a table of 2^bits slots.
+size_t slot_of(std::string_view key, int bits) {
   const auto [head, tail] = ends(key);
   uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ key.size();
   h *= 0x165667B19E3779F9ull;
-  return static_cast<size_t>(h >> (64 - kSlotBits));
+  return static_cast<size_t>(h >> (64 - bits));
 }
 
 // Requires: both hold n bytes, 1 <= n <= kMaxKeyBytes.
@@ -71,9 +74,9 @@ PyObject* decode(std::string_view key) {
 }
 
 // The str of `text` from `table`, made on a miss.
-PyObject* cached(Slot* table, std::string_view text) {
+PyObject* cached(Slot* table, int bits, std::string_view text) {
   if (text.empty() || text.size() > kMaxKeyBytes) return decode(text);
-  Slot& slot = table[slot_of(text)];
+  Slot& slot = table[slot_of(text, bits)];
   if (slot.str && slot.size == text.size() && same_bytes(slot.text, text.data(), text.size())) {
     return Py_NewRef(slot.str.get());
   }
@@ -119,11 +122,11 @@ PyObject* cached_long(std::string_view text) {
 
 }  // namespace
 
-PyObject* cached_key(std::string_view key) { return cached(key_table(), key); }
+PyObject* cached_key(std::string_view key) { return cached(key_table(), kKeySlotBits, key); }
 
 PyObject* cached_text(std::string_view text) {
   if (text.size() > kMaxKeyBytes && text.size() <= kMaxLongTextBytes) return cached_long(text);
-  return cached(text_table(), text);
+  return cached(text_table(), kTextSlotBits, text);
 }
 
 }  // namespace pymod

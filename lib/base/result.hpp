@@ -4,9 +4,9 @@
 // (see fault.hpp). A Result is must-use: ignoring one is a compile warning.
 #pragma once
 
+#include <memory>
 #include <type_traits>
 #include <utility>
-#include <variant>
 
 #include "lib/base/fault.hpp"
 
@@ -23,40 +23,107 @@ Err<std::decay_t<E>> err(E&& e) {
   return Err<std::decay_t<E>>{std::forward<E>(e)};
 }
 
+// Invariant: exactly one of value_ (ok_) and error_ (!ok_) is alive. A flag
+// and a union rather than a std::variant: testing and destroying a result
+// are then a byte test and, for an error, one destructor, with no visit.
 template <class T, class E>
 class [[nodiscard]] Result {
+  static constexpr bool kTrivial =
+      std::is_trivially_copyable_v<T> && std::is_trivially_copyable_v<E> &&
+      std::is_trivially_destructible_v<T> && std::is_trivially_destructible_v<E>;
+
  public:
   // A value that owns resources is taken by reference, so that it is moved
   // once, straight into place; a plain one is copied as it is.
-  Result(T value) requires std::is_trivially_copyable_v<T>
-      : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(T&& value) requires(!std::is_trivially_copyable_v<T>)
-      : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(const T& value) requires(!std::is_trivially_copyable_v<T>)
-      : v_(std::in_place_index<0>, value) {}
+  Result(T value) requires std::is_trivially_copyable_v<T> : ok_(true) {
+    std::construct_at(&value_, std::move(value));
+  }
+  Result(T&& value) requires(!std::is_trivially_copyable_v<T>) : ok_(true) {
+    std::construct_at(&value_, std::move(value));
+  }
+  Result(const T& value) requires(!std::is_trivially_copyable_v<T>) : ok_(true) {
+    std::construct_at(&value_, value);
+  }
   template <class U>
-  Result(Err<U> e) : v_(std::in_place_index<1>, std::move(e.error)) {}
+  Result(Err<U> e) : ok_(false) {
+    std::construct_at(&error_, std::move(e.error));
+  }
   // A value made in place from `args` (with a single argument that converts
   // to T, made by that conversion, so a value returned from it is not moved).
   template <class... A>
-  explicit Result(std::in_place_t, A&&... args)
-      : v_(std::in_place_index<0>, std::forward<A>(args)...) {}
+  explicit Result(std::in_place_t, A&&... args) : ok_(true) {
+    std::construct_at(&value_, std::forward<A>(args)...);
+  }
 
-  bool ok() const { return v_.index() == 0; }
+  Result(const Result& other) requires kTrivial = default;
+  Result(const Result& other) requires(!kTrivial) : ok_(other.ok_) {
+    if (ok_) {
+      std::construct_at(&value_, other.value_);
+    } else {
+      std::construct_at(&error_, other.error_);
+    }
+  }
+  Result(Result&& other) requires kTrivial = default;
+  Result(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>&&
+                                      std::is_nothrow_move_constructible_v<E>) requires(!kTrivial)
+      : ok_(other.ok_) {
+    if (ok_) {
+      std::construct_at(&value_, std::move(other.value_));
+    } else {
+      std::construct_at(&error_, std::move(other.error_));
+    }
+  }
+  Result& operator=(const Result& other) requires kTrivial = default;
+  Result& operator=(const Result& other) requires(!kTrivial) {
+    if (this != &other) *this = Result(other);
+    return *this;
+  }
+  Result& operator=(Result&& other) requires kTrivial = default;
+  Result& operator=(Result&& other) noexcept(
+      std::is_nothrow_move_constructible_v<T>&& std::is_nothrow_move_constructible_v<E>&&
+          std::is_nothrow_move_assignable_v<T>&&
+              std::is_nothrow_move_assignable_v<E>) requires(!kTrivial) {
+    if (this == &other) return *this;
+    if (ok_ == other.ok_) {
+      if (ok_) {
+        value_ = std::move(other.value_);
+      } else {
+        error_ = std::move(other.error_);
+      }
+      return *this;
+    }
+    // The other side is moved aside first, so that a throwing move leaves
+    // this result whole.
+    if (other.ok_) {
+      T moved(std::move(other.value_));
+      destroy();
+      std::construct_at(&value_, std::move(moved));
+    } else {
+      E moved(std::move(other.error_));
+      destroy();
+      std::construct_at(&error_, std::move(moved));
+    }
+    ok_ = other.ok_;
+    return *this;
+  }
+  ~Result() requires kTrivial = default;
+  ~Result() requires(!kTrivial) { destroy(); }
+
+  bool ok() const { return ok_; }
   explicit operator bool() const { return ok(); }
 
   // Requires: ok().
   T& value() & {
     if (!ok()) QUORUM_FAULT("Result::value() on an error");
-    return std::get<0>(v_);
+    return value_;
   }
   const T& value() const& {
     if (!ok()) QUORUM_FAULT("Result::value() on an error");
-    return std::get<0>(v_);
+    return value_;
   }
   T&& value() && {
     if (!ok()) QUORUM_FAULT("Result::value() on an error");
-    return std::get<0>(std::move(v_));
+    return std::move(value_);
   }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
@@ -67,19 +134,31 @@ class [[nodiscard]] Result {
   // Requires: !ok().
   E& error() & {
     if (ok()) QUORUM_FAULT("Result::error() on a value");
-    return std::get<1>(v_);
+    return error_;
   }
   const E& error() const& {
     if (ok()) QUORUM_FAULT("Result::error() on a value");
-    return std::get<1>(v_);
+    return error_;
   }
   E&& error() && {
     if (ok()) QUORUM_FAULT("Result::error() on a value");
-    return std::get<1>(std::move(v_));
+    return std::move(error_);
   }
 
  private:
-  std::variant<T, E> v_;
+  void destroy() {
+    if (ok_) {
+      std::destroy_at(&value_);
+    } else {
+      std::destroy_at(&error_);
+    }
+  }
+
+  union {
+    T value_;
+    E error_;
+  };
+  bool ok_;
 };
 
 // Result of an operation that yields nothing but may fail.

@@ -13,13 +13,19 @@
 namespace record {
 
 size_t RecordDesc::find(const Key& key, size_t from) const {
-  // Maps mostly hold a record's fields in its order, some left out, and a
-  // key read back from a field name points at that name's own text, so a
-  // few pointer compares from where the last key stood find it without
-  // hashing.
-  if (key.kind == Key::Kind::kStr) {
+  // Maps mostly hold a record's fields in its order, some left out. The
+  // field after the last one found is tried first: by pointer (a key read
+  // back from a field name points at that name's own text), then by text (a
+  // key the caller made). A few more pointer compares past it find a field
+  // after left-out ones, all without hashing.
+  if (key.kind == Key::Kind::kStr && from < own_names.size()) {
+    const std::string_view expected = own_names[from];
+    if (expected.size() == key.text.size() &&
+        (expected.data() == key.text.data() || expected == key.text)) {
+      return from;
+    }
     const size_t end = std::min(from + 4, own_names.size());
-    for (size_t at = from; at < end; ++at) {
+    for (size_t at = from + 1; at < end; ++at) {
       if (own_names[at].data() == key.text.data() && own_names[at].size() == key.text.size()) {
         return at;
       }
