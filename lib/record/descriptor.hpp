@@ -70,8 +70,8 @@ struct MemberOps {
   // policy's own absent state. Null for members that are always written.
   bool (*absent)(const void* member);
   MemberKind kind;
-  uint8_t width;  // kEnum: the enumeration's size in bytes
-  bool optional;
+  uint8_t width;                // kEnum: the enumeration's size in bytes
+  bool optional;                // a std::optional member (then always kGeneric)
   const RecordDesc* record;     // kRecord
   const UnionDesc* union_desc;  // kUnion
   // The names of a name-only enumeration or constant tag, optional or not;
@@ -80,7 +80,8 @@ struct MemberOps {
 };
 
 // The rows of the kinds walked from data (MemberKind), one function each for
-// every member of the kind (record_walker.cpp, union_walker.cpp, record.cpp).
+// every member of the kind (record_walker.cpp, union_walker.cpp,
+// name_walker.cpp).
 Status read_record_member(const MemberOps& ops, Source& s, void* member);
 void write_record_member(const MemberOps& ops, const void* member, Sink& s);
 Status read_union_member(const MemberOps& ops, Source& s, void* member);
