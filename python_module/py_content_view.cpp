@@ -311,7 +311,10 @@ bool survey_entries(PyObject* dict, std::string_view skip, ReadBudget& left, Ent
   while (PyDict_Next(dict, &pos, &k, &v)) {
     if (Py_TYPE(k) != &PyUnicode_Type) return false;
     std::string_view key;
-    if (!static_name_text(k, key) && !utf8_of(k, key)) return false;
+    if (!left.key_text(k, key)) {
+      PyErr_Clear();
+      return false;
+    }
     if (!skip.empty() && key == skip) continue;
     if (!left.spend_value() || !left.spend_bytes(key.size())) return false;
     if (!entry(v, key)) return false;

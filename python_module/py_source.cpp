@@ -58,6 +58,20 @@ Status ReadBudget::polled() {
   return ok();
 }
 
+bool ReadBudget::new_key_text(PyObject* key, std::string_view& text) const {
+  if (!static_name_text(key, text)) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(key, &size);
+    if (!data) return false;
+    text = std::string_view(data, static_cast<size_t>(size));
+    // A field name's own text, so that the record walk finds its field by
+    // pointer each time the memo gives the key again.
+    if (keys) text = static_name_storage(text);
+  }
+  if (keys) keys->note(key, text);
+  return true;
+}
+
 bool ReadBudget::polled_quietly() {
   poll_below = values > kReadPollValues ? values - kReadPollValues : 0;
   return !interrupt_noted_quietly();
@@ -399,11 +413,7 @@ class PyPairsAccess final : public record::MapAccess {
     const auto& [k, v] = pair;
     if (!is_str(k.get())) return fail("dict keys must have type str");
     std::string_view text;
-    if (!static_name_text(k.get(), text)) {
-      Status st = ok();
-      text = utf8_view(k.get(), st);
-      QUORUM_CHECK(std::move(st));
-    }
+    if (!parent_.budget().key_text(k.get(), text)) return python_failure();
     if (!charged_) QUORUM_CHECK(parent_.budget().take_value());
     QUORUM_CHECK(parent_.budget().take_bytes(text.size()));
     record::Key key{record::Key::Kind::kStr, text, 0};

@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "lib/record/source.hpp"
+#include "python_module/key_memo.hpp"
 #include "python_module/python.hpp"
 #include "python_module/text_memo.hpp"
 
@@ -69,6 +70,9 @@ struct ReadBudget {
   // Where the read notes the long texts it takes, when its caller writes
   // them back (text_memo.hpp); null otherwise.
   TextMemo* texts = nullptr;
+  // Where the read keeps the texts of the dict keys it meets, when its
+  // caller gives it a memo (key_memo.hpp); null otherwise.
+  KeyMemo* keys = nullptr;
   // Set while views of the read hold borrowed references that a signal
   // handler could invalidate (PyUnclaimed): polls then run no Python code
   // and only note a pending SIGINT (interrupt_noted_quietly()).
@@ -78,6 +82,13 @@ struct ReadBudget {
   // `utf8` is the UTF-8 of `str`, borrowed from it.
   void note_text(PyObject* str, std::string_view utf8) const {
     if (texts && TextMemo::wants(utf8) && Py_TYPE(str) == &PyUnicode_Type) texts->note(str, utf8);
+  }
+
+  // The UTF-8 text of a dict key (a str), through the key memo; false with
+  // an exception set when it cannot be encoded.
+  bool key_text(PyObject* key, std::string_view& text) const {
+    if (keys && keys->find(key, text)) return true;
+    return new_key_text(key, text);
   }
 
   // One more value (a container's item or entry).
@@ -114,6 +125,8 @@ struct ReadBudget {
   }
 
  private:
+  // key_text() of a key the memo has not met.
+  bool new_key_text(PyObject* key, std::string_view& text) const;
   static record::Status too_many_values();
   static record::Status too_many_bytes();
   // Poll for an interrupt and set the next mark.
@@ -136,8 +149,12 @@ class PySource final : public record::Source {
   // The whole value of a read.
   // A read of its own, nested at most kMaxNesting + `room` levels deep.
   explicit PySource(PyObject* obj, int room = 0) : PySource(obj, -room, &own_budget_) {}
-  // The same, noting the long texts it takes in `texts`.
-  PySource(PyObject* obj, TextMemo& texts) : PySource(obj) { own_budget_.texts = &texts; }
+  // The same, noting the long texts it takes in `texts` and the dict keys
+  // it meets in `keys`.
+  PySource(PyObject* obj, TextMemo* texts, KeyMemo* keys) : PySource(obj) {
+    own_budget_.texts = texts;
+    own_budget_.keys = keys;
+  }
   PySource(const PySource&) = delete;
   PySource& operator=(const PySource&) = delete;
 
@@ -196,9 +213,9 @@ inline bool utf8_of(PyObject* str, std::string_view& text) {
 template <class T>
 record::Result<T> from_py(PyObject* obj, int room = 0);
 // The same, nested at most kMaxNesting levels deep, noting the long texts
-// read in `texts`.
+// read in `texts` and the dict keys met in `keys` (either may be null).
 template <class T>
-record::Result<T> from_py(PyObject* obj, TextMemo& texts);
+record::Result<T> from_py(PyObject* obj, TextMemo* texts, KeyMemo* keys);
 
 }  // namespace pymod
 
@@ -211,8 +228,8 @@ record::Result<T> from_py(PyObject* obj, int room) {
   return record::Traits<T>::read(source);
 }
 template <class T>
-record::Result<T> from_py(PyObject* obj, TextMemo& texts) {
-  PySource source(obj, texts);
+record::Result<T> from_py(PyObject* obj, TextMemo* texts, KeyMemo* keys) {
+  PySource source(obj, texts, keys);
   return record::Traits<T>::read(source);
 }
 }  // namespace pymod

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 namespace pymod {
 
@@ -28,6 +30,13 @@ Name first_slots[kFirstSlots];
 // interpreter to encode it. As large as `by_address`, so at most half full too.
 Name first_by_str[kFirstSlots];
 size_t used = 0;
+
+// The names by their text, the first stored place of each text. Never
+// destroyed, like the tables above.
+std::unordered_map<std::string_view, const char*>& by_text() {
+  static auto* const names = new std::unordered_map<std::string_view, const char*>();
+  return *names;
+}
 
 }  // namespace
 
@@ -80,8 +89,14 @@ PyObject* static_names_detail::make(std::string_view name) {
   PyUnicode_InternInPlace(&str);
   place(Name{name.data(), name.size(), str});
   place_by_str(Name{name.data(), name.size(), str});
+  by_text().try_emplace(name, name.data());
   ++used;
   return str;
+}
+
+std::string_view static_name_storage(std::string_view text) {
+  const auto found = by_text().find(text);
+  return found == by_text().end() ? text : std::string_view(found->second, text.size());
 }
 
 }  // namespace pymod

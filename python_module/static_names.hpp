@@ -56,6 +56,11 @@ inline PyObject* static_name(std::string_view name) {
   return known ? known : static_names_detail::make(name);
 }
 
+// The text of a name static_name() has made a str for, equal to `text`, as
+// its table stores it (so that a text read from elsewhere can be compared to
+// field names by pointer); `text` itself when there is none.
+std::string_view static_name_storage(std::string_view text);
+
 // Whether `str` is the very object static_name() gave for some name, and
 // then its text in `text`. Asks the interpreter nothing and makes nothing:
 // a str subclass or another str of the same text answers false.

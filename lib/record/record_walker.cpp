@@ -138,7 +138,7 @@ class RecordVisitor final : public Visitor {
   Status walk(MapAccess& map, std::bitset<256>& seen, size_t& required, Unclaimed* rest) {
     size_t expected = 0;  // where the next key is looked for first
     return map.for_each([&](const Key& key, Source& value) -> Status {
-      const size_t position = d_.find(key, expected);
+      const size_t position = at_expected(key, expected) ? expected : d_.find(key, expected);
       if (position < d_.own_names.size()) {
         expected = position + 1;
         const size_t row = d_.own_rows[position];
@@ -157,6 +157,15 @@ class RecordVisitor final : public Visitor {
         return ok();
       }
     });
+  }
+
+  // Whether `key` is the field at `expected` by pointer, before any lookup:
+  // keys read back from field names (or remembered as them) point at the
+  // names' own texts.
+  bool at_expected(const Key& key, size_t expected) const {
+    if (expected >= d_.own_names.size() || key.kind != Key::Kind::kStr) return false;
+    const std::string_view name = d_.own_names[expected];
+    return name.data() == key.text.data() && name.size() == key.text.size();
   }
 
   const RecordDesc& d_;

@@ -48,10 +48,11 @@ std::optional<T> read_arg(PyObject* arg, int room = 0) {
   return std::optional<T>(std::move(r).value());
 }
 
-// The same, noting the long texts read in `texts`.
+// The same, noting the long texts read in `texts` and the dict keys met in
+// `keys` (either may be null).
 template <class T>
-std::optional<T> read_arg(PyObject* arg, TextMemo& texts) {
-  auto r = from_py<T>(arg, texts);
+std::optional<T> read_arg(PyObject* arg, TextMemo* texts, KeyMemo* keys) {
+  auto r = from_py<T>(arg, texts, keys);
   if (!r.ok()) {
     raise_read_error(r.error());
     return std::nullopt;
@@ -61,13 +62,15 @@ std::optional<T> read_arg(PyObject* arg, TextMemo& texts) {
 
 // The accumulation's texts are written back as the str objects they were
 // read from, or extended from them, rather than decoded again: a merge then
-// costs what the later chunk adds, not all that came before it.
+// costs what the later chunk adds, not all that came before it. The few
+// distinct key objects of both arguments' many dicts are decoded once each.
 template <class C>
 PyObject* merged(const Slots& slots) {
   TextMemo texts;
-  auto a = read_arg<C>(slots[0], texts);
+  KeyMemo keys;
+  auto a = read_arg<C>(slots[0], &texts, &keys);
   if (!a) return nullptr;
-  auto b = read_arg<C>(slots[1]);
+  auto b = read_arg<C>(slots[1], nullptr, &keys);
   if (!b) return nullptr;
   if constexpr (std::is_void_v<decltype(a->push(*b))>) {
     a->push(*b);
