@@ -54,6 +54,15 @@ def alarm_interrupts():
     signal.signal(signal.SIGALRM, old)
 
 
+@pytest.fixture
+def sigint_raises():
+    """SIGINT raises KeyboardInterrupt, as in an interpreter started from a
+    terminal: one started in the background inherits SIGINT ignored."""
+    old = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, old)
+
+
 def sigint_after(seconds):
     """Sends this process SIGINT from outside after `seconds`: the call holds
     the interpreter lock, so no thread of ours could send it in time."""
@@ -74,7 +83,7 @@ def test_a_signal_handler_raising_ends_the_call(name, alarm_interrupts, time_lim
 
 
 @pytest.mark.parametrize("name", ["read in place", "read and write", "evaluation", "merge"])
-def test_sigint_ends_the_call(name, time_limit):
+def test_sigint_ends_the_call(name, sigint_raises, time_limit):
     call = LONG_CALLS[name]
     killer = sigint_after(0.05)
     start = time.perf_counter()
