@@ -12,19 +12,12 @@
 
 namespace starlark::unicode {
 
-// Decodes the code point starting at s[i] and advances i past it. Invalid
-// bytes decode as themselves one at a time (strings are valid UTF-8 in
-// practice: literals and conversions only make valid text).
-char32_t decode(std::string_view s, size_t& i);
-void encode(char32_t c, std::string& out);
-// Offset of the first byte that is not part of valid UTF-8 (overlong forms,
-// surrogates and values above U+10FFFF included), or npos.
-size_t invalid_utf8(std::string_view s);
+// Strings are decoded and encoded by base::utf8; they are valid UTF-8 in
+// practice (literals and conversions only make valid text).
 // Number of code points.
 size_t count(std::string_view s);
 // Byte offset of code point `index` (count(s) gives s.size()).
 size_t offset_of(std::string_view s, size_t index);
-inline bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 bool is_letter(char32_t c);
 bool is_digit(char32_t c);
