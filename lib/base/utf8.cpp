@@ -1,5 +1,8 @@
 #include "lib/base/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace base::utf8 {
 
 void append(char32_t c, std::string& out) {
@@ -34,6 +37,20 @@ size_t first_invalid(std::string_view s) {
     p += n;
   }
   return std::string_view::npos;
+}
+
+size_t count(std::string_view s) {
+  // Eight bytes at a time: a byte 10xxxxxx is a continuation byte.
+  size_t n = s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    uint64_t cont = (w & 0x8080808080808080ull) & ~((w << 1) & 0x8080808080808080ull);
+    n -= static_cast<size_t>(__builtin_popcountll(cont));
+  }
+  for (; i < s.size(); ++i) n -= is_continuation(static_cast<unsigned char>(s[i]));
+  return n;
 }
 
 char32_t decode(std::string_view s, size_t& i) {

@@ -50,6 +50,9 @@ inline size_t sequence_length(const unsigned char* p, const unsigned char* end) 
 // npos.
 size_t first_invalid(std::string_view s);
 
+// Number of code points: bytes that are no continuation byte.
+size_t count(std::string_view s);
+
 // Decodes the code point that starts at s[i] and moves i past it. A byte
 // that does not start a sequence of the length its lead announces decodes
 // as itself, alone, so that any bytes can be walked.

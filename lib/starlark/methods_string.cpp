@@ -35,7 +35,7 @@ std::pair<size_t, size_t> byte_range(const StringObj* s, int64_t from, int64_t t
 int64_t code_points_before(Thread& t, const StringObj* s, size_t byte) {
   if (s->ascii()) return static_cast<int64_t>(byte);
   if (!t.charge_bytes(byte)) return -1;
-  return static_cast<int64_t>(unicode::count(s->view().substr(0, byte)));
+  return static_cast<int64_t>(base::utf8::count(s->view().substr(0, byte)));
 }
 
 // One search of a searcher made for `needle`, charged by the bytes of the
@@ -136,7 +136,7 @@ Value m_count(Thread& t, Value self, const Value* s, const Args&) {
   std::string_view text = self.str().substr(a, b - a);
   if (sub.empty()) {
     if (!t.charge_bytes(text.size())) return Value::error();
-    return Value::small_int(static_cast<int64_t>(unicode::count(text)) + 1);
+    return Value::small_int(static_cast<int64_t>(base::utf8::count(text)) + 1);
   }
   Searcher searcher(sub, Searcher::Direction::kForward);
   int64_t n = 0;

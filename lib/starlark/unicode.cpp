@@ -87,20 +87,6 @@ bool final_sigma(std::string_view s, size_t at, size_t next) {
 
 }  // namespace
 
-size_t count(std::string_view s) {
-  // Eight bytes at a time: a byte 10xxxxxx is a continuation byte.
-  size_t n = s.size();
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    uint64_t cont = (w & 0x8080808080808080ull) & ~((w << 1) & 0x8080808080808080ull);
-    n -= static_cast<size_t>(__builtin_popcountll(cont));
-  }
-  for (; i < s.size(); ++i) n -= base::utf8::is_continuation(static_cast<unsigned char>(s[i]));
-  return n;
-}
-
 size_t offset_of(std::string_view s, size_t index) {
   size_t i = 0;
   // Whole words while the code point lies beyond them; each byte that is not

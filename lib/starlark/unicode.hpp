@@ -14,9 +14,7 @@ namespace starlark::unicode {
 
 // Strings are decoded and encoded by base::utf8; they are valid UTF-8 in
 // practice (literals and conversions only make valid text).
-// Number of code points.
-size_t count(std::string_view s);
-// Byte offset of code point `index` (count(s) gives s.size()).
+// Byte offset of code point `index` (base::utf8::count(s) gives s.size()).
 size_t offset_of(std::string_view s, size_t index);
 
 bool is_letter(char32_t c);
