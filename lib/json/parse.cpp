@@ -109,7 +109,7 @@ base::Result<Value, ParseError> parse(std::string_view text, ParseOptions option
   Value v;
   if (!reader.read(v)) {
     const ReadFailure& f = reader.failure();
-    return base::err(ParseError{std::string(parse_error_message(f.code)), f.offset, f.code});
+    return base::err(ParseError{std::string(parse_error_message(f.code)), f.offset});
   }
   return v;
 }

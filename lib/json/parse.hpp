@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "lib/base/result.hpp"
-#include "lib/json/scan.hpp"
 #include "lib/json/value.hpp"
 
 namespace json {
@@ -22,7 +21,6 @@ inline constexpr size_t kMaxDepth = 512;
 struct ParseError {
   std::string message;  // e.g. "expected value"
   size_t offset = 0;    // byte offset into the text
-  ParseErrorCode code = ParseErrorCode::kExpectedValue;
 };
 
 struct ParseOptions {
