@@ -1,8 +1,5 @@
 #include "lib/base/utf8.hpp"
 
-#include <cstdint>
-#include <cstring>
-
 namespace base::utf8 {
 
 void append(char32_t c, std::string& out) {
@@ -40,16 +37,9 @@ size_t first_invalid(std::string_view s) {
 }
 
 size_t count(std::string_view s) {
-  // Eight bytes at a time: a byte 10xxxxxx is a continuation byte.
-  size_t n = s.size();
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    uint64_t cont = (w & 0x8080808080808080ull) & ~((w << 1) & 0x8080808080808080ull);
-    n -= static_cast<size_t>(__builtin_popcountll(cont));
-  }
-  for (; i < s.size(); ++i) n -= is_continuation(static_cast<unsigned char>(s[i]));
+  // A plain byte loop: the compiler vectorises it, many bytes at a time.
+  size_t n = 0;
+  for (char c : s) n += !is_continuation(static_cast<unsigned char>(c));
   return n;
 }
 

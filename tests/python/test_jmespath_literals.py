@@ -52,11 +52,12 @@ CHILD = textwrap.dedent("""
     task = {"type": "scalar.function", "remote": "mock", "name": "f",
             "input": {"$jmespath": "length(" + literal + ")"},
             "output": {"$jmespath": "output"}}
-    calls = [
-        lambda: quorum_core_testing.jmespath_search("length(" + literal + ")", {}),
-        lambda: quorum_core.compile_function_tasks(
-            {"type": "scalar.function", "tasks": [task]}, {})[0]["input"],
-    ]
+    calls = [lambda: quorum_core_testing.jmespath_search("length(" + literal + ")", {})]
+    # A task's definition is read before its literal, by readers that need
+    # more than 32 KiB of stack in a sanitized build.
+    if not stack or stack >= 256 << 10:
+        calls.append(lambda: quorum_core.compile_function_tasks(
+            {"type": "scalar.function", "tasks": [task]}, {})[0]["input"])
     out = []
     def run():
         for call in calls:
