@@ -1,6 +1,7 @@
-# Type stubs of the quorum_core extension module (installed beside it with
-# py.typed). The docstrings are the module's own; tests/python/test_stubs.py
-# keeps them and the records' keys in step with the module.
+# Type stubs of the quorum_core extension module (installed as the package's
+# __init__.pyi, with py.typed). The docstrings are the module's own;
+# tests/python/test_stubs.py keeps them and the records' keys in step with the
+# module.
 #
 # Arguments are read from the Python forms of the records' JSON: a record
 # from a dict, another mapping or a dataclass instance (keys str), a list
