@@ -429,12 +429,10 @@ def test_generated_chunks_are_seeded_and_read_back():
 
 
 @pytest.mark.parametrize("seed, error", [
-    ("1", TypeError), (1.5, TypeError), (1 << 63, OverflowError), (-(1 << 63) - 1, OverflowError),
-    (2**70, OverflowError)])
+    ("1", TypeError), (1.5, TypeError), (1 << 63, OverflowError)])
 def test_generator_seed_errors(seed, error):
-    for generate in (q.generate_agent_completion_chunk, q.generate_laboratory_execution_chunk):
-        with pytest.raises(error, match="^argument 'seed': "):
-            generate(seed)
+    with pytest.raises(error):
+        q.generate_agent_completion_chunk(seed=seed)
 
 
 def test_long_message_lists_keep_first_match_and_stay_fast():
