@@ -101,6 +101,10 @@ def assert_one_reading(value):
 TEXT_PART = {"type": "text", "text": "hi"}
 
 
+class Key(str):
+    pass
+
+
 @pytest.mark.parametrize("value, expected", [
     # A tag and that tag's fields, in a list or tuple, are a content part.
     (["text", "hi"], TEXT_PART),
@@ -121,6 +125,12 @@ TEXT_PART = {"type": "text", "text": "hi"}
     ({"type": "object", "a": [1]}, {"type": "object", "a": [1]}),
     ({"type": "text"}, {"type": "text"}),
     ({"type": "text", "text": "hi", "x": 1}, TEXT_PART),
+    # Wherever "type" stands among the keys.
+    ({"a": 1, "type": "text", "text": "hi"}, TEXT_PART),
+    ({"a": [1], "b": 2, "type": "text", "text": "hi"}, TEXT_PART),
+    # Keys of a str subclass read by their text.
+    ({"a": 1, Key("type"): "text", "text": "hi"}, TEXT_PART),
+    ({"a": [1], Key("b"): Key("c")}, {"a": [1], "b": "c"}),
     # Integers beyond the signed range are numbers.
     ([2**63, -2**63], [float(2**63), -2**63]),
 ])
@@ -138,6 +148,7 @@ def test_a_value_reads_one_way_on_every_path(value, expected):
     # taken at all keeps its own text, wherever it stands.
     ([None, 2**64], "invalid type"),
     ([{1: "a"}, {"k": object()}], "invalid type"),
+    ({"a": 1, 2: "b", "c": [object()]}, "invalid type"),
     ({"a": [None], "b": Frozen({"c": 2**70})}, "invalid type"),
 ])
 def test_a_value_fails_one_way_on_every_path(value, text):
@@ -186,3 +197,28 @@ def test_a_nan_reads_as_a_number_on_every_python_path():
     for path in PATHS:
         [got] = path([math.nan])
         assert math.isnan(got)
+
+
+class Meddling(Frozen):
+    """A mapping that empties the containers around it when it is read."""
+
+    def __init__(self, d, victims):
+        super().__init__(d)
+        self.victims = victims
+
+    def __getitem__(self, key):
+        for victim in self.victims:
+            victim.clear()
+        return super().__getitem__(key)
+
+
+@pytest.mark.parametrize("path", PATHS)
+def test_containers_emptied_while_read_fail_cleanly(path):
+    for _ in range(3):
+        items = ["x"] * 50
+        entries = {f"k{i}": [i] for i in range(50)}
+        items[1] = Meddling({"a": 1}, [items, entries])
+        entries["k1"] = Meddling({"a": 1}, [items, entries])
+        for value in ({"items": items, "after": [1]}, entries, [entries, items]):
+            kind, got = outcome(path, value)
+            assert kind == "ok" or "IndexError" in got or got.startswith("invalid"), got
