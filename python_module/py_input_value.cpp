@@ -97,8 +97,8 @@ class Walk {
   // One more item or entry, as the survey charges it.
   bool take_value() {
     if (budget_.spend_value()) return true;
-    // Spent, or a SIGINT noted: views of this read may hold borrowed
-    // references, so no handler runs here.
+    // Spent, or a SIGINT noted: the walk holds borrowed references, so no
+    // handler runs here; the call's frame runs it.
     return failed(budget_.values == 0 ? budget_.take_value() : record::fail(Message::pending()));
   }
   bool take_bytes(size_t n) { return budget_.spend_bytes(n) || failed(budget_.take_bytes(n)); }

@@ -13,9 +13,12 @@
 //  - an exact dict whose keys are exact strs is an object, unless one of
 //    them is "type" with a tag's text or anything else that could be one.
 // Every other node (a possible content part, a subclass, another mapping
-// or sequence, bytes, an int beyond 64 bits, a key that is no exact str)
-// is read where it stands by the generic reader, with the read's depth and
-// budget; nothing is read twice.
+// or sequence, bytes, an int beyond 64 bits, a dict with a key that is no
+// exact str) is read where it stands by the generic reader, with the read's
+// depth and budget. A dict's keys are settled before any of its values but
+// exact scalars is read: when such a key hands the dict over, only those
+// scalars, read without user code, are read again; no container is read
+// twice and no user code runs twice.
 //
 // Outcome: exactly the generic reader's, whatever the tree holds. A value
 // is taken whole before its kinds decide: a node that matches no kind makes
