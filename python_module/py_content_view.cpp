@@ -529,10 +529,7 @@ namespace {
 bool plain_at(PyObject* o, int depth, ReadBudget& left) {
   if (depth > kMaxNesting) return false;
   const PyTypeObject* type = Py_TYPE(o);
-  if (type == &PyUnicode_Type || type == &PyLong_Type || type == &PyFloat_Type || o == Py_None ||
-      o == Py_True || o == Py_False) {
-    return true;
-  }
+  if (exact_scalar(o)) return true;
   if (type == &PyDict_Type) {
     Py_ssize_t pos = 0;
     PyObject *k = nullptr, *v = nullptr;

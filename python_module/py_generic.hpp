@@ -68,12 +68,6 @@ class GenericReader {
     const auto size = static_cast<uint64_t>(n);
     return static_cast<size_t>(size < budget_.values ? size : budget_.values);
   }
-  // None, a bool, or an exact str, int or float.
-  static bool exact_scalar(PyObject* o) {
-    PyTypeObject* type = Py_TYPE(o);
-    return o == Py_None || type == &PyUnicode_Type || type == &PyLong_Type ||
-           type == &PyFloat_Type || o == Py_True || o == Py_False;
-  }
   record::Status read_key(PyObject* key) {
     if (!PyUnicode_Check(key)) return record::fail("dict keys must have type str");
     Py_ssize_t size = 0;

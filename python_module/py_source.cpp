@@ -388,8 +388,10 @@ class Entries {
 class PyPairsAccess final : public record::MapAccess {
  public:
   // `charged`: the entries were charged to the read's budget when collected.
-  PyPairsAccess(const Entries& entries, const PySource& parent, bool charged)
-      : entries_(entries), parent_(parent), charged_(charged) {}
+  // `foreign_keys`: a key that is no str is handed over as such
+  // (record::Visitor::takes_foreign_keys) rather than refused.
+  PyPairsAccess(const Entries& entries, const PySource& parent, bool charged, bool foreign_keys)
+      : entries_(entries), parent_(parent), charged_(charged), foreign_keys_(foreign_keys) {}
   size_t size() const override { return entries_.size(); }
   Result<bool> next(base::FunctionRef<Status(const record::Key&, record::Source&)> entry) override {
     if (i_ >= entries_.size()) return false;
@@ -411,7 +413,12 @@ class PyPairsAccess final : public record::MapAccess {
   Status visit(const Entries::Entry& pair,
                base::FunctionRef<Status(const record::Key&, record::Source&)> entry) {
     const auto& [k, v] = pair;
-    if (!is_str(k.get())) return fail("dict keys must have type str");
+    if (!is_str(k.get())) {
+      if (!foreign_keys_) return fail("dict keys must have type str");
+      if (!charged_) QUORUM_CHECK(parent_.budget().take_value());
+      PySource s(v.get(), parent_.depth() + 1, &parent_.budget());
+      return entry(record::Key{record::Key::Kind::kOther, "a key that is no str", 0}, s);
+    }
     std::string_view text;
     if (!parent_.budget().key_text(k.get(), text)) return python_failure();
     if (!charged_) QUORUM_CHECK(parent_.budget().take_value());
@@ -424,6 +431,7 @@ class PyPairsAccess final : public record::MapAccess {
   const Entries& entries_;
   const PySource& parent_;
   bool charged_;
+  bool foreign_keys_;
   size_t i_ = 0;
   std::optional<PyUnclaimed> unclaimed_;
 };
@@ -569,7 +577,7 @@ Status PySource::read_any(record::Visitor& v) {
       if (shape != Shape::kDict) QUORUM_CHECK(budget_->take_values(kProtocolContainerValues));
       Entries entries;
       QUORUM_CHECK(collect_entries(obj_, shape, entries, *budget_));
-      PyPairsAccess map(entries, *this, shape != Shape::kDict);
+      PyPairsAccess map(entries, *this, shape != Shape::kDict, v.takes_foreign_keys());
       return v.visit_map(map);
     }
     case Shape::kSet: {

@@ -106,6 +106,8 @@ Content content_of_key(const Key& key) {
       return Content(Bytes{std::string(key.text)});
     case Key::Kind::kIndex:
       return Content(key.index);
+    case Key::Kind::kOther:
+      return Content();
     default:
       return Content(std::string(key.text));
   }
@@ -274,8 +276,8 @@ Status ContentBuilder::visit_bytes(std::string_view v) {
 }
 
 Result<Content> ContentBuilder::capture(Source& s) const {
-  if (takes_bytes_) return s.buffer();
-  ContentBuilder inner(false);
+  if (takes_bytes_ && !foreign_keys_) return s.buffer();
+  ContentBuilder inner(takes_bytes_, foreign_keys_);
   QUORUM_CHECK(s.read_any(inner));
   return inner.take();
 }

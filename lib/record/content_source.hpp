@@ -39,12 +39,16 @@ Key content_key(const Content& c, std::string& description);
 
 // Copies whatever a source yields into Content (used by sources' buffer()).
 // Without bytes (`takes_bytes` false), byte strings anywhere in the value are
-// captured as the sequences of their byte values.
+// captured as the sequences of their byte values. With `foreign_keys`, map
+// keys that are no text are captured too, as null keys (Visitor::
+// takes_foreign_keys).
 class ContentBuilder final : public Visitor {
  public:
-  explicit ContentBuilder(bool takes_bytes = true) : takes_bytes_(takes_bytes) {}
+  explicit ContentBuilder(bool takes_bytes = true, bool foreign_keys = false)
+      : takes_bytes_(takes_bytes), foreign_keys_(foreign_keys) {}
   Expected expecting() const override { return "any value"; }
   bool takes_bytes() const override { return takes_bytes_; }
+  bool takes_foreign_keys() const override { return foreign_keys_; }
   Status visit_none() override;
   Status visit_bool(bool v) override;
   Status visit_i64(int64_t v) override;
@@ -62,6 +66,7 @@ class ContentBuilder final : public Visitor {
   Result<Content> capture(Source& s) const;
 
   bool takes_bytes_;
+  bool foreign_keys_;
   Content out_;
 };
 

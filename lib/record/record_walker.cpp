@@ -149,6 +149,9 @@ class RecordVisitor final : public Visitor {
         if constexpr (kSetAside) QUORUM_CHECK(rest->before_own(value));
         return f.ops->read(*f.ops, value, member_of(out_, f));
       }
+      // A key no field can name: one that was no str in Python, captured
+      // for an untagged union.
+      if (key.kind == Key::Kind::kOther) return fail("dict keys must have type str");
       if (!d_.has_flatten) return ok();
       if constexpr (kSetAside) {
         return rest->keep(key, value);

@@ -121,6 +121,11 @@ class Visitor {
   // a capture without bytes): a source then hands it a byte string as the
   // sequence of its byte values (integers 0..255), as it would a bytearray.
   virtual bool takes_bytes() const { return true; }
+  // True for a visitor that only captures the value for readers to decide
+  // on (an untagged union's capture): a map key that is no text (a Python
+  // dict key that is no str) then reaches it as a Key of kind kOther rather
+  // than failing the read, and every record or map reader refuses it later.
+  virtual bool takes_foreign_keys() const { return false; }
   virtual Status visit_none();
   virtual Status visit_bool(bool v);
   virtual Status visit_i64(int64_t v);

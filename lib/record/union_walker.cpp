@@ -193,14 +193,12 @@ Status read_untagged(Source& s, void* out, const UnionDesc& d) {
     return try_untagged(view, view.kinds(), out, d);
   });
   if (direct) return std::move(*direct);
-  Content buffered;
-  if (d.bytes_as_integers) {
-    ContentBuilder builder(false);
-    QUORUM_CHECK(s.read_any(builder));
-    buffered = builder.take();
-  } else {
-    QUORUM_TRY(buffered, s.buffer());
-  }
+  // A key that is no text is captured, so that it fails every alternative
+  // (each refuses it) rather than the capture: the union's own text stands
+  // for it, as for every other cause.
+  ContentBuilder builder(!d.bytes_as_integers, true);
+  QUORUM_CHECK(s.read_any(builder));
+  const Content buffered = builder.take();
   ContentSource view(buffered);
   return try_untagged(view, view.kinds(), out, d);
 }

@@ -7,7 +7,7 @@
 
 #include "python_module/errors.hpp"
 #include "python_module/functions/bodies.hpp"
-#include "python_module/functions/plain_input.hpp"
+#include "python_module/py_input_value.hpp"
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
 
@@ -27,7 +27,7 @@ bool read_arguments(const Slots& slots, std::optional<Function>& function,
     raise_read_error(f.error());
     return false;
   }
-  auto i = read_input(slots[1], plain);
+  auto i = read_input_value(slots[1], plain);
   if (!i.ok()) {
     raise_read_error(i.error());
     return false;

@@ -1,7 +1,7 @@
-"""Python bytes in each place that reads them: message content is never text
-made of bytes, free JSON values read them as their byte values (as a
-bytearray), input values and the assistant message's texts take UTF-8 bytes
-as text."""
+"""Python bytes in each place that reads them: message content, of any role
+and in any form, is never text made of bytes, free JSON values read them as
+their byte values (as a bytearray), input values and the assistant message's
+texts take UTF-8 bytes as text."""
 import pytest
 
 import quorum_core
@@ -18,8 +18,7 @@ def buffered_user(content):
 
 
 def prefix(content):
-    return quorum_core.validate_agent(
-        {"upstream": "openrouter", "model": "m", "prefix_messages": [{"role": "user", "content": content}]})
+    return prefix_of("user", content)
 
 
 def text_part(content):
@@ -51,6 +50,51 @@ def test_bytes_are_no_message_content(read, value):
     assert failure == outcome(read, as_list)
     if read is not prefix:
         assert failure == "ValueError: data did not match any variant of untagged enum RichContent"
+
+
+def role_content(role):
+    def read(content):
+        return quorum_core.prompt_id([{"role": role, "content": content, "tool_call_id": "c"}])
+    return read
+
+
+def prefix_system(content):
+    return prefix_of("system", content)
+
+
+def prefix_of(role, content):
+    return quorum_core.validate_agent(
+        {"upstream": "openrouter", "model": "m", "prefix_messages": [{"role": role, "content": content}]})
+
+
+def compiled_message(role):
+    def read(content):
+        message = {"role": role, "content": content, "tool_call_id": "c"}
+        task = {"type": "vector.completion", "messages": [message], "responses": ["a", "b"],
+                "output": {"$jmespath": "output"}}
+        return quorum_core.compile_function_tasks({"type": "scalar.function", "tasks": [task]}, {})
+    return read
+
+
+# Text-only content is content all the same: bytes are no text in any role,
+# read directly, buffered, inside an agent or as a message expression.
+@pytest.mark.parametrize("read, union", [
+    (role_content("system"), "SimpleContent"),
+    (role_content("developer"), "SimpleContent"),
+    (role_content("tool"), "RichContent"),
+    (lambda c: quorum_core.prompt_id([Frozen({"role": "system", "content": c})]), "SimpleContent"),
+    (prefix_system, "AgentBase"),
+    *[(compiled_message(role), "Function") for role in ("system", "developer", "user", "tool")],
+])
+@pytest.mark.parametrize("value", [b"hi", [b"hi"]])
+def test_bytes_are_no_content_in_any_role(read, union, value):
+    read("hi")
+    assert outcome(read, value) == "ValueError: data did not match any variant of untagged enum " + union
+
+
+@pytest.mark.parametrize("read", [role_content("system"), role_content("developer"), prefix_system])
+def test_empty_bytes_are_no_parts_of_text_only_content(read):
+    assert read(b"") == read([])
 
 
 @pytest.mark.parametrize("read", [user, buffered_user, quorum_core.vector_response_id])

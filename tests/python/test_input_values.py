@@ -109,7 +109,9 @@ def test_validate_input(schema, value, expected):
 
 @pytest.mark.parametrize(
     "value",
-    [None, {"a": None}, [1, None], {"type": "text", "text": None}, {1, None}],
+    [None, {"a": None}, [1, None], {"type": "text", "text": None}, {1, None},
+     # A key that is no str is one more inner cause.
+     {1: "a"}, {"a": {2: 1}}, {(1,): "a", "b": 1}],
 )
 def test_values_that_are_no_input(value):
     with pytest.raises(ValueError) as info:
@@ -124,9 +126,6 @@ def test_unreadable_python_values_keep_the_converter_text():
     with pytest.raises(ValueError) as info:
         testing.validate_input({"anyOf": []}, object())
     assert str(info.value) != NO_VALUE
-    with pytest.raises(ValueError) as info:
-        testing.validate_input({"anyOf": []}, {1: "a"})
-    assert str(info.value) == "dict keys must have type str"
     with pytest.raises(ValueError) as info:
         testing.validate_input({"type": "string"}, b"\xff")
     assert str(info.value) == NO_VALUE

@@ -48,7 +48,8 @@ struct SimpleContent {
   enum class Kind : uint8_t { kText, kParts };
 
   std::variant<std::string, Parts> value;
-  static constexpr auto union_form = record::untagged<2>("SimpleContent");
+  static constexpr auto union_form =
+      record::untagged<2>("SimpleContent").capturing_bytes_as_integers();
 
   static SimpleContent text(std::string t) {
     return {decltype(value)(std::in_place_index<0>, std::move(t))};

@@ -70,7 +70,8 @@ struct SimpleContentExpression {
   using Kind = SimpleContent::Kind;  // ORDER SimpleContentKind
 
   std::variant<std::string, Parts> value;
-  static constexpr auto union_form = record::untagged<2>("SimpleContentExpression");
+  static constexpr auto union_form =
+      record::untagged<2>("SimpleContentExpression").capturing_bytes_as_integers();
 
   static SimpleContentExpression text(std::string t) {
     return {decltype(value)(std::in_place_index<0>, std::move(t))};

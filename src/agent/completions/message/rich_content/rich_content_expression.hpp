@@ -116,7 +116,8 @@ struct RichContentExpression {
   using Kind = RichContent::Kind;  // ORDER RichContentKind
 
   std::variant<std::string, Parts> value;
-  static constexpr auto union_form = record::untagged<2>("RichContentExpression");
+  static constexpr auto union_form =
+      record::untagged<2>("RichContentExpression").capturing_bytes_as_integers();
 
   static RichContentExpression text(std::string t) {
     return {decltype(value)(std::in_place_index<0>, std::move(t))};
