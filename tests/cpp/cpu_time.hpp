@@ -15,10 +15,11 @@ inline double thread_cpu_seconds() {
 }
 
 // The sanitizer build checks every access to memory: the largest ratio
-// measured between the two builds' CPU times for the suites' backstopped
-// work, rounded up with room to spare.
+// measured between the two builds' CPU times over the backstopped work of
+// the C++ and Python suites (13, for work of a tenth of a second or more),
+// rounded up; the same as tests/python/conftest.py's.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr double kCpuFactor = 12.0;
+inline constexpr double kCpuFactor = 15.0;
 #else
 inline constexpr double kCpuFactor = 1.0;
 #endif

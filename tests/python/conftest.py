@@ -43,11 +43,11 @@ def pytest_sessionfinish(session):
 
 # The sanitizer build checks every access to memory: the same work takes
 # several times the CPU time there. CPU_FACTOR is the largest ratio measured
-# between the two builds over the suites' CPU backstops (the sanitizer
-# build's CPU time over the optimised build's, each run alone), rounded up
-# with room to spare.
+# between the two builds' CPU times over the backstopped work of the Python
+# and C++ suites (13, for calls of a tenth of a second or more), rounded up;
+# the same as tests/cpp/cpu_time.hpp's.
 SANITIZED = quorum_core_testing.sanitized()
-CPU_FACTOR = 12 if SANITIZED else 1
+CPU_FACTOR = 15 if SANITIZED else 1
 
 
 def cpu_seconds():
@@ -73,9 +73,6 @@ def cpu_time_within(seconds):
 def check_cpu_time(spent, seconds):
     """Asserts that `spent` CPU seconds are within the backstop `seconds` (on
     the optimised build; CPU_FACTOR times that on the sanitizer build)."""
-    if os.environ.get("CPU_LOG"):  # TEMPORARY measurement
-        with open(os.environ["CPU_LOG"], "a") as log:
-            log.write("%s\t%s\t%.4f\n" % (os.environ.get("PYTEST_CURRENT_TEST"), seconds, spent))
     assert spent < seconds * CPU_FACTOR, "%.2f s of CPU time, over %.2f s" % (
         spent, seconds * CPU_FACTOR)
 

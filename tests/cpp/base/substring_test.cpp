@@ -3,8 +3,6 @@
 #include "lib/base/substring.hpp"
 
 #include <gtest/gtest.h>
-#include <cstdlib>
-#include <cstdio>
 
 #include <random>
 #include <string>
@@ -109,7 +107,6 @@ TEST(Substring, WorstCasesStayLinear) {
     EXPECT_EQ(Searcher(c.needle, Dir::kForward).find(text), Searcher::npos);
     EXPECT_EQ(Searcher(c.needle, Dir::kBackward).rfind(text, text.size()), Searcher::npos);
   }
-  if (getenv("CPU_LOG")) fprintf(stderr, "CPULOG substring %.4f\n", test_support::thread_cpu_seconds() - start);  // TEMP
   EXPECT_LT(test_support::thread_cpu_seconds() - start, test_support::cpu_allowance(1.0));
 }
 
