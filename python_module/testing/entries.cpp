@@ -1,10 +1,12 @@
 #include "python_module/testing/entries.hpp"
 
 #include <string>
+#include <vector>
 
 #include "lib/base/fault.hpp"
 #include "lib/json/value.hpp"
 #include "python_module/errors.hpp"
+#include "python_module/function_call.hpp"
 #include "python_module/functions/operations.hpp"
 #include "python_module/output_buffer.hpp"
 #include "python_module/py_generic.hpp"
@@ -52,7 +54,47 @@ PyObject* validate_input(const Slots& slots) {
   return PyBool_FromLong(schema.value().validate_input(value.value()));
 }
 
+// run_function(name, args): calls the module's function `name` with the
+// positional arguments in the tuple `args`, as Python calls it, under this
+// call's budget, so that call_units() then reports what it spent.
+PyObject* run_function(const Slots& slots) {
+  auto name = from_py<std::string>(slots[0]);
+  if (!name.ok()) return raise_read_error(name.error());
+  if (!PyTuple_Check(slots[1])) {
+    PyErr_SetString(PyExc_TypeError, "args must be a tuple");
+    return nullptr;
+  }
+  for (const FunctionRow& row : function_rows()) {
+    if (row.sig.name != name.value()) continue;
+    std::vector<PyObject*> args(static_cast<size_t>(PyTuple_Size(slots[1])));
+    for (size_t i = 0; i < args.size(); ++i) {
+      args[i] = PyTuple_GetItem(slots[1], static_cast<Py_ssize_t>(i));
+    }
+    return call_function(row, args.data(), static_cast<Py_ssize_t>(args.size()), nullptr);
+  }
+  return raise_value_error("no function named " + name.value());
+}
+
+// call_units() -> (used, limit): the work units the call before this one
+// spent and its budget's limit.
+PyObject* call_units(const Slots&) {
+  return Py_BuildValue("(KK)", static_cast<unsigned long long>(last_call_units.used),
+                       static_cast<unsigned long long>(last_call_units.limit));
+}
+
+// sanitized() -> bool: whether the module was built with AddressSanitizer,
+// whose checks make the same work take several times the CPU time.
+PyObject* sanitized(const Slots&) {
+#if defined(__SANITIZE_ADDRESS__)
+  return Py_NewRef(Py_True);
+#else
+  return Py_NewRef(Py_False);
+#endif
+}
+
 }  // namespace
+
+CallUnits last_call_units;
 
 // clang-format off
 const std::array<TestingRow, kTestingCount> kTestingRows = {{
@@ -78,6 +120,9 @@ const std::array<TestingRow, kTestingCount> kTestingRows = {{
     {{"read_assistant_message", {"value"}, 1, 1}, "read_assistant_message(value)\n--\n\n", &read_assistant_message},
     {{"record_types", {}, 0, 0}, "record_types()\n--\n\n", &record_types},
     {{"record_round_trip", {"type", "seed"}, 2, 2}, "record_round_trip(type, seed)\n--\n\n", &record_round_trip},
+    {{"run_function", {"name", "args"}, 2, 2}, "run_function(name, args)\n--\n\n", &run_function},
+    {{"call_units", {}, 0, 0}, "call_units()\n--\n\n", &call_units},
+    {{"sanitized", {}, 0, 0}, "sanitized()\n--\n\n", &sanitized},
 }};
 // clang-format on
 

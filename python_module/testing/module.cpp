@@ -2,9 +2,12 @@
 //
 // Built only with -DQUORUM_TESTING=ON and never installed. Each entry point
 // runs through the same call frame as quorum_core (binding, fault guard,
-// reading and writing); the rows below are the whole module.
+// reading and writing) and under a work budget of its own; the rows below are
+// the whole module.
 #include <string>
 
+#include "lib/base/call_budget.hpp"
+#include "lib/json/value.hpp"
 #include "python_module/binding.hpp"
 #include "python_module/call_depth.hpp"
 #include "python_module/errors.hpp"
@@ -23,10 +26,14 @@ PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw
   return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
     CallDepth depth;
     if (!depth.entered()) return nullptr;
+    const base::CallBudget::Scope budget;
     const TestingRow& row = kTestingRows[I];
     Slots slots;
     if (!bind(row.sig, args, nargs, kwnames, slots)) return nullptr;
-    return raise_pending_interrupt(row.body(slots));
+    PyObject* result = row.body(slots);
+    const base::CallBudget& spent = *base::CallBudget::current();
+    last_call_units = {spent.used(), spent.limit()};
+    return raise_pending_interrupt(result);
   });
 }
 

@@ -1,5 +1,8 @@
+import contextlib
 import os
+import resource
 import sys
+import time
 
 import pytest
 
@@ -38,12 +41,43 @@ def pytest_sessionfinish(session):
         session.exitstatus = 1
 
 
-# The sanitizer build runs with the sanitizers' runtime preloaded and takes
-# several times longer for everything; timed checks allow for it there.
-SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+# The sanitizer build checks every access to memory: the same work takes
+# several times the CPU time there. CPU_FACTOR is the largest ratio measured
+# between the two builds' CPU times over the backstopped work of the Python
+# and C++ suites (13, for calls of a tenth of a second or more), rounded up;
+# the same as tests/cpp/cpu_time.hpp's.
+SANITIZED = quorum_core_testing.sanitized()
+CPU_FACTOR = 15 if SANITIZED else 1
+
+
+def cpu_seconds():
+    """The CPU time of this process (all its threads) and of the child
+    processes it has waited for."""
+    children = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return time.process_time() + children.ru_utime + children.ru_stime
+
+
+@contextlib.contextmanager
+def cpu_time_within(seconds):
+    """A backstop to a bound proven by counts: the block's CPU time, in this
+    process and in the children it waits for, stays under `seconds` on the
+    optimised build (CPU_FACTOR times that on the sanitizer build). CPU time,
+    not wall time: a busy machine delays the block but adds little to it, so
+    `seconds` is a generous multiple of what the block takes alone."""
+    start = cpu_seconds()
+    yield
+    spent = cpu_seconds() - start
+    check_cpu_time(spent, seconds)
+
+
+def check_cpu_time(spent, seconds):
+    """Asserts that `spent` CPU seconds are within the backstop `seconds` (on
+    the optimised build; CPU_FACTOR times that on the sanitizer build)."""
+    assert spent < seconds * CPU_FACTOR, "%.2f s of CPU time, over %.2f s" % (
+        spent, seconds * CPU_FACTOR)
 
 
 @pytest.fixture
-def time_limit():
-    """The seconds a timed check may take, given its bound on a normal build."""
-    return lambda seconds: seconds * (4 if SANITIZED else 1)
+def cpu_within():
+    """cpu_within(seconds): the context manager cpu_time_within."""
+    return cpu_time_within

@@ -390,18 +390,16 @@ def test_caller_objects_are_not_changed():
     assert list(out["logit_bias"]) == ["10", "9"]
 
 
-def test_long_lists_stay_linear(time_limit):
-    # The duplicate rule and the canonical forms must not compare every pair.
-    import time
-
+def test_long_lists_stay_linear(cpu_within):
+    # The duplicate rule and the canonical forms must not compare every pair:
+    # that would take 2.5 billion comparisons here.
     servers = [{"url": f"u{i}"} for i in range(50000)]
     order = [f"p{i}" for i in range(50000)]
-    start = time.monotonic()
-    out = validated({**OPENROUTER, "mcp_servers": servers, "provider": {"order": order + order}})
-    assert len(out["mcp_servers"]) == 50000 and out["provider"]["order"] == order
-    with pytest.raises(ValueError, match='duplicate entry: "u7"'):
-        validated({**OPENROUTER, "mcp_servers": servers + [{"url": "u7"}]})
-    assert time.monotonic() - start < time_limit(10)
+    with cpu_within(10):
+        out = validated({**OPENROUTER, "mcp_servers": servers, "provider": {"order": order + order}})
+        assert len(out["mcp_servers"]) == 50000 and out["provider"]["order"] == order
+        with pytest.raises(ValueError, match='duplicate entry: "u7"'):
+            validated({**OPENROUTER, "mcp_servers": servers + [{"url": "u7"}]})
 
 
 def test_shared_structures_are_refused_not_expanded():

@@ -2,11 +2,11 @@
 import os
 import re
 import sys
-import time
 
 import pytest
 
 import quorum_core
+import quorum_core_testing as testing
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench",
                                 "functions"))
@@ -27,10 +27,12 @@ def jp(text):
 
 
 @pytest.fixture
-def within_a_second(time_limit):
-    start = time.perf_counter()
-    yield
-    assert time.perf_counter() - start < time_limit(1.0)
+def within_a_second(cpu_within):
+    # The budget's message proves the bound by its count of units; the CPU
+    # time is a backstop against units that undercount the work (each call
+    # spends about half a second).
+    with cpu_within(2.5):
+        yield
 
 
 def split_list(output_length, n=200_000):
@@ -87,18 +89,23 @@ def test_a_check_of_twenty_tasks_stays_within_the_budget():
     assert quorum_core.alpha_check_branch_vector_function(ranking_branch(20), None) is None
 
 
-def test_the_budget_grows_with_the_tasks_checked(time_limit):
+@pytest.mark.parametrize("name, function, args", [
+    ("alpha_check_branch_vector_function", ranking_branch, (None,)),
+    ("alpha_check_branch_vector_function", check_case.branch_vector, (None,)),
+    ("alpha_check_leaf_vector_function", check_case.leaf_vector, ()),
+])
+def test_the_budget_grows_with_the_tasks_checked(name, function, args, cpu_within):
     # Checks of ordinary tasks are never refused for work, whatever their
-    # number: 200 tasks once spent the fixed budget of 500,000,000 units.
-    start = time.perf_counter()
-    assert quorum_core.alpha_check_branch_vector_function(ranking_branch(200), None) is None
-    for check, function in [
-        (quorum_core.alpha_check_branch_vector_function, check_case.branch_vector(200)),
-        (quorum_core.alpha_check_leaf_vector_function, check_case.leaf_vector(200)),
-    ]:
-        args = (function, None) if "branch" in check.__name__ else (function,)
-        assert check(*args) is None
-    assert time.perf_counter() - start < time_limit(2.0)
+    # number: each task checked grows the call's budget, and 200 tasks once
+    # spent the fixed budget of 500,000,000 units.
+    limits = []
+    with cpu_within(4.0):
+        for tasks in (20, 200):
+            assert testing.run_function(name, (function(tasks),) + args) is None
+            used, limit = testing.call_units()
+            assert used <= limit
+            limits.append(limit)
+    assert 500_000_000 < limits[0] < limits[1]
 
 
 def test_a_grown_budget_says_what_it_allows(within_a_second):

@@ -3,7 +3,6 @@ registry packages as reference oracles."""
 import collections.abc
 import json
 import os
-import time
 
 import pytest
 
@@ -115,7 +114,8 @@ def test_starlark_errors(program, prefix):
 
 # Small programs whose single operations used to take seconds (quadratic
 # substring search, unbounded hashing and comparing) or whose result stood for
-# 10^8 values: each now ends well within the bound with a clear ValueError.
+# 10^8 values: each now ends at a limit with a clear ValueError, having spent
+# no more work units than its budget holds.
 @pytest.mark.parametrize("program,message", [
     ("a = 'a' * (1 << 23)\nb = 'a' * (1 << 22) + 'b'\n[a.find(b) for i in range(100)]",
      "step limit exceeded"),
@@ -125,11 +125,11 @@ def test_starlark_errors(program, prefix):
     ("a = [1] * 1000000\nb = [1] * 1000000\n[a == b for i in range(1000)]", "step limit exceeded"),
     ("x = list(range(1000))\ny = [x] * 1000\n[y] * 100", "value too large to convert"),
 ])
-def test_starlark_work_and_results_are_bounded(program, message, time_limit):
-    start = time.perf_counter()
-    with pytest.raises(ValueError, match=message):
+def test_starlark_work_and_results_are_bounded(program, message, cpu_within):
+    with cpu_within(3.0), pytest.raises(ValueError, match=message):
         testing.starlark_eval(program)
-    assert time.perf_counter() - start < time_limit(2.0)
+    used, limit = testing.call_units()
+    assert used <= limit
 
 
 @pytest.mark.parametrize("expression,data", [
@@ -137,13 +137,14 @@ def test_starlark_work_and_results_are_bounded(program, message, time_limit):
     ("a[?contains(`[" + ",".join(map(str, range(60000))) + "]`, @)]", {"a": list(range(60000))}),
     ("[" + ",".join(["contains(t, n)"] * 1000) + "]", {"t": "a" * (8 << 20), "n": "a" * 1000 + "b"}),
 ])
-def test_jmespath_work_is_bounded(expression, data, time_limit):
-    start = time.perf_counter()
-    try:
-        testing.jmespath_search(expression, data)
-    except ValueError as e:
-        assert "Evaluation step limit exceeded" in str(e)
-    assert time.perf_counter() - start < time_limit(2.0)
+def test_jmespath_work_is_bounded(expression, data, cpu_within):
+    with cpu_within(3.0):
+        try:
+            testing.jmespath_search(expression, data)
+        except ValueError as e:
+            assert "Evaluation step limit exceeded" in str(e)
+    used, limit = testing.call_units()
+    assert used <= limit
 
 
 def test_starlark_dialect_messages():

@@ -429,10 +429,13 @@ def test_deep_reading_is_linear_in_the_input():
     payload = [vector_task(0, junk=list(range(200_000)))]
 
     def cost(depth):
+        # The least CPU time of a few runs: what the machine adds is noise.
         fe = chain(depth, payload)
-        start = time.perf_counter()
-        q.function_execution_chunk_normalized(fe)
-        return time.perf_counter() - start
+        spent = []
+        for _ in range(3):
+            start = time.thread_time()
+            q.function_execution_chunk_normalized(fe)
+            spent.append(time.thread_time() - start)
+        return min(spent)
 
-    cost(1)
     assert cost(60) < 5 * cost(1) + 0.05

@@ -2,7 +2,6 @@
 functions: compile_function_tasks, compile_function_output_length,
 compile_function_input_split, compile_function_input_merge and
 validate_function_input."""
-import time
 
 import pytest
 
@@ -581,8 +580,6 @@ def shared_levels(levels):
 # A plain input past the read's bounds is walked only briefly before the
 # general reader starts over and refuses it.
 @pytest.mark.parametrize("value", [shared_levels(40), [{"a": [1, 2, 3]}] * 1_000_000, ["x" * (1 << 24)] * 17])
-def test_plain_inputs_past_the_read_bounds_are_refused_quickly(value, time_limit):
-    start = time.perf_counter()
-    with pytest.raises(ValueError, match="^value too large: more than"):
+def test_plain_inputs_past_the_read_bounds_are_refused_quickly(value, cpu_within):
+    with cpu_within(3.0), pytest.raises(ValueError, match="^value too large: more than"):
         quorum_core.compile_function_tasks(inline_scalar(), value)
-    assert time.perf_counter() - start < time_limit(1.0)

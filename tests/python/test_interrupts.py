@@ -1,13 +1,19 @@
 """Ctrl-C during a long call ends it with KeyboardInterrupt within a fraction
-of a second; the next call works as usual."""
+of a second of work; the next call works as usual.
+
+The latency is the CPU time the call spends after the signal: a loaded
+machine may set the process aside for a while, but the call must not work on
+once the signal is there."""
 import os
 import signal
 import subprocess
+import sys
 import time
 
 import pytest
 import quorum_core as q
 import quorum_core_testing as t
+from conftest import check_cpu_time
 
 COUNTING = ("def f():\n  s = 'ab' * 100000\n  n = 0\n  for i in range(100000):\n"
             "    n += s.count('b')\n  return n\nf()")
@@ -29,7 +35,7 @@ def compile_counting():
     return q.compile_function_tasks(function, 1)
 
 
-# Each takes 0.3 to 0.6 s uninterrupted on a normal build.
+# Each takes 0.3 to 0.6 s of CPU time uninterrupted on a normal build.
 LONG_CALLS = {
     "evaluation": lambda: t.starlark_eval(COUNTING),
     "search": lambda: t.jmespath_search("a[*].b[*].c", SHARED_DOC),
@@ -47,11 +53,13 @@ def raise_interrupt(*_):
 
 
 @pytest.fixture
-def alarm_interrupts():
-    old = signal.signal(signal.SIGALRM, raise_interrupt)
+def cpu_timer_interrupts():
+    """SIGPROF, sent when the process has spent the CPU time set by
+    setitimer(ITIMER_PROF), raises KeyboardInterrupt."""
+    old = signal.signal(signal.SIGPROF, raise_interrupt)
     yield
-    signal.setitimer(signal.ITIMER_REAL, 0)
-    signal.signal(signal.SIGALRM, old)
+    signal.setitimer(signal.ITIMER_PROF, 0)
+    signal.signal(signal.SIGPROF, old)
 
 
 @pytest.fixture
@@ -63,35 +71,72 @@ def sigint_raises():
     signal.signal(signal.SIGINT, old)
 
 
-def sigint_after(seconds):
-    """Sends this process SIGINT from outside after `seconds`: the call holds
-    the interpreter lock, so no thread of ours could send it in time."""
+# The CPU time the calls may spend after the signal reaches the process: they
+# poll about every millisecond of work.
+LATENCY = 0.1
+
+# Run in a child: once the process whose id is the first argument has spent
+# the second argument's CPU seconds (as /proc counts them), sends it SIGINT
+# and prints the CPU seconds it had spent by then.
+KILLER = """
+import os, signal, sys, time
+pid, at = int(sys.argv[1]), float(sys.argv[2])
+ticks = os.sysconf("SC_CLK_TCK")
+def cpu():
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / ticks
+while cpu() < at:
+    time.sleep(0.002)
+spent = cpu()
+os.kill(pid, signal.SIGINT)
+print(spent)
+"""
+
+
+def own_cpu():
+    """This process's CPU seconds, counted as the killer counts them."""
+    with open("/proc/self/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def sigint_after(cpu_seconds):
+    """Sends this process SIGINT from outside once it has spent `cpu_seconds`
+    more CPU time: the call holds the interpreter lock, so no thread of ours
+    could send it in time."""
     env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
-    return subprocess.Popen(["sh", "-c", f"sleep {seconds}; kill -INT {os.getpid()}"], env=env)
+    return subprocess.Popen(
+        [sys.executable, "-c", KILLER, str(os.getpid()), str(own_cpu() + cpu_seconds)],
+        env=env, stdout=subprocess.PIPE, text=True)
 
 
 @pytest.mark.parametrize("name", LONG_CALLS)
-def test_a_signal_handler_raising_ends_the_call(name, alarm_interrupts, time_limit):
+def test_a_signal_handler_raising_ends_the_call(name, cpu_timer_interrupts):
     call = LONG_CALLS[name]
-    signal.setitimer(signal.ITIMER_REAL, 0.02)
-    start = time.perf_counter()
+    start = time.process_time()
+    signal.setitimer(signal.ITIMER_PROF, 0.02)
     with pytest.raises(KeyboardInterrupt):
         call()
-    assert time.perf_counter() - start < 0.02 + time_limit(0.15)
+    check_cpu_time(time.process_time() - start - 0.02, LATENCY)
     assert q.prompt_id([{"role": "user", "content": "hi"}]) == q.prompt_id(
         [{"role": "user", "content": "hi"}])
 
 
 @pytest.mark.parametrize("name", ["read in place", "read and write", "evaluation", "merge"])
-def test_sigint_ends_the_call(name, sigint_raises, time_limit):
+def test_sigint_ends_the_call(name, sigint_raises):
     call = LONG_CALLS[name]
     killer = sigint_after(0.05)
-    start = time.perf_counter()
     try:
         with pytest.raises(KeyboardInterrupt):
             call()
-        elapsed = time.perf_counter() - start
+        end = own_cpu()
+        sent_at = float(killer.communicate()[0])
     finally:
-        killer.wait()
-    assert elapsed < 0.05 + time_limit(0.2)
+        # A call that ended first leaves the killer waiting for CPU time.
+        if killer.poll() is None:
+            killer.kill()
+            killer.wait()
+    # /proc counts in ticks of 10 ms: two of them on top.
+    check_cpu_time(end - sent_at, LATENCY + 0.02)
     assert q.vector_response_id("abc") == "2i2FvagGmaIDAKQIqMURJk"

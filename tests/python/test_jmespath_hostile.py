@@ -1,10 +1,9 @@
 """Hostile JMESPath: deep nesting on a small thread stack, work no step
 counted, appends that grew quadratically, and huge expressions. Each row
-states the time and the extra peak memory it must stay within (loose enough
-for a sanitizer build on a loaded machine)."""
+states the limit it ends at, the CPU time it must stay within as a backstop
+(generous, and scaled for the sanitizer build) and the extra peak memory."""
 import resource
 import threading
-import time
 
 import pytest
 
@@ -76,15 +75,14 @@ def nest_list(depth):
 
 
 @pytest.mark.parametrize("index", range(len(DEEP)))
-def test_deep_nesting_ends_cleanly_on_a_small_stack(index, time_limit):
+def test_deep_nesting_ends_cleanly_on_a_small_stack(index, cpu_within):
     work, message = DEEP[index]
-    start = time.perf_counter()
-    kind, result = on_small_stack(work)
+    with cpu_within(2.0):
+        kind, result = on_small_stack(work)
     if message is None:
         assert kind == "ok", result[:200]
     else:
         assert kind == "error" and message in result, result[:200]
-    assert time.perf_counter() - start < time_limit(1.0)
 
 
 @pytest.mark.parametrize("stages,message", [(7, None), (8, "Value nested too deeply")])
@@ -101,8 +99,8 @@ def test_values_built_to_the_depth_limit_on_a_small_stack(stages, message):
         assert kind == "error" and message in result, result[:200]
 
 
-# Each row: the call, the message it ends with (None: a result), and the time
-# and extra peak memory (MB) it must stay within.
+# Each row: the call, the message it ends with (None: a result), and the CPU
+# time (s) and extra peak memory (MB) it must stay within.
 ROWS = [
     # Work no step counted: a remainder of extremes takes a microsecond.
     ("mod of extremes", lambda: quorum_core.compile_function_tasks(
@@ -122,22 +120,20 @@ ROWS = [
 
 
 @pytest.mark.parametrize("row", ROWS, ids=[r[0] for r in ROWS])
-def test_hostile_rows_end_within_time_and_memory(row, time_limit):
+def test_hostile_rows_end_within_time_and_memory(row, cpu_within):
     _, call, message, seconds, megabytes = row
     before = peak_mb()
-    start = time.perf_counter()
-    kind, result = run(call)
-    elapsed = time.perf_counter() - start
+    with cpu_within(seconds):
+        kind, result = run(call)
     if message is None:
         assert kind == "ok"
     else:
         assert kind == "error" and message in result, result[:200]
-    assert elapsed < time_limit(seconds)
     assert peak_mb() - before < megabytes
 
 
 @pytest.mark.parametrize("deepest_first", [True, False])
-def test_nested_parts_of_a_large_input_are_measured_once(deepest_first, time_limit):
+def test_nested_parts_of_a_large_input_are_measured_once(deepest_first, cpu_within):
     # Searches read the input in place and measure a part when a value they
     # build holds it: copying each object of a chain above a million and a
     # half values walks those values about once, not once an object.
@@ -147,7 +143,6 @@ def test_nested_parts_of_a_large_input_are_measured_once(deepest_first, time_lim
     paths = ["input" + ".a" * k for k in range(101)]
     if deepest_first:
         paths.reverse()
-    start = time.perf_counter()
-    kind, result = run(lambda: quorum_core.compile_function_tasks(fn("[" + ", ".join(paths) + "]"), value))
+    with cpu_within(3.0):
+        kind, result = run(lambda: quorum_core.compile_function_tasks(fn("[" + ", ".join(paths) + "]"), value))
     assert kind == "error" and "Value too large" in result, result[:200]
-    assert time.perf_counter() - start < time_limit(1.0)

@@ -2,7 +2,6 @@
 keep the order of the entries and merge each into the first entry with its
 index."""
 import json
-import os
 import subprocess
 import sys
 import textwrap
@@ -10,8 +9,10 @@ import textwrap
 import pytest
 
 import quorum_core as q
+import quorum_core_testing
+from conftest import check_cpu_time
 
-SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+SANITIZED = quorum_core_testing.sanitized()
 
 
 def agent_entry(index, content):
@@ -115,12 +116,11 @@ ROW = textwrap.dedent("""
 
 def test_a_hundred_thousand_entries_each_side():
     # Quadratic matching took 39 s for this size; linear takes well under
-    # a second on a normal build, most of it reading the chunks.
+    # a second of CPU time on a normal build, most of it reading the chunks.
     n = 100_000
     done = subprocess.run([sys.executable, "-c", ROW, str(n)], capture_output=True, text=True,
-                          check=True, timeout=120)
+                          check=True, timeout=600)
     figures = json.loads(done.stdout)
-    factor = 5 if SANITIZED else 1
-    assert figures["evaluations"] < 2.5 * factor
-    assert figures["builders"] < 2.5 * factor
+    check_cpu_time(figures["evaluations"], 2.5)
+    check_cpu_time(figures["builders"], 2.5)
     assert figures["rss"] < (1 << 30) * (3 if SANITIZED else 1)

@@ -230,7 +230,7 @@ def test_memory_exhausted_on_a_new_thread_raises_memory_error():
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in sys.path if p)
     done = subprocess.run([sys.executable, "-c", EXHAUSTED_THREAD], env=env,
-                          capture_output=True, text=True, timeout=60)
+                          capture_output=True, text=True, timeout=300)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["MemoryError", "[1]"]
 

@@ -4,7 +4,6 @@ import dataclasses
 import gc
 import itertools
 import sys
-import time
 import types
 import weakref
 
@@ -60,10 +59,11 @@ class Reentrant(collections.abc.Mapping):
 
 
 @pytest.fixture
-def quick(time_limit):
-    start = time.perf_counter()
-    yield
-    assert time.perf_counter() - start < time_limit(1.0)
+def quick(cpu_within):
+    # The messages prove the bounds by count; the CPU time is a backstop
+    # against a read that reaches them slowly (each takes under a second).
+    with cpu_within(3.0):
+        yield
 
 
 @pytest.mark.parametrize("call", [
@@ -225,13 +225,12 @@ class EndlessMapping(collections.abc.Mapping):
         return 1 << 40
 
 
-def test_endless_mappings_end_at_the_bound(time_limit):
+def test_endless_mappings_end_at_the_bound(cpu_within):
     # A million keys are made and held before the bound is reached, most of
     # the time in the mapping's own code: a generous bound.
-    start = time.perf_counter()
-    with pytest.raises(ValueError, match="value too large: more than 2097152 values"):
+    with cpu_within(6.0), pytest.raises(ValueError,
+                                        match="value too large: more than 2097152 values"):
         testing.compact_json(EndlessMapping())
-    assert time.perf_counter() - start < time_limit(3.0)
 
 
 def test_each_object_reports_its_own_class():

@@ -1,27 +1,34 @@
-"""Hostile Starlark programs end cleanly, quickly and within bounded memory.
+"""Hostile Starlark programs end cleanly, within their limits and within
+bounded memory.
 
 Each row once crashed the process, held a call for seconds or grew its memory
 far past the heap bound. A row runs in a child process on a thread with a
 1 MiB stack, so that a crash fails the row instead of the suite, and so that
-its peak memory is the child's own.
+its peak memory is the child's own. The limit a row ends at (its message),
+and for evaluations the work units the call spent, prove its bound; the
+call's CPU time is a backstop against work no limit counts.
 """
 import json
-import os
 import subprocess
 import sys
 import textwrap
 
 import pytest
 
+import quorum_core_testing
+from conftest import check_cpu_time
+
 F_MAX = "1.7976931348623157e308"
-SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+SANITIZED = quorum_core_testing.sanitized()
 
 # Run in the child: the program comes as the first argument, the entry point
-# as the second, the parent's import path as the third; prints the outcome, the seconds taken and the peak RSS.
+# as the second, the parent's import path as the third; prints the outcome,
+# the call's CPU time, the work units it spent and its budget's limit, and
+# the peak RSS.
 CHILD = textwrap.dedent("""
     import json, sys, threading, time
     sys.path[:0] = json.loads(sys.argv[3])
-    import quorum_core, quorum_core_testing
+    import quorum_core_testing
     program = eval(sys.argv[1])
     def fn(p):
         return {"type": "scalar.function", "tasks": [{
@@ -29,16 +36,17 @@ CHILD = textwrap.dedent("""
             "input": {"$starlark": p}, "output": {"$jmespath": "output"}}]}
     out = {}
     def run():
-        start = time.perf_counter()
+        start = time.thread_time()
         try:
             if sys.argv[2] == "compile":
-                quorum_core.compile_function_tasks(fn(program), {})
+                quorum_core_testing.run_function("compile_function_tasks", (fn(program), {}))
             else:
                 quorum_core_testing.starlark_eval(program)
             out["error"] = None
         except ValueError as e:
             out["error"] = str(e)
-        out["seconds"] = time.perf_counter() - start
+        out["cpu"] = time.thread_time() - start
+        out["units"], out["limit"] = quorum_core_testing.call_units()
     threading.stack_size(1 << 20)
     thread = threading.Thread(target=run)
     thread.start()
@@ -60,14 +68,15 @@ def run_child(program_expr, entry="eval"):
     return json.loads(done.stdout)
 
 
-def check(row, time_limit):
+def check(row):
     program, entry, message, seconds, peak_mb = row
     out = run_child(program, entry)
     if message is None:
         assert out["error"] is None
     else:
         assert out["error"] is not None and message in out["error"], out["error"]
-    assert out["seconds"] < time_limit(seconds), out
+    assert out["units"] <= out["limit"], out
+    check_cpu_time(out["cpu"], seconds)
     # The sanitizers' shadow memory and quarantine hold a few times more.
     assert out["peak_mb"] < peak_mb * (3 if SANITIZED else 1), out
 
@@ -131,20 +140,20 @@ MEMORY_ROWS = [
 
 
 @pytest.mark.parametrize("row", RECURSION)
-def test_recursion_holds_on_a_small_stack(row, time_limit):
-    check(row, time_limit)
+def test_recursion_holds_on_a_small_stack(row):
+    check(row)
 
 
 @pytest.mark.parametrize("row", WORK)
-def test_bulk_work_is_charged(row, time_limit):
-    check(row, time_limit)
+def test_bulk_work_is_charged(row):
+    check(row)
 
 
 @pytest.mark.parametrize("row", QUADRATIC)
-def test_parsing_is_linear(row, time_limit):
-    check(row, time_limit)
+def test_parsing_is_linear(row):
+    check(row)
 
 
 @pytest.mark.parametrize("row", MEMORY_ROWS)
-def test_memory_stays_near_the_bounds(row, time_limit):
-    check(row, time_limit)
+def test_memory_stays_near_the_bounds(row):
+    check(row)

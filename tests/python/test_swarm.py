@@ -250,17 +250,14 @@ def test_keyword_arguments():
         quorum_core.validate_swarm()
 
 
-def test_long_fallback_lists_stay_linear(time_limit):
-    import time
-
+def test_long_fallback_lists_stay_linear(cpu_within):
     fallbacks = [{"upstream": "codex_sdk", "model": f"m{i}", "output_mode": "instruction"} for i in range(20000)]
-    start = time.monotonic()
-    out = validate({"agents": [{**A, "fallbacks": fallbacks}]})
-    assert len(out["agents"][0]["fallbacks"]) == 20000
-    assert len(out["agents"][0]["id"]) == 22
-    with pytest.raises(ValueError, match="duplicate fallback IDs"):
-        validate({"agents": [{**A, "fallbacks": fallbacks + fallbacks[5:6]}]})
-    assert time.monotonic() - start < time_limit(10)
+    with cpu_within(10):
+        out = validate({"agents": [{**A, "fallbacks": fallbacks}]})
+        assert len(out["agents"][0]["fallbacks"]) == 20000
+        assert len(out["agents"][0]["id"]) == 22
+        with pytest.raises(ValueError, match="duplicate fallback IDs"):
+            validate({"agents": [{**A, "fallbacks": fallbacks + fallbacks[5:6]}]})
 
 
 def test_shared_structures_are_refused_not_expanded():

@@ -1,6 +1,5 @@
 """A tagged union read in place from a dict succeeds and fails exactly as when
 its body is buffered first (strict rules, buffering failures first)."""
-import time
 
 import pytest
 
@@ -37,7 +36,7 @@ def test_buffered_forms_still_read():
     assert quorum_core.prompt_id([{"role": "user", "content": [("text", "a")]}]) == parts
 
 
-def test_a_failing_body_inside_an_untagged_union_is_not_copied(time_limit):
+def test_a_failing_body_inside_an_untagged_union_is_not_copied(cpu_within):
     # The message's content is 2**20 maps sharing their children. A function
     # is tried as a remote then an inline definition; each failing message
     # used to be copied whole to fail again, some seconds in all.
@@ -46,7 +45,6 @@ def test_a_failing_body_inside_an_untagged_union_is_not_copied(time_limit):
         content = {"a": content, "b": content}
     task = {"type": "vector.completion", "messages": [{"role": "user", "content": content}],
             "responses": ["a", "b"], "output": {"$jmespath": "output"}}
-    start = time.perf_counter()
-    with pytest.raises(ValueError, match="^data did not match any variant of untagged enum Function$"):
+    with cpu_within(3.0), pytest.raises(
+            ValueError, match="^data did not match any variant of untagged enum Function$"):
         quorum_core.compile_function_tasks({"type": "vector.function", "tasks": [task]}, {"items": ["a"]})
-    assert time.perf_counter() - start < time_limit(1.0)

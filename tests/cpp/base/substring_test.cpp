@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <string>
+
+#include "tests/cpp/cpu_time.hpp"
 
 namespace base {
 namespace {
@@ -100,13 +101,13 @@ TEST(Substring, WorstCasesStayLinear) {
   const struct {
     std::string needle;
   } cases[] = {{half + "b"}, {"b" + half}, {half.substr(0, 1000) + "b" + half.substr(0, 1000)}};
-  auto start = std::chrono::steady_clock::now();
+  // Quadratic work here would take hours; linear work, a few milliseconds.
+  const double start = test_support::thread_cpu_seconds();
   for (const auto& c : cases) {
     EXPECT_EQ(Searcher(c.needle, Dir::kForward).find(text), Searcher::npos);
     EXPECT_EQ(Searcher(c.needle, Dir::kBackward).rfind(text, text.size()), Searcher::npos);
   }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 2.0);
+  EXPECT_LT(test_support::thread_cpu_seconds() - start, test_support::cpu_allowance(1.0));
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
+#include "lib/base/call_budget.hpp"
 #include "lib/jmespath/convert.hpp"
 #include "lib/jmespath/expression.hpp"
 #include "search_helper.hpp"
+#include "tests/cpp/cpu_time.hpp"
 
 namespace jmespath {
 namespace {
@@ -118,13 +118,15 @@ TEST(InterpreterTest, StepLimitStopsExponentialPrograms) {
   for (int i = 0; i < 20; ++i) expr = "[@,@,@,@][?" + expr + "]";
   auto e = Expression::parse(expr);
   ASSERT_TRUE(e.ok());
-  auto start = std::chrono::steady_clock::now();
+  const base::CallBudget::Scope budget;
+  const double start = test_support::thread_cpu_seconds();
   auto r = e->search(Value::u64(1));
-  auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 30.0);
+  EXPECT_LT(test_support::thread_cpu_seconds() - start, test_support::cpu_allowance(5.0));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().reason, "Evaluation step limit exceeded");
   EXPECT_EQ(r.error().code, ErrorCode::kLimit);
+  // The meter charges the steps it took to the budget: the limit's, no more.
+  EXPECT_LE(base::CallBudget::current()->used(), (kMaxSteps + 1) * kWorkRates.step_cost);
 }
 
 // `n` copies of `call` in one multi-select list.
@@ -135,16 +137,10 @@ std::string repeated(const std::string& call, int n) {
 }
 
 // Work that grows with the operands' size is charged as steps, so that the
-// step limit bounds time: each search ends (with its result or at the limit)
-// within about a second.
+// step limit bounds time: each search ends with its result or at the limit,
+// within the call budget's units; its CPU time is the backstop against work
+// the steps undercount (alone, each takes under half a second).
 TEST(InterpreterTest, BulkWorkIsChargedAsSteps) {
-  // Alone, each ends in under half a second; the bound leaves room for a
-  // loaded machine and sanitizer builds while still catching quadratic work.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr double kBudget = 8.0;
-#else
-  constexpr double kBudget = 2.0;
-#endif
   const std::string text(size_t{8} << 20, 'a');
   Array numbers;
   for (int i = 0; i < 60000; ++i) numbers.push_back(Value::u64(static_cast<uint64_t>(i)));
@@ -184,11 +180,12 @@ TEST(InterpreterTest, BulkWorkIsChargedAsSteps) {
   for (const auto& c : cases) {
     auto e = Expression::parse(c.expression);
     ASSERT_TRUE(e.ok()) << c.what;
-    auto start = std::chrono::steady_clock::now();
+    const base::CallBudget::Scope budget;
+    const double start = test_support::thread_cpu_seconds();
     auto r = e->search(doc);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, kBudget) << c.what;
+    EXPECT_LT(test_support::thread_cpu_seconds() - start, test_support::cpu_allowance(3.0))
+        << c.what;
+    EXPECT_FALSE(budget.spent()) << c.what;
     if (c.at_limit) {
       ASSERT_FALSE(r.ok()) << c.what;
       EXPECT_EQ(r.error().reason, "Evaluation step limit exceeded") << c.what;

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "lib/base/call_budget.hpp"
 #include "lib/starlark/eval.hpp"
+#include "tests/cpp/cpu_time.hpp"
 
 namespace starlark {
 namespace {
@@ -109,31 +110,25 @@ TEST(Limits, HostileProgramsEndCleanly) {
        "program size limit exceeded"},
   };
   for (const Hostile& h : cases) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = test_support::thread_cpu_seconds();
     Evaluation ev(h.program);
     auto r = ev.run();
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = test_support::thread_cpu_seconds() - start;
     ASSERT_FALSE(r.ok()) << h.what;
     const char* kind = r.error().kind == Failure::Kind::kParse ? "PARSE" : "EVAL";
     EXPECT_STREQ(kind, h.kind) << h.what << "\n" << r.error().text.substr(0, 500);
     EXPECT_NE(r.error().text.find(h.text), std::string::npos) << h.what << "\n"
                                                               << r.error().text.substr(0, 500);
-    EXPECT_LT(seconds, 5.0) << h.what;
+    EXPECT_LT(seconds, test_support::cpu_allowance(3.0)) << h.what;
   }
 }
 
 // Single operations whose work grows with their operands' size: repeated
-// under the step limit, each program must end at that limit (or the heap's)
-// within about a second, because the work itself is charged.
+// under the step limit, each program must end at that limit (or the heap's),
+// because the work itself is charged, and within the call budget's units.
+// Its CPU time is the backstop against work the steps undercount (alone,
+// each takes under half a second).
 TEST(Limits, BulkWorkIsChargedAsSteps) {
-  // Alone, each ends in under half a second; the bound leaves room for a
-  // loaded machine and sanitizer builds while still catching quadratic work.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr double kBudget = 8.0;
-#else
-  constexpr double kBudget = 2.0;
-#endif
   const std::string text = "t = 'a' * (1 << 23)\n";
   const std::string wide = "w = '\u00e9' * (1 << 22)\n";
   const struct {
@@ -171,18 +166,19 @@ TEST(Limits, BulkWorkIsChargedAsSteps) {
       {"int from text", "s = '7' * 19000\n[int(s) for i in range(100000)]"},
   };
   for (const auto& c : cases) {
-    auto start = std::chrono::steady_clock::now();
+    const base::CallBudget::Scope budget;
+    const double start = test_support::thread_cpu_seconds();
     Evaluation ev(c.program);
     auto r = ev.run();
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = test_support::thread_cpu_seconds() - start;
     ASSERT_FALSE(r.ok()) << c.what;
     const std::string& text_out = r.error().text;
     EXPECT_TRUE(text_out.find("step limit exceeded") != std::string::npos ||
                 text_out.find("memory limit exceeded") != std::string::npos)
         << c.what << "\n"
         << text_out.substr(0, 300);
-    EXPECT_LT(seconds, kBudget) << c.what;
+    EXPECT_FALSE(budget.spent()) << c.what;
+    EXPECT_LT(seconds, test_support::cpu_allowance(3.0)) << c.what;
   }
 }
 
