@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/base/call_budget.hpp"
+#include "lib/base/native_stack.hpp"
 #include "lib/jmespath/interpreter.hpp"
 #include "lib/jmespath/lexer.hpp"
 
@@ -156,7 +157,7 @@ class Parser {
 
   Result<uint32_t> expression(uint8_t rbp) {
     DepthGuard guard(depth_);
-    if (depth_ > kMaxParseDepth)
+    if (depth_ > kMaxParseDepth || !base::NativeStack::has_room(stack_floor_))
       return base::err(Error::parse("Expression nested too deeply", cur_.start));
     Token t = cur_;
     QUORUM_CHECK(advance());
@@ -458,6 +459,7 @@ class Parser {
   Token cur_;
   std::optional<Token> peeked_;
   size_t depth_ = 0;
+  uintptr_t stack_floor_ = base::NativeStack::floor();
 };
 
 }  // namespace
