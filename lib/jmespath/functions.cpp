@@ -254,8 +254,12 @@ uint64_t key_bytes(const Value& object) {
   return n;
 }
 
+// The work of a string value made for each item of a result (keys()): its
+// node allocated and filled, and freed with the result, in items.
+constexpr uint64_t kMadeStringItems = 4;
+
 Result<Value> fn_keys(CallContext& ctx, Args args) {
-  QUORUM_CHECK(ctx.charge_items(args[0].as_object().size()));
+  QUORUM_CHECK(ctx.charge_items(kMadeStringItems * args[0].as_object().size()));
   QUORUM_CHECK(ctx.charge_bytes(key_bytes(args[0])));
   Array out;
   out.reserve(args[0].as_object().size());
