@@ -37,7 +37,7 @@ size_t piece_end(std::string_view body, size_t from, size_t want) {
     i = static_cast<size_t>(static_cast<const char*>(slash) - body.data());
     size_t len = 2;
     if (i + 5 < body.size() && body[i + 1] == 'u' && (body[i + 2] == 'd' || body[i + 2] == 'D') &&
-        std::strchr("89abAB", body[i + 3]) != nullptr) {
+        std::memchr("89abAB", body[i + 3], 6) != nullptr) {
       len = 12;
     } else if (i + 1 < body.size() && body[i + 1] == 'u') {
       len = 6;
