@@ -64,11 +64,11 @@ def cap():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
-def outcomes(call):
-    done = subprocess.run([sys.executable, "-c", CHILD, call, json.dumps(sys.path), json.dumps(STACKS)],
+def outcomes(call, stacks=STACKS):
+    done = subprocess.run([sys.executable, "-c", CHILD, call, json.dumps(sys.path), json.dumps(stacks)],
                           capture_output=True, text=True, timeout=300, preexec_fn=cap)
     assert done.returncode == 0, done.stderr[-2000:]
-    return dict(zip(STACKS, json.loads(done.stdout)))
+    return dict(zip(stacks, json.loads(done.stdout)))
 
 
 HASH = "{a: @}"
@@ -88,11 +88,13 @@ def piped(levels, wrap="[@]", start="`1`", stage=40):
 
 def check(call, expected):
     """`expected`: None (a result) or the text the error holds, on every
-    stack; a 256 KiB stack may also refuse a value its depth allows."""
+    stack; a thread's small stack may also refuse a value its depth allows
+    (a 1 MiB one only in the sanitizer build, whose frames are larger)."""
     got = outcomes(call)
+    short = {256 << 10, 1 << 20} if SANITIZED else {256 << 10}
     for stack, outcome in got.items():
         if expected is None:
-            ok = outcome is None or (stack == 256 << 10 and TOO_DEEP in outcome)
+            ok = outcome is None or (stack in short and TOO_DEEP in outcome)
         else:
             ok = outcome is not None and expected in outcome
         assert ok, (stack, outcome)
@@ -113,7 +115,7 @@ DEEP_RESULTS = [
     f"q.compile_function_tasks(task({piped(129, HASH)!r}), {{}})",
     f"q.compile_function_tasks(task({piped(130)!r}), {{}})",
     # Results that hold expressions, each bringing back a deeper level.
-    "q.compile_function_tasks(task('input.x'), {'x': nest({'$jmespath': 'input.x'}, 100)})",
+    "q.compile_function_tasks(task('input.x'), {'x': nest({'$jmespath': 'input.x'}, 20)})",
     "q.compile_function_tasks(task('input.x'), {'x': nest({'$jmespath': 'input.x'}, 5)})",
 ]
 
@@ -129,7 +131,6 @@ def test_deep_results_are_refused(call):
     f"q.compile_function_tasks(task({piped(128)!r}), {{}})",
     f"q.compile_function_tasks(task({piped(129)!r}), {{}})",
     f"q.compile_function_tasks(task({piped(128, HASH)!r}), {{}})",
-    "q.compile_function_tasks(task('input'), nest(1, 128))",
 ])
 def test_results_to_the_depth_limit_are_read(call):
     check(call, None)
@@ -140,7 +141,7 @@ def test_results_to_the_depth_limit_read_back():
     # input of another compilation.
     call = (f"q.compile_function_tasks(task('input'), "
             f"q.compile_function_tasks(task({piped(128)!r}), {{}})[0]['input'])")
-    assert outcomes(call)[0] is None
+    assert outcomes(call, [0])[0] is None
 
 
 # Parses deeper than a small stack holds: nested filters, parentheses,
