@@ -15,10 +15,11 @@
 namespace jmespath {
 
 // Fails (a runtime error at offset 0, code kLimit) when `v` nests deeper
-// than kMaxValueDepth.
+// than kMaxValueDepth, or than the thread's stack lets it be walked
+// (base::NativeStack).
 base::Result<Value, Error> from_json(const json::Value& v);
 
-// Requires: v.depth() <= kMaxValueDepth (true of every value a search returns).
-json::Value to_json(const Value& v);
+// Fails as from_json where the thread's stack runs short.
+base::Result<json::Value, Error> to_json(const Value& v);
 
 }  // namespace jmespath

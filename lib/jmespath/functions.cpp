@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "lib/base/native_stack.hpp"
 #include "lib/base/substring.hpp"
 #include "lib/base/utf8.hpp"
 #include "lib/jmespath/literal.hpp"
@@ -39,11 +40,13 @@ Value integer(__int128 v) {
   return Value::f64(static_cast<double>(v));
 }
 
+// How writing a value ended.
+enum class Written : uint8_t { kWhole, kTooLarge, kTooDeep };
+
 // Compact JSON of `v` written to `out`, keys in the object's (sorted) order,
-// through one TextOut so that the text grows geometrically. Returns false
-// once the output passes kMaxValueBytes.
-// Requires: v.depth() <= kMaxValueDepth (true of every value a search holds).
-bool write_value(const Value& v, json::TextOut& out) {
+// through one TextOut so that the text grows geometrically. Stops once the
+// output passes kMaxValueBytes, or where the thread's stack runs short.
+Written write_value(const Value& v, json::TextOut& out, uintptr_t floor) {
   switch (v.type()) {
     case Type::kNull:
     case Type::kExpref:
@@ -65,17 +68,19 @@ bool write_value(const Value& v, json::TextOut& out) {
       json::write_string(v.as_string(), out);
       break;
     case Type::kArray: {
+      if (!base::NativeStack::has_room(floor)) return Written::kTooDeep;
       out.put('[');
       bool first = true;
       for (const Value& e : v.as_array()) {
         if (!first) out.put(',');
         first = false;
-        if (!write_value(e, out)) return false;
+        if (Written w = write_value(e, out, floor); w != Written::kWhole) return w;
       }
       out.put(']');
       break;
     }
     case Type::kObject: {
+      if (!base::NativeStack::has_room(floor)) return Written::kTooDeep;
       out.put('{');
       bool first = true;
       for (const Member& m : v.as_object()) {
@@ -83,13 +88,13 @@ bool write_value(const Value& v, json::TextOut& out) {
         first = false;
         json::write_string(m.key, out);
         out.put(':');
-        if (!write_value(m.value, out)) return false;
+        if (Written w = write_value(m.value, out, floor); w != Written::kWhole) return w;
       }
       out.put('}');
       break;
     }
   }
-  return out.size() <= kMaxValueBytes;
+  return out.size() <= kMaxValueBytes ? Written::kWhole : Written::kTooLarge;
 }
 
 // The work of formatting one value of to_string, in items: about what a
@@ -202,6 +207,7 @@ Result<Value> fn_contains(CallContext& ctx, Args args) {
   for (const Value& e : subject.as_array()) {
     if ((found = equal(e, search, work))) break;
   }
+  if (work.too_deep) return base::err(ctx.error(ErrorCode::kLimit, "Value nested too deeply"));
   QUORUM_CHECK(ctx.charge_items(work.items));
   QUORUM_CHECK(ctx.charge_bytes(work.bytes));
   return Value::boolean(found);
@@ -243,8 +249,12 @@ uint64_t key_bytes(const Value& object) {
   return n;
 }
 
+// The work of a string value made for each item of a result (keys()): its
+// node allocated and filled, and freed with the result, in items.
+constexpr uint64_t kMadeStringItems = 4;
+
 Result<Value> fn_keys(CallContext& ctx, Args args) {
-  QUORUM_CHECK(ctx.charge_items(args[0].as_object().size()));
+  QUORUM_CHECK(ctx.charge_items(kMadeStringItems * args[0].as_object().size()));
   QUORUM_CHECK(ctx.charge_bytes(key_bytes(args[0])));
   Array out;
   out.reserve(args[0].as_object().size());
@@ -420,12 +430,15 @@ Result<Value> fn_to_string(CallContext& ctx, Args args) {
   QUORUM_CHECK(ctx.charge_items(kFormatItems * v.nodes()));
   QUORUM_CHECK(ctx.charge_bytes(v.bytes()));
   std::string text;
-  bool within;
+  Written written;
   {
     json::TextOut out(text);
-    within = write_value(v, out);
+    written = write_value(v, out, base::NativeStack::floor());
   }
-  if (!within) return base::err(ctx.error(ErrorCode::kLimit, "Value too large"));
+  if (written == Written::kTooDeep)
+    return base::err(ctx.error(ErrorCode::kLimit, "Value nested too deeply"));
+  if (written == Written::kTooLarge)
+    return base::err(ctx.error(ErrorCode::kLimit, "Value too large"));
   return Value::string(std::move(text));
 }
 

@@ -58,9 +58,12 @@ SliceRange slice_range(int64_t len, const int64_t parts[3], uint8_t present, int
 
 }  // namespace
 
+Error too_deep(uint32_t offset) {
+  return Error::runtime(ErrorCode::kLimit, "Value nested too deeply", offset);
+}
+
 std::optional<Error> check_value_limits(const Value& v, uint32_t offset) {
-  if (v.depth() > kMaxValueDepth)
-    return Error::runtime(ErrorCode::kLimit, "Value nested too deeply", offset);
+  if (v.depth() > kMaxValueDepth) return too_deep(offset);
   if (v.nodes() > kMaxValueNodes || v.bytes() > kMaxValueBytes)
     return Error::runtime(ErrorCode::kLimit, "Value too large", offset);
   return std::nullopt;
@@ -81,14 +84,13 @@ Result<Value> Interpreter::checked(Value v, uint32_t offset) const {
 }
 
 Result<Value> Interpreter::search(const Value& data) {
-  if (data.depth() > kMaxValueDepth)
-    return base::err(Error::runtime(ErrorCode::kLimit, "Value nested too deeply", 0));
+  if (data.depth() > kMaxValueDepth) return base::err(too_deep(0));
   return eval(ast_.root, data, 0);
 }
 
 Result<Value> Interpreter::eval(uint32_t index, const Value& current, uint32_t depth) {
   const Node& node = ast_.nodes[index];
-  if (depth >= kMaxEvalDepth)
+  if (depth >= kMaxEvalDepth || !base::NativeStack::has_room(stack_floor_))
     return base::err(
         Error::runtime(ErrorCode::kLimit, "Expression nested too deeply", node.offset));
   QUORUM_CHECK(charged(meter_.step(), node.offset));
@@ -190,6 +192,7 @@ Result<Value> Interpreter::eval(uint32_t index, const Value& current, uint32_t d
       if (op == Comparator::kEq || op == Comparator::kNe) {
         EqualityWork work;
         bool same = equal(left, right, work);
+        if (work.too_deep) return base::err(too_deep(node.offset));
         QUORUM_CHECK(charged(meter_.items(work.items) && meter_.bytes(work.bytes), node.offset));
         return Value::boolean(same == (op == Comparator::kEq));
       }

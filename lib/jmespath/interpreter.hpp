@@ -1,18 +1,18 @@
 // The tree-walking evaluator of a parsed expression.
 //
 // One Interpreter runs one search: it holds the per-search state (step count)
-// and walks the Ast recursively. Recursion is bounded by kMaxEvalDepth and
-// the work by kMaxSteps: a step per node evaluation, plus the bulk work of
-// comparisons, copies and function bodies in proportion to their size
-// (base::WorkMeter); reaching either bound is a runtime error with code
-// kLimit. Values built during the search are checked against the kMaxValue*
-// limits of value.hpp.
+// and walks the Ast recursively. Recursion is bounded by kMaxEvalDepth and by
+// the thread's remaining stack (base::NativeStack), and the work by kMaxSteps: a step per node
+// evaluation, plus the bulk work of comparisons, copies and function bodies in proportion to their
+// size (base::WorkMeter); reaching either bound is a runtime error with code kLimit. Values built
+// during the search are checked against the kMaxValue* limits of value.hpp.
 //
 // Requires: the Ast, the Runtime and the data outlive the Interpreter.
 #pragma once
 
 #include <cstdint>
 
+#include "lib/base/native_stack.hpp"
 #include "lib/base/result.hpp"
 #include "lib/base/work_meter.hpp"
 #include "lib/jmespath/ast.hpp"
@@ -54,7 +54,11 @@ class Interpreter {
   const Ast& ast_;
   const Runtime& runtime_;
   base::WorkMeter meter_{kMaxSteps, kWorkRates};
+  uintptr_t stack_floor_ = base::NativeStack::floor();
 };
+
+// The error of a value that nests deeper than a walk over it can go.
+Error too_deep(uint32_t offset);
 
 // Fails when `v` is beyond the kMaxValue* limits; nullopt when it is within.
 std::optional<Error> check_value_limits(const Value& v, uint32_t offset);

@@ -1,9 +1,12 @@
 #include "lib/jmespath/lexer.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "lib/base/call_budget.hpp"
+#include "lib/base/interrupt.hpp"
 #include "lib/base/utf8.hpp"
 #include "lib/json/scan.hpp"
 
@@ -21,18 +24,28 @@ std::string_view char_at(std::string_view text, size_t i) {
   return text.substr(i, n);
 }
 
-// Scans from text[open] (the opening delimiter) to the matching unescaped
-// delimiter; a backslash always takes the next byte with it. Returns the
-// offset of the closing delimiter or npos.
-size_t find_close(std::string_view text, size_t open, char delim) {
-  for (size_t i = open + 1; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      ++i;
-    } else if (text[i] == delim) {
-      return i;
+// The end of the piece of a quoted name's `body` that starts at `from` (where
+// no escape is open) and runs at least `want` bytes, or to the end: never
+// inside an escape, a \uXXXX escape and the low surrogate after a high one
+// counted whole, as the decoder reads them.
+size_t piece_end(std::string_view body, size_t from, size_t want) {
+  const size_t target = from + want;
+  if (target >= body.size()) return body.size();
+  size_t i = from;
+  while (i < target) {
+    const void* slash = std::memchr(body.data() + i, '\\', target - i);
+    if (slash == nullptr) return target;
+    i = static_cast<size_t>(static_cast<const char*>(slash) - body.data());
+    size_t len = 2;
+    if (i + 5 < body.size() && body[i + 1] == 'u' && (body[i + 2] == 'd' || body[i + 2] == 'D') &&
+        std::memchr("89abAB", body[i + 3], 6) != nullptr) {
+      len = 12;
+    } else if (i + 1 < body.size() && body[i + 1] == 'u') {
+      len = 6;
     }
+    i += len;
   }
-  return std::string_view::npos;
+  return std::min(i, body.size());
 }
 
 Token simple(Tok type, uint32_t start, uint32_t len) {
@@ -46,19 +59,63 @@ Token simple(Tok type, uint32_t start, uint32_t len) {
 }  // namespace
 
 Error Lexer::limit(uint32_t offset) const {
+  if (interrupted_) return Error::parse_limit("Expression interrupted", offset);
   if (budget_.meter->call_budget_spent())
     return Error::parse_limit(base::CallBudget::exceeded_message(), offset);
   if (!budget_.meter->fits(0)) return Error::parse_limit("Expression step limit exceeded", offset);
   return Error::parse_limit("Expression too large", offset);
 }
 
+bool Lexer::interrupt() {
+  if (!interrupted_ && base::interrupt::poll()) interrupted_ = true;
+  return interrupted_;
+}
+
+template <class Keep>
+size_t Lexer::run_end(size_t from, Keep keep) {
+  size_t i = from;
+  while (i < text_.size()) {
+    const size_t stop = std::min(text_.size(), i + kPollBytes);
+    while (i < stop && keep(text_[i])) ++i;
+    if (i < stop || interrupt()) break;
+  }
+  return i;
+}
+
+size_t Lexer::find_close(size_t open, char delim) {
+  size_t i = open + 1;
+  while (i < text_.size()) {
+    const size_t stop = std::min(text_.size(), i + kPollBytes);
+    for (; i < stop; ++i) {
+      if (text_[i] == '\\') {
+        ++i;
+      } else if (text_[i] == delim) {
+        return i;
+      }
+    }
+    if (interrupt()) break;
+  }
+  return std::string_view::npos;
+}
+
+std::optional<size_t> Lexer::decode_name(std::string_view body) {
+  // Reserved whole: each piece then appends without growing the text.
+  ast_.strings.reserve(ast_.strings.size() + body.size());
+  for (size_t from = 0; from < body.size();) {
+    const size_t to = piece_end(body, from, kPollBytes);
+    if (auto bad = json::decode_string_body(body.substr(from, to - from), ast_.strings))
+      return from + *bad;
+    from = to;
+    if (from < body.size() && interrupt()) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 base::Result<Token, Error> Lexer::next() {
   if (!budget_.meter->step() || ast_.nodes.size() > budget_.nodes) return base::err(limit(pos_));
-  while (pos_ < text_.size()) {
-    char c = text_[pos_];
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
-    ++pos_;
-  }
+  pos_ = static_cast<uint32_t>(
+      run_end(pos_, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }));
+  if (interrupted_) return base::err(limit(pos_));
   const uint32_t start = pos_;
   if (pos_ >= text_.size()) return simple(Tok::kEof, start, 0);
   const char c = text_[pos_];
@@ -72,8 +129,8 @@ base::Result<Token, Error> Lexer::next() {
     return simple(t, start, 2);
   };
   if (is_name_start(c)) {
-    uint32_t end = pos_ + 1;
-    while (end < text_.size() && is_name_char(text_[end])) ++end;
+    const auto end = static_cast<uint32_t>(run_end(pos_ + 1, is_name_char));
+    if (interrupted_) return base::err(limit(start));
     Token t = simple(Tok::kUnquotedIdentifier, start, end - start);
     t.a = start;
     t.b = end - start;
@@ -133,15 +190,18 @@ base::Result<Token, Error> Lexer::next() {
 }
 
 base::Result<Token, Error> Lexer::quoted_identifier(uint32_t start) {
-  size_t close = find_close(text_, start, '"');
+  size_t close = find_close(start, '"');
+  if (interrupted_) return base::err(limit(start));
   if (close == std::string_view::npos)
     return base::err(Error::parse("Unclosed delimiter '\"'", start));
   // The grammar asks for at least one character between the quotes.
   if (close == start + 1) return base::err(Error::parse("Empty quoted identifier", start));
   auto name_start = static_cast<uint32_t>(ast_.strings.size());
   std::string_view body = text_.substr(start + 1, close - start - 1);
-  if (auto bad = json::decode_string_body(body, ast_.strings)) {
-    ast_.strings.resize(name_start);
+  auto bad = decode_name(body);
+  if (bad || interrupted_) ast_.strings.resize(name_start);
+  if (interrupted_) return base::err(limit(start));
+  if (bad) {
     return base::err(Error::parse("Invalid escape in quoted identifier",
                                   start + 1 + static_cast<uint32_t>(*bad)));
   }
@@ -155,7 +215,8 @@ base::Result<Token, Error> Lexer::quoted_identifier(uint32_t start) {
 }
 
 base::Result<Token, Error> Lexer::raw_string(uint32_t start) {
-  size_t close = find_close(text_, start, '\'');
+  size_t close = find_close(start, '\'');
+  if (interrupted_) return base::err(limit(start));
   if (close == std::string_view::npos)
     return base::err(Error::parse("Unclosed delimiter \"'\"", start));
   // Only \' is an escape; any other backslash stays with the character after it.
@@ -163,16 +224,21 @@ base::Result<Token, Error> Lexer::raw_string(uint32_t start) {
     return base::err(limit(start));
   std::string s;
   s.reserve(close - start);
-  for (size_t i = start + 1; i < close; ++i) {
-    if (text_[i] == '\\' && text_[i + 1] == '\'') {
-      s += '\'';
-      ++i;
-    } else if (text_[i] == '\\') {
-      s += '\\';
-      s += text_[++i];
-    } else {
-      s += text_[i];
+  for (size_t i = start + 1; i < close;) {
+    // Runs without a backslash are copied whole.
+    const size_t stop = std::min(close, i + kPollBytes);
+    while (i < stop) {
+      const void* slash = std::memchr(text_.data() + i, '\\', stop - i);
+      const size_t run_end =
+          slash ? static_cast<size_t>(static_cast<const char*>(slash) - text_.data()) : stop;
+      s.append(text_, i, run_end - i);
+      i = run_end;
+      if (i == stop) break;
+      if (text_[i + 1] != '\'') s += '\\';
+      s += text_[i + 1];
+      i += 2;
     }
+    if (i < close && interrupt()) return base::err(limit(start));
   }
   --budget_.nodes;
   budget_.bytes -= s.size();
@@ -184,7 +250,8 @@ base::Result<Token, Error> Lexer::raw_string(uint32_t start) {
 }
 
 base::Result<Token, Error> Lexer::json_literal(uint32_t start) {
-  size_t close = find_close(text_, start, '`');
+  size_t close = find_close(start, '`');
+  if (interrupted_) return base::err(limit(start));
   if (close == std::string_view::npos)
     return base::err(Error::parse("Unclosed delimiter '`'", start));
   // \` stands for a backtick; every other backslash is left for the JSON
@@ -193,16 +260,20 @@ base::Result<Token, Error> Lexer::json_literal(uint32_t start) {
   std::string unescaped;
   if (body.find("\\`") != std::string_view::npos) {
     unescaped.reserve(body.size());
-    for (size_t i = 0; i < body.size(); ++i) {
-      if (body[i] == '\\' && body[i + 1] == '`') {
-        unescaped += '`';
-        ++i;
-      } else if (body[i] == '\\') {
-        unescaped += '\\';
-        unescaped += body[++i];
-      } else {
-        unescaped += body[i];
+    for (size_t i = 0; i < body.size();) {
+      const size_t stop = std::min(body.size(), i + kPollBytes);
+      for (; i < stop; ++i) {
+        if (body[i] == '\\' && body[i + 1] == '`') {
+          unescaped += '`';
+          ++i;
+        } else if (body[i] == '\\') {
+          unescaped += '\\';
+          unescaped += body[++i];
+        } else {
+          unescaped += body[i];
+        }
       }
+      if (i < body.size() && interrupt()) return base::err(limit(start));
     }
     body = unescaped;
   }
@@ -221,9 +292,9 @@ base::Result<Token, Error> Lexer::json_literal(uint32_t start) {
 }
 
 base::Result<Token, Error> Lexer::number(uint32_t start) {
-  uint32_t end = start + (text_[start] == '-' ? 1 : 0);
-  uint32_t digits = end;
-  while (end < text_.size() && is_digit(text_[end])) ++end;
+  const uint32_t digits = start + (text_[start] == '-' ? 1 : 0);
+  const auto end = static_cast<uint32_t>(run_end(digits, is_digit));
+  if (interrupted_) return base::err(limit(start));
   if (end == digits) return base::err(Error::parse("Expected a digit after '-'", start));
   Token t = simple(Tok::kNumber, start, end - start);
   auto [p, ec] = std::from_chars(text_.data() + start, text_.data() + end, t.number);

@@ -10,11 +10,18 @@
 // names and literal text at most kMaxValueBytes. Past either, or past the
 // meter's limit, the next token is a parse error with code kLimit.
 //
+// Tokens are steps, and the meter polls for an interrupt as it counts them;
+// one token can span most of the text (a name, a string, a literal, a run of
+// blanks), so the scans within a token poll as well, every kPollBytes bytes
+// they pass over. An interrupt ends the parse with a kLimit error.
+//
 // Requires: the Ast and the meter outlive the lexer; the Ast's strings start
 // with the text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "lib/base/result.hpp"
@@ -67,6 +74,10 @@ struct Token {
   int64_t number = 0;
 };
 
+// The bytes a scan passes over between two polls for an interrupt: well
+// under a millisecond of the slowest scan (decoding escapes).
+inline constexpr size_t kPollBytes = size_t{1} << 18;
+
 class Lexer {
  public:
   Lexer(std::string_view text, Ast& ast, base::WorkMeter& meter)
@@ -82,6 +93,20 @@ class Lexer {
   base::Result<Token, Error> number(uint32_t start);
   // The limit error at `offset` for the budget or meter that ran out.
   Error limit(uint32_t offset) const;
+  // The offset of the closing `delim` of the token opened at `open` (a
+  // backslash always takes the next byte with it); npos when unclosed or
+  // interrupted.
+  size_t find_close(size_t open, char delim);
+  // The end of the run of bytes from `from` that `keep` holds for; stops
+  // early, at an interrupt.
+  template <class Keep>
+  size_t run_end(size_t from, Keep keep);
+  // Appends the decoded `body` of a quoted name to ast.strings; the offset
+  // in `body` of a bad escape, or nullopt.
+  std::optional<size_t> decode_name(std::string_view body);
+  // Polls for an interrupt; true (and from then on interrupted_) when the
+  // parse must end.
+  bool interrupt();
 
   std::string_view text_;
   Ast& ast_;
@@ -89,6 +114,7 @@ class Lexer {
   // its nodes as the Ast holds them.
   LiteralBudget budget_;
   uint32_t pos_ = 0;
+  bool interrupted_ = false;
 };
 
 }  // namespace jmespath

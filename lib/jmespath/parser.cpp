@@ -5,6 +5,8 @@
 #include <string>
 
 #include "lib/base/call_budget.hpp"
+#include "lib/base/interrupt.hpp"
+#include "lib/base/native_stack.hpp"
 #include "lib/jmespath/interpreter.hpp"
 #include "lib/jmespath/lexer.hpp"
 
@@ -156,7 +158,7 @@ class Parser {
 
   Result<uint32_t> expression(uint8_t rbp) {
     DepthGuard guard(depth_);
-    if (depth_ > kMaxParseDepth)
+    if (depth_ > kMaxParseDepth || !base::NativeStack::has_room(stack_floor_))
       return base::err(Error::parse("Expression nested too deeply", cur_.start));
     Token t = cur_;
     QUORUM_CHECK(advance());
@@ -458,6 +460,7 @@ class Parser {
   Token cur_;
   std::optional<Token> peeked_;
   size_t depth_ = 0;
+  uintptr_t stack_floor_ = base::NativeStack::floor();
 };
 
 }  // namespace
@@ -473,7 +476,11 @@ base::Result<Ast, Error> parse_ast(std::string_view text, const Runtime& runtime
   }
   Ast ast;
   ast.strings.reserve(text.size() + 16);
-  ast.strings.assign(text);
+  // Copied in pieces, polling between them as the lexer's scans do.
+  for (size_t from = 0; from < text.size(); from += kPollBytes) {
+    ast.strings.append(text.substr(from, kPollBytes));
+    if (base::interrupt::poll()) return base::err(Error::parse_limit("Expression interrupted", 0));
+  }
   ast.text_size = static_cast<uint32_t>(text.size());
   // About a node for every two bytes of an ordinary expression; a huge text
   // grows the vector as its nodes come, within the node limit.

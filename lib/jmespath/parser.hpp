@@ -9,8 +9,9 @@
 //
 // Function names are resolved against the runtime here; a name the runtime
 // does not hold is kept as kNoFunction and fails only when evaluated, as a
-// runtime error. Recursion is bounded by kMaxParseDepth; deeper nesting is a
-// parse error, never a stack overflow.
+// runtime error. Recursion is bounded by kMaxParseDepth and by the thread's
+// remaining stack (base::NativeStack); deeper nesting is a parse error, never
+// a stack overflow.
 #pragma once
 
 #include <cstddef>

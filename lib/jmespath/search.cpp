@@ -17,7 +17,13 @@ base::Result<json::Value, std::string> search_json(std::string_view expression,
   }
   auto result = expr->search(*doc);
   if (!result.ok()) return base::err(result.error().to_string());
-  return to_json(*result);
+  auto json = to_json(*result);
+  if (!json.ok()) {
+    Error e = std::move(json).error();
+    e.expression = std::string(expression);
+    return base::err(e.to_string());
+  }
+  return std::move(json).value();
 }
 
 base::Result<Value, std::string> search_value(std::string_view expression, const Value& data) {

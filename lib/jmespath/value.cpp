@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 
+#include "lib/base/native_stack.hpp"
+
 namespace jmespath {
 namespace detail {
 
@@ -496,12 +498,9 @@ int order_numbers(const Value& a, const Value& b) {
   return sign_of(!an && bn, an && !bn);
 }
 
-bool operator==(const Value& a, const Value& b) {
-  EqualityWork work;
-  return equal(a, b, work);
-}
+namespace {
 
-bool equal(const Value& a, const Value& b, EqualityWork& work) {
+bool equal_at(const Value& a, const Value& b, EqualityWork& work, uintptr_t floor) {
   ++work.items;
   if (a.is_number() && b.is_number()) return compare_numbers(a, b) == 0;
   if (a.type() != b.type()) return false;
@@ -519,8 +518,12 @@ bool equal(const Value& a, const Value& b, EqualityWork& work) {
       const Array& x = a.as_array();
       const Array& y = b.as_array();
       if (x.size() != y.size()) return false;
+      if (!base::NativeStack::has_room(floor)) {
+        work.too_deep = true;
+        return false;
+      }
       for (size_t i = 0; i < x.size(); ++i) {
-        if (!equal(x[i], y[i], work)) return false;
+        if (!equal_at(x[i], y[i], work, floor)) return false;
       }
       return true;
     }
@@ -528,9 +531,13 @@ bool equal(const Value& a, const Value& b, EqualityWork& work) {
       const Members& x = a.as_object();
       const Members& y = b.as_object();
       if (x.size() != y.size()) return false;
+      if (!base::NativeStack::has_room(floor)) {
+        work.too_deep = true;
+        return false;
+      }
       for (size_t i = 0; i < x.size(); ++i) {
         work.bytes += std::min(x[i].key.size(), y[i].key.size());
-        if (x[i].key != y[i].key || !equal(x[i].value, y[i].value, work)) return false;
+        if (x[i].key != y[i].key || !equal_at(x[i].value, y[i].value, work, floor)) return false;
       }
       return true;
     }
@@ -539,6 +546,17 @@ bool equal(const Value& a, const Value& b, EqualityWork& work) {
     default:
       return false;
   }
+}
+
+}  // namespace
+
+bool operator==(const Value& a, const Value& b) {
+  EqualityWork work;
+  return equal(a, b, work);
+}
+
+bool equal(const Value& a, const Value& b, EqualityWork& work) {
+  return equal_at(a, b, work, base::NativeStack::floor());
 }
 
 }  // namespace jmespath

@@ -197,14 +197,18 @@ std::string_view type_name(Type type);
 inline std::string_view type_name(const Value& v) { return type_name(v.type()); }
 
 // JMESPath equality: numbers by exact value, strings by bytes, arrays by
-// elements in order, objects by equal key sets and values.
+// elements in order, objects by equal key sets and values. False when the
+// thread's stack is too short to compare them (see equal()).
 bool operator==(const Value& a, const Value& b);
 
 // The work of one equality test, for the search's step budget: values
-// visited and bytes of strings and keys compared.
+// visited and bytes of strings and keys compared; `too_deep` once the test
+// stopped where the thread's stack ran short (base::NativeStack), its
+// answer then meaningless.
 struct EqualityWork {
   uint64_t items = 0;
   uint64_t bytes = 0;
+  bool too_deep = false;
 };
 // As operator==, adding its work to `work`.
 bool equal(const Value& a, const Value& b, EqualityWork& work);

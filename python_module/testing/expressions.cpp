@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lib/base/native_stack.hpp"
 #include "lib/jmespath/builder.hpp"
 #include "lib/jmespath/search.hpp"
 #include "lib/starlark/convert.hpp"
@@ -25,10 +26,16 @@ using functions::expression::starlark::StarlarkTree;
 
 namespace {
 
+PyRef too_deep() {
+  PyErr_SetString(PyExc_ValueError, "Value nested too deeply");
+  return PyRef();
+}
+
 // A search result as new Python objects: the engine's numbers by kind,
 // non-finite floats and expression references as None, objects in the
-// engine's sorted key order. Depth is bounded by the engine's value limits.
-PyRef engine_value_to_py(const jmespath::Value& v) {
+// engine's sorted key order. Depth is bounded by the engine's value limits
+// and by the thread's remaining stack (a ValueError where it runs short).
+PyRef engine_value_to_py(const jmespath::Value& v, uintptr_t floor) {
   switch (v.type()) {
     case jmespath::Type::kNull:
     case jmespath::Type::kExpref:
@@ -48,21 +55,23 @@ PyRef engine_value_to_py(const jmespath::Value& v) {
           PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "strict"));
     }
     case jmespath::Type::kArray: {
+      if (!base::NativeStack::has_room(floor)) return too_deep();
       const jmespath::Array& items = v.as_array();
       PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(items.size())));
       if (!list) return list;
       for (size_t i = 0; i < items.size(); ++i) {
-        PyRef item = engine_value_to_py(items[i]);
+        PyRef item = engine_value_to_py(items[i], floor);
         if (!item) return item;
         PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item.release());
       }
       return list;
     }
     case jmespath::Type::kObject: {
+      if (!base::NativeStack::has_room(floor)) return too_deep();
       PyRef dict = PyRef::steal(PyDict_New());
       if (!dict) return dict;
       for (const jmespath::Member& m : v.as_object()) {
-        PyRef item = engine_value_to_py(m.value);
+        PyRef item = engine_value_to_py(m.value, floor);
         if (!item) return item;
         PyRef key = PyRef::steal(
             PyUnicode_DecodeUTF8(m.key.data(), static_cast<Py_ssize_t>(m.key.size()), "strict"));
@@ -86,7 +95,7 @@ PyObject* jmespath_search(const Slots& slots) {
   if (!read.ok()) return raise_read_error(read.error());
   auto result = jmespath::search_value(expression.value(), document.take());
   if (!result.ok()) return raise_value_error(result.error());
-  return engine_value_to_py(result.value()).release();
+  return engine_value_to_py(result.value(), base::NativeStack::floor()).release();
 }
 
 PyObject* starlark_eval(const Slots& slots) {

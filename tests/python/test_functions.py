@@ -435,8 +435,8 @@ SHARED_INPUT = {"items": ["a", "b"], "d": {"k": [1, 2.5, True, -3]}, "typed": {"
      [{"type": "other", "v": 1}, {"type": "text", "text": "hi"}, {"p": {"type": "text", "text": "hi"}}]),
     ("input['d']['k'].append(1)\ninput['d']", {"k": [1, 2.5, True, -3, 1]}),
     # The whole value passes the depth limit, so its one item is read alone.
-    ("v = input['deep']\nfor i in range(412): v = [v]\n[v]", nested("x", 512)),
-    ("v = input['deep']\nfor i in range(413): v = [v]\n[v]", "value nested too deeply"),
+    ("v = input['deep']\nfor i in range(28): v = [v]\n[v]", nested("x", 128)),
+    ("v = input['deep']\nfor i in range(29): v = [v]\n[v]", "value nested too deeply"),
 ])
 def test_programs_give_back_values_of_their_input(program, expected):
     task = scalar_task(map=jp("`2`"), input=star(program))

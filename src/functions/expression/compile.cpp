@@ -24,13 +24,22 @@ error::Result<uint64_t> FromSpecial<uint64_t>::from_special(special::Special s,
   return base::err(ExpressionError::unsupported_special());
 }
 
+ExpressionError result_too_deep() {
+  return ExpressionError::result_read(std::string(jmespath_source::kTooDeep) +
+                                      " (results are read to " + std::to_string(kMaxResultDepth) +
+                                      " levels, fewer on a short stack)");
+}
+
 error::Result<jmespath::Value> search_jmespath(std::string_view text, const Params& params) {
   // The shared runtime is built before the text is looked at, even when the
   // text does not parse.
   const jmespath::Runtime& runtime = jmespath::shared_runtime();
   work_charges::charge_evaluation();
-  // The result is read by the caller straight from the engine's values.
+  // The result is read by the caller straight from the engine's values,
+  // whole or item by item (read_one_or_many): one deeper than that could
+  // ever read is refused before any walk over it.
   auto converted = [](jmespath::Value&& found) -> error::Result<jmespath::Value> {
+    if (found.depth() > kMaxResultDepth + 1) return base::err(result_too_deep());
     if (!work_charges::charge_result(found.nodes(), found.bytes())) {
       return base::err(ExpressionError::limit(base::CallBudget::exceeded_message()));
     }

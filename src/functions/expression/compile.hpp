@@ -58,6 +58,16 @@ struct FromSpecial<params::TaskOutputOwned> {
 // Parses `text` with the shared runtime and searches the context document.
 error::Result<jmespath::Value> search_jmespath(std::string_view text, const Params& params);
 
+// The deepest value an expression's result is read into a record as: the
+// depth the module reads Python values to, so that whatever it writes back
+// to Python it would read again. A deeper value fails with
+// jmespath_source::kTooDeep, and so does one the thread's stack is too short
+// to read.
+inline constexpr uint32_t kMaxResultDepth = 128;
+
+// The failure of a result too deep to read.
+ExpressionError result_too_deep();
+
 // The text of every failed one-or-many reading.
 inline constexpr std::string_view kOneOrManyMismatch =
     "data did not match any variant of untagged enum OneOrMany";
@@ -70,17 +80,23 @@ error::Result<OneOrMany<T>> read_one_or_many(const jmespath::Value& result) {
   using jmespath_source::JmespathSource;
   using jmespath_source::reads_as_none;
   if (reads_as_none(result)) return OneOrMany<T>::many({});
-  JmespathSource whole(result);
-  if (auto r = record::Traits<T>::read(whole); r.ok()) {
-    return OneOrMany<T>::one(std::move(r).value());
-  }
+  // Set by a read that stopped for depth: its failure then says so.
+  bool too_deep = false;
+  auto read = [&](const jmespath::Value& v) -> record::Result<T> {
+    if (v.depth() > kMaxResultDepth) {
+      too_deep = true;
+      return record::fail(std::string(jmespath_source::kTooDeep));
+    }
+    JmespathSource source(v, too_deep);
+    return record::Traits<T>::read(source);
+  };
+  if (auto r = read(result); r.ok()) return OneOrMany<T>::one(std::move(r).value());
   if (result.is_array()) {
     std::vector<T> items;
     bool all_read = true;
     for (const jmespath::Value& item : result.as_array()) {
       if (reads_as_none(item)) continue;
-      JmespathSource source(item);
-      auto r = record::Traits<T>::read(source);
+      auto r = read(item);
       if (!r.ok()) {
         all_read = false;
         break;
@@ -92,6 +108,7 @@ error::Result<OneOrMany<T>> read_one_or_many(const jmespath::Value& result) {
       return OneOrMany<T>::many(std::move(items));
     }
   }
+  if (too_deep) return base::err(result_too_deep());
   return base::err(ExpressionError::result_read(std::string(kOneOrManyMismatch)));
 }
 

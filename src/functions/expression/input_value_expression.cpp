@@ -1,5 +1,6 @@
 #include "src/functions/expression/input_value_expression.hpp"
 
+#include "lib/base/native_stack.hpp"
 #include "lib/starlark/bigint.hpp"
 #include "lib/starlark/value_ops.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_starlark.hpp"
@@ -139,19 +140,56 @@ struct Walk {
   }
 };
 
-error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int nesting);
+// Whether `v` nests at most `room` levels of objects and arrays.
+bool fits(const InputValue& v, uint32_t room) {
+  if (v.kind() == InputValue::Kind::kObject) {
+    if (room == 0) return false;
+    for (const auto& entry : std::get<InputValue::Object>(v.value).entries) {
+      if (!fits(entry.second, room - 1)) return false;
+    }
+  } else if (v.kind() == InputValue::Kind::kArray) {
+    if (room == 0) return false;
+    for (const InputValue& item : std::get<InputValue::Array>(v.value)) {
+      if (!fits(item, room - 1)) return false;
+    }
+  }
+  return true;
+}
+
+// An expression's value placed below `depth` levels of the tree compiled:
+// the whole stays within the depth a result is read to.
+error::Result<base::Unit> placed(const InputValue& v, uint32_t depth) {
+  if (depth >= expression::kMaxResultDepth || !fits(v, expression::kMaxResultDepth - depth)) {
+    return base::err(expression::result_too_deep());
+  }
+  return base::Unit{};
+}
+
+// `depth` counts the objects and arrays above `e` in the value compiled,
+// through the results it takes in, so that results holding expressions
+// cannot nest the value deeper than one result may be.
+error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int nesting,
+                                       uint32_t depth);
 
 // Compiles what an expression slot's evaluation gave.
-error::Result<InputValue> compile_result(InputValueExpression&& e, Walk& walk, int nesting) {
+error::Result<InputValue> compile_result(InputValueExpression&& e, Walk& walk, int nesting,
+                                         uint32_t depth) {
   if (nesting >= kMaxResultNesting) {
     return base::err(ExpressionError::result_read("expression results nested deeper than " +
                                                   std::to_string(kMaxResultNesting) + " levels"));
   }
-  return compile_node(std::move(e), walk, nesting + 1);
+  return compile_node(std::move(e), walk, nesting + 1, depth);
 }
 
-error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int nesting) {
+error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int nesting,
+                                       uint32_t depth) {
   using Kind = InputValue::Kind;
+  if ((e.kind() == Kind::kObject || e.kind() == Kind::kArray) &&
+      (depth >= expression::kMaxResultDepth ||
+       !base::NativeStack::has_room(base::NativeStack::floor()))) {
+    return base::err(expression::result_too_deep());
+  }
+  const uint32_t below = depth + 1;
   const params::Params& params = walk.params;
   // Evaluations found inside results are charged, and so are the values
   // their results give (those of the definition's own expressions are not).
@@ -171,6 +209,7 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int
         if (!in_result && is_program(slot)) {
           auto value = expression::one_value<ProgramValue>(run_program(slot, params));
           if (!value.ok()) return base::err(std::move(value).error());
+          QUORUM_CHECK(placed(value.value().value, below));
           out.entries.emplace_back(std::move(key), std::move(value).value().value);
           continue;
         }
@@ -178,11 +217,12 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int
           QUORUM_TRY(SearchedValues values, search_slot(slot, params));
           if (values.direct) {
             QUORUM_TRY(InputValue value, one_of(std::move(*values.direct)));
+            QUORUM_CHECK(placed(value, below));
             out.entries.emplace_back(std::move(key), std::move(value));
             continue;
           }
           QUORUM_TRY(InputValueExpression tree, one_of(std::move(*values.trees)));
-          QUORUM_TRY(InputValue value, compile_result(std::move(tree), walk, nesting));
+          QUORUM_TRY(InputValue value, compile_result(std::move(tree), walk, nesting, below));
           out.entries.emplace_back(std::move(key), std::move(value));
           continue;
         }
@@ -194,8 +234,8 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int
         }
         auto value = expression::compile_one<InputValueExpression>(std::move(slot), params);
         if (!value.ok()) return base::err(std::move(value).error());
-        auto compiled = evaluated ? compile_result(std::move(value).value(), walk, nesting)
-                                  : compile_node(std::move(value).value(), walk, nesting);
+        auto compiled = evaluated ? compile_result(std::move(value).value(), walk, nesting, below)
+                                  : compile_node(std::move(value).value(), walk, nesting, below);
         if (!compiled.ok()) return compiled;
         out.entries.emplace_back(std::move(key), std::move(compiled).value());
       }
@@ -207,7 +247,7 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int
       out.reserve(items.size());
       for (auto& slot : items) {
         if (!slot.is_expression()) {
-          auto compiled = compile_node(std::move(std::get<1>(slot.value)), walk, nesting);
+          auto compiled = compile_node(std::move(std::get<1>(slot.value)), walk, nesting, below);
           if (!compiled.ok()) return compiled;
           out.push_back(std::move(compiled).value());
           continue;
@@ -216,22 +256,28 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int
           auto values = run_program(slot, params);
           if (!values.ok()) return base::err(std::move(values).error());
           if (values.value().is_one()) {
+            QUORUM_CHECK(placed(values.value().one().value, below));
             out.push_back(std::move(values.value().one().value));
           } else {
-            for (ProgramValue& v : values.value().many()) out.push_back(std::move(v.value));
+            for (ProgramValue& v : values.value().many()) {
+              QUORUM_CHECK(placed(v.value, below));
+              out.push_back(std::move(v.value));
+            }
           }
           continue;
         }
         if (!in_result && is_jmespath(slot)) {
           QUORUM_TRY(SearchedValues values, search_slot(slot, params));
           if (values.direct) {
+            const size_t first = out.size();
             std::move(*values.direct).append_to(out);
+            for (size_t i = first; i < out.size(); ++i) QUORUM_CHECK(placed(out[i], below));
             continue;
           }
           std::vector<InputValueExpression> produced;
           std::move(*values.trees).append_to(produced);
           for (auto& v : produced) {
-            QUORUM_TRY(InputValue value, compile_result(std::move(v), walk, nesting));
+            QUORUM_TRY(InputValue value, compile_result(std::move(v), walk, nesting, below));
             out.push_back(std::move(value));
           }
           continue;
@@ -247,7 +293,7 @@ error::Result<InputValue> compile_node(InputValueExpression&& e, Walk& walk, int
         std::vector<InputValueExpression> produced;
         std::move(values.value()).append_to(produced);
         for (auto& v : produced) {
-          auto compiled = compile_result(std::move(v), walk, nesting);
+          auto compiled = compile_result(std::move(v), walk, nesting, below);
           if (!compiled.ok()) return compiled;
           out.push_back(std::move(compiled).value());
         }
@@ -315,7 +361,7 @@ InputValueExpression InputValueExpression::literal(const InputValue& v) {
 
 error::Result<InputValue> InputValueExpression::compile(const params::Params& params) && {
   Walk walk{params};
-  return compile_node(std::move(*this), walk, 0);
+  return compile_node(std::move(*this), walk, 0, 0);
 }
 
 error::Result<InputValue> InputValueExpression::compile_slot(Slot slot,
@@ -507,7 +553,9 @@ struct InputFromStarlark {
   }
 
   error::Result<base::Unit> convert(::starlark::Value v, int depth, Node& out) const {
-    if (depth > kMaxConversionDepth) return fail("value nested too deeply");
+    if (depth > kMaxConversionDepth || !base::NativeStack::has_room(base::NativeStack::floor())) {
+      return fail("value nested too deeply");
+    }
     if (v.is_none()) return fail("expected value");
     if ((v.is_list() || v.is_dict()) && copied_from_input(v, depth, out)) return base::Unit{};
     if (v.is_bool()) {
@@ -558,7 +606,8 @@ struct InputFromStarlark {
     return out;
   }
 
-  static constexpr int kMaxConversionDepth = 512;
+  // As deep as a JMESPath result is read.
+  static constexpr int kMaxConversionDepth = expression::kMaxResultDepth;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lib/base/native_stack.hpp"
 #include "lib/record/errors.hpp"
 
 namespace functions::expression::jmespath_source {
@@ -13,13 +14,23 @@ using record::Key;
 using record::Status;
 using record::Unexpected;
 
+// Whether a read may go one level deeper; else notes that it may not.
+bool room_below(bool& too_deep) {
+  if (base::NativeStack::has_room(base::NativeStack::floor())) return true;
+  too_deep = true;
+  return false;
+}
+
+Status stopped() { return record::fail(std::string(kTooDeep)); }
+
 class ArrayAccess final : public record::SeqAccess {
  public:
-  explicit ArrayAccess(const jmespath::Array& items) : items_(items) {}
+  ArrayAccess(const jmespath::Array& items, bool& too_deep) : items_(items), too_deep_(too_deep) {}
   size_t size() const override { return items_.size(); }
   record::Result<bool> next(base::FunctionRef<Status(record::Source&)> item) override {
     if (i_ >= items_.size()) return false;
-    JmespathSource s(items_[i_++]);
+    if (!room_below(too_deep_)) return base::err(stopped().error());
+    JmespathSource s(items_[i_++], too_deep_);
     auto st = item(s);
     if (!st.ok()) return base::err(std::move(st).error());
     return true;
@@ -27,17 +38,20 @@ class ArrayAccess final : public record::SeqAccess {
 
  private:
   const jmespath::Array& items_;
+  bool& too_deep_;
   size_t i_ = 0;
 };
 
 class ObjectAccess final : public record::MapAccess {
  public:
-  explicit ObjectAccess(const jmespath::Members& members) : members_(members) {}
+  ObjectAccess(const jmespath::Members& members, bool& too_deep)
+      : members_(members), too_deep_(too_deep) {}
   size_t size() const override { return members_.size(); }
   record::Result<bool> next(base::FunctionRef<Status(const Key&, record::Source&)> entry) override {
     if (i_ >= members_.size()) return false;
+    if (!room_below(too_deep_)) return base::err(stopped().error());
     const jmespath::Member& m = members_[i_++];
-    JmespathSource s(m.value);
+    JmespathSource s(m.value, too_deep_);
     auto st = entry(Key{Key::Kind::kStr, m.key, 0}, s);
     if (!st.ok()) return base::err(std::move(st).error());
     return true;
@@ -45,6 +59,7 @@ class ObjectAccess final : public record::MapAccess {
 
  private:
   const jmespath::Members& members_;
+  bool& too_deep_;
   size_t i_ = 0;
 };
 
@@ -79,33 +94,52 @@ Status invalid(const jmespath::Value& v, record::Expected expected) {
   return record::fail(record::Message::invalid_type(describe(v), expected));
 }
 
-Content content_of(const jmespath::Value& v) {
-  if (reads_as_none(v)) return Content();
+// False where the thread's stack runs short.
+bool content_of(const jmespath::Value& v, bool& too_deep, Content& out) {
+  if (reads_as_none(v)) {
+    out = Content();
+    return true;
+  }
   switch (v.type()) {
     case Type::kBool:
-      return Content(v.as_bool());
+      out = Content(v.as_bool());
+      return true;
     case Type::kI64:
-      if (v.as_i64() < 0) return Content(v.as_i64());
-      return Content(static_cast<uint64_t>(v.as_i64()));
+      if (v.as_i64() < 0) {
+        out = Content(v.as_i64());
+      } else {
+        out = Content(static_cast<uint64_t>(v.as_i64()));
+      }
+      return true;
     case Type::kU64:
-      return Content(v.as_u64());
+      out = Content(v.as_u64());
+      return true;
     case Type::kF64:
-      return Content(v.as_f64());
+      out = Content(v.as_f64());
+      return true;
     case Type::kString:
-      return Content(v.as_string());
+      out = Content(v.as_string());
+      return true;
     case Type::kArray: {
-      record::ContentSeq items;
-      items.reserve(v.as_array().size());
-      for (const jmespath::Value& item : v.as_array()) items.push_back(content_of(item));
-      return Content(std::move(items));
+      if (!room_below(too_deep)) return false;
+      record::ContentSeq items(v.as_array().size());
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (!content_of(v.as_array()[i], too_deep, items[i])) return false;
+      }
+      out = Content(std::move(items));
+      return true;
     }
     default: {
+      if (!room_below(too_deep)) return false;
       record::ContentMap entries;
       entries.reserve(v.as_object().size());
       for (const jmespath::Member& m : v.as_object()) {
-        entries.emplace_back(Content(m.key), content_of(m.value));
+        Content value;
+        if (!content_of(m.value, too_deep, value)) return false;
+        entries.emplace_back(Content(m.key), std::move(value));
       }
-      return Content(std::move(entries));
+      out = Content(std::move(entries));
+      return true;
     }
   }
 }
@@ -131,11 +165,11 @@ Status JmespathSource::read_any(record::Visitor& v) {
     case Type::kString:
       return v.visit_str(v_.as_string());
     case Type::kArray: {
-      ArrayAccess items(v_.as_array());
+      ArrayAccess items(v_.as_array(), too_deep_);
       return v.visit_seq(items);
     }
     default: {
-      ObjectAccess members(v_.as_object());
+      ObjectAccess members(v_.as_object(), too_deep_);
       return v.visit_map(members);
     }
   }
@@ -179,20 +213,26 @@ Status JmespathSource::read_enum(
       return record::fail(
           record::Message::invalid_value(Unexpected::text("map"), "map with a single key"));
     }
-    JmespathSource payload(members[0].value);
+    if (!room_below(too_deep_)) return stopped();
+    JmespathSource payload(members[0].value, too_deep_);
     return variant(Key{Key::Kind::kStr, members[0].key, 0}, &payload);
   }
   return invalid(v_, expected);
 }
 
-record::Result<Content> JmespathSource::buffer() { return content_of(v_); }
+record::Result<Content> JmespathSource::buffer() {
+  Content out;
+  if (!content_of(v_, too_deep_, out)) return base::err(stopped().error());
+  return out;
+}
 
 record::Probe JmespathSource::probe(std::string_view name,
                                     base::FunctionRef<bool(record::Source&)> accept) {
   if (reads_as_none(v_) || !v_.is_object()) return record::Probe::kNotMap;
   const jmespath::Value* found = v_.find(name);
   if (!found) return record::Probe::kAbsent;
-  JmespathSource value(*found);
+  if (!room_below(too_deep_)) return record::Probe::kRejected;
+  JmespathSource value(*found, too_deep_);
   return accept(value) ? record::Probe::kAccepted : record::Probe::kRejected;
 }
 

@@ -7,7 +7,11 @@
 // keys in the engine's key order. So a result is read into its record in
 // place, without building a JSON tree or buffered content first.
 //
-// Lifetimes: the source is a view; the value outlives it.
+// A read stops where the thread's stack runs short (base::NativeStack): it
+// fails there as too deep, and notes so in the flag its reads share, so that
+// the caller can tell that failure from a value of the wrong shape.
+//
+// Lifetimes: the source is a view; the value and the flag outlive it.
 #pragma once
 
 #include "lib/jmespath/value.hpp"
@@ -17,8 +21,8 @@ namespace functions::expression::jmespath_source {
 
 class JmespathSource final : public record::StrictSource {
  public:
-  // Requires: `v` outlives this source.
-  explicit JmespathSource(const jmespath::Value& v) : v_(v) {}
+  // Requires: `v` and `too_deep` outlive this source.
+  JmespathSource(const jmespath::Value& v, bool& too_deep) : v_(v), too_deep_(too_deep) {}
 
   record::Status read_any(record::Visitor& v) override;
   bool is_none() override;
@@ -37,7 +41,11 @@ class JmespathSource final : public record::StrictSource {
 
  private:
   const jmespath::Value& v_;
+  bool& too_deep_;
 };
+
+// The text of a read that stopped for the depth of its value.
+inline constexpr std::string_view kTooDeep = "value nested too deeply";
 
 // Whether the value reads as none (null, an expression reference or a
 // non-finite float).

@@ -81,7 +81,8 @@ TEST(JmespathSource, KindsHoldTheBufferedKind) {
                            "[]", "[1, \"a\"]", "{}", "{\"a\": {\"b\": []}}"}) {
     auto value = jmespath::parse_json(text);
     ASSERT_TRUE(value.ok()) << text;
-    functions::expression::jmespath_source::JmespathSource source(*value);
+    bool too_deep = false;
+    functions::expression::jmespath_source::JmespathSource source(*value, too_deep);
     auto buffered = source.buffer();
     ASSERT_TRUE(buffered.ok()) << text;
     EXPECT_NE(source.kinds() & record::kind_bit(buffered->kind()), 0) << text;

@@ -66,11 +66,11 @@ TEST(BuilderTest, BuildsTheDocumentsEngineValue) {
   for (const std::string& text : texts) {
     auto doc = json::parse(text);
     ASSERT_TRUE(doc.ok()) << text;
-    const std::string expected = json::to_compact(to_json(*from_json(*doc)));
+    const std::string expected = json::to_compact(*to_json(*from_json(*doc)));
     for (bool distinct : {true, false}) {
       Builder b;
       feed(*doc, b, distinct);
-      EXPECT_EQ(json::to_compact(to_json(b.take())), expected) << text << " distinct " << distinct;
+      EXPECT_EQ(json::to_compact(*to_json(b.take())), expected) << text << " distinct " << distinct;
     }
   }
 }
@@ -85,7 +85,7 @@ TEST(BuilderTest, ARepeatedKeyKeepsItsLastValue) {
   b.key("b");
   b.u64(3);
   b.end_map();
-  EXPECT_EQ(json::to_compact(to_json(b.take())), R"({"a":2,"b":3})");
+  EXPECT_EQ(json::to_compact(*to_json(b.take())), R"({"a":2,"b":3})");
 }
 
 TEST(BuilderTest, BrokenEventOrderIsAFault) {

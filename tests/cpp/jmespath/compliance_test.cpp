@@ -93,7 +93,7 @@ TEST(ComplianceTest, EveryCaseOfEveryFile) {
           }
           auto r = expr->search(*given);
           ASSERT_FALSE(r.ok()) << "expected error " << err->as_string() << ", got "
-                               << json::to_compact(to_json(*r));
+                               << json::to_compact(*to_json(*r));
           EXPECT_TRUE(error_matches(r.error(), err->as_string())) << r.error().to_string();
           continue;
         }
@@ -102,7 +102,7 @@ TEST(ComplianceTest, EveryCaseOfEveryFile) {
         if (!expected) continue;  // a parse-only benchmark case
         auto r = expr->search(*given);
         ASSERT_TRUE(r.ok()) << r.error().to_string();
-        json::Value got = to_json(*r);
+        json::Value got = *to_json(*r);
         EXPECT_TRUE(json_equal(got, *expected))
             << "got " << json::to_compact(got) << ", expected " << json::to_compact(*expected);
       }

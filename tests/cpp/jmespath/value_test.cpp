@@ -121,7 +121,7 @@ TEST(ConvertTest, RoundTripKeepsKindsAndSortsKeys) {
   obj.push_back("l", json::Value(json::Array{json::Value(true)}));
   auto v = from_json(json::Value(std::move(obj)));
   ASSERT_TRUE(v.ok());
-  json::Value back = to_json(*v);
+  json::Value back = *to_json(*v);
   const json::Object& o = back.as_object();
   ASSERT_EQ(o.size(), 6u);
   EXPECT_EQ(o[0].first, "a");
@@ -133,13 +133,13 @@ TEST(ConvertTest, RoundTripKeepsKindsAndSortsKeys) {
 }
 
 TEST(ConvertTest, OutOfEngineNumbers) {
-  EXPECT_TRUE(to_json(Value::i64(5)).is_u64());
-  EXPECT_EQ(to_json(Value::i64(5)).as_u64(), 5u);
-  EXPECT_TRUE(to_json(Value::i64(-5)).is_i64());
-  EXPECT_TRUE(to_json(Value::f64(3.0)).is_f64());
-  EXPECT_TRUE(to_json(Value::f64(std::numeric_limits<double>::infinity())).is_null());
-  EXPECT_TRUE(to_json(Value::f64(std::numeric_limits<double>::quiet_NaN())).is_null());
-  EXPECT_TRUE(to_json(Value::expref(0)).is_null());
+  EXPECT_TRUE(to_json(Value::i64(5))->is_u64());
+  EXPECT_EQ(to_json(Value::i64(5))->as_u64(), 5u);
+  EXPECT_TRUE(to_json(Value::i64(-5))->is_i64());
+  EXPECT_TRUE(to_json(Value::f64(3.0))->is_f64());
+  EXPECT_TRUE(to_json(Value::f64(std::numeric_limits<double>::infinity()))->is_null());
+  EXPECT_TRUE(to_json(Value::f64(std::numeric_limits<double>::quiet_NaN()))->is_null());
+  EXPECT_TRUE(to_json(Value::expref(0))->is_null());
 }
 
 // Small objects are sorted by insertion, larger ones by a merge sort: both
@@ -198,7 +198,7 @@ class JsonHost final : public Host {
 
 std::string outcome(const Expression& e, const Value& data) {
   auto r = e.search(data);
-  return r.ok() ? json::to_compact(to_json(*r)) : "ERR:" + r.error().to_string();
+  return r.ok() ? json::to_compact(*to_json(*r)) : "ERR:" + r.error().to_string();
 }
 
 constexpr const char* kDocument =
