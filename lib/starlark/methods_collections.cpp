@@ -161,16 +161,11 @@ Value d_popitem(Thread& t, Value self, const Value*, const Args&) {
   DictObj* d = self.as_dict();
   if (!check_mutable_dict(t, d)) return Value::error();
   if (d->count == 0) return t.fail("popitem(): dictionary is empty");
-  for (uint32_t i = 0; i < d->used; ++i) {
-    if (d->entries[i].key.is_unbound()) continue;
-    Value pair[2] = {d->entries[i].key, d->entries[i].value};
-    Value tu = t.check(t.heap().tuple(pair));
-    if (tu.is_error()) return tu;
-    bool found;
-    if (!dict_remove(t, d, pair[0], found)) return Value::error();
-    return tu;
-  }
-  return t.fail("popitem(): dictionary is empty");
+  const uint32_t first = dict_first(d);
+  Value pair[2] = {d->entries[first].key, d->entries[first].value};
+  Value tu = t.check(t.heap().tuple(pair));
+  if (tu.is_error() || !dict_remove_at(t, d, first)) return Value::error();
+  return tu;
 }
 
 Value d_setdefault(Thread& t, Value self, const Value* s, const Args&) {

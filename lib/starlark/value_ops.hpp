@@ -51,6 +51,11 @@ Value* dict_find(Thread& t, DictObj* d, Value key, bool& ok);
 bool dict_set(Thread& t, DictObj* d, Value key, Value value);
 // Removes `key`; `found` tells whether it was there.
 bool dict_remove(Thread& t, DictObj* d, Value key, bool& found, Value* removed = nullptr);
+// The position of the first live entry. Requires: d->count > 0.
+uint32_t dict_first(DictObj* d);
+// Removes the live entry at `pos`; false (error recorded) past the step limit.
+// Requires: mutation allowed (check_mutable_dict).
+bool dict_remove_at(Thread& t, DictObj* d, uint32_t pos);
 void dict_clear(DictObj* d);
 // Fills the empty `d` with `entries`, whose keys are distinct strings, as
 // dict_set inserting them in order would leave it (entries, capacity,
