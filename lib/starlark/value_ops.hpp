@@ -44,6 +44,11 @@ bool is_iterable(Value v);
 bool collect(Thread& t, Value iterable, std::vector<Value>& out);
 // Items of a list or tuple without copying. Requires: v is one of them.
 const Value* sequence_items(Value v, uint32_t& size);
+// Charges a scan that compared `n` items by equals() or compare(), whose
+// call and type dispatch cost about half a step per item; one charge per
+// scan, after it (a scan is bounded by the heap's items). False (error
+// recorded) past the step limit.
+inline bool charge_compared(Thread& t, uint64_t n) { return t.charge_items(2 * n); }
 
 // Dict operations. Keys must be hashable (error recorded otherwise).
 // dict_find: the value slot or nullptr; `ok` false on error.
