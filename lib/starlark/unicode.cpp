@@ -205,7 +205,7 @@ bool is_digit(char32_t c) {
   return in(kDigits, c);
 }
 bool is_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F);
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
   return in(kSpaces, c);
 }
 bool is_upper(char32_t c) {
