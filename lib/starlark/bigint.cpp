@@ -32,10 +32,16 @@ bool charge_product(Thread& t, size_t bits_a, size_t bits_b) {
   return t.step(limbs_a * limbs_b / kLimbProductsPerStep);
 }
 
-// Long division: the quotient's limbs times the divisor's.
+// Quotient limbs per step of a long division by a small divisor: each limb
+// waits on the remainder of the one before, a few nanoseconds apiece.
+constexpr uint64_t kQuotientLimbsPerStep = 2;
+
+// Long division: the quotient's limbs times the divisor's, and at least one
+// dependent limb division per quotient limb however small the divisor.
 bool charge_division(Thread& t, Value a, Value b) {
   size_t bits_a = int_bit_length(a), bits_b = int_bit_length(b);
-  return charge_product(t, bits_a > bits_b ? bits_a - bits_b : 0, bits_b);
+  size_t bits_q = bits_a > bits_b ? bits_a - bits_b : 0;
+  return charge_product(t, bits_q, bits_b) && t.step((bits_q / 64) / kQuotientLimbsPerStep);
 }
 
 }  // namespace

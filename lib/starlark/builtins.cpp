@@ -120,12 +120,21 @@ Value call_back(Thread& t, Value fn, std::span<const Value> positional) {
 }
 
 Value fn_all_any(Thread& t, Value x, bool want_all) {
-  std::vector<Value> items;
-  if (!collect(t, x, items)) return Value::error();
-  for (const Value& v : items) {
-    if (truth(v) != want_all) return Value::boolean(!want_all);
+  // Lists and tuples are read in place, other iterables once collected.
+  std::vector<Value> collected;
+  const Value* items;
+  uint32_t n;
+  if (x.is_list() || x.is_tuple()) {
+    items = sequence_items(x, n);
+  } else {
+    if (!collect(t, x, collected)) return Value::error();
+    items = collected.data();
+    n = static_cast<uint32_t>(collected.size());
   }
-  return Value::boolean(want_all);
+  uint32_t i = 0;
+  while (i < n && truth(items[i]) == want_all) ++i;
+  if (!t.charge_items(i)) return Value::error();
+  return Value::boolean((i == n) == want_all);
 }
 
 Value fn_all(Thread& t, Value, const Value* s, const Args&) { return fn_all_any(t, s[0], true); }
@@ -366,7 +375,8 @@ Value min_max(Thread& t, const Value* s, const Args& args, bool want_max, std::s
     items.assign(args.positional.begin(), args.positional.end());
   }
   if (items.empty()) return t.fail(std::string(name) + "() arg is an empty sequence");
-  if (!t.charge_items(items.size())) return Value::error();
+  // Collected, then compared by the general ordering: a step per item.
+  if (!charge_compared(t, 2 * items.size())) return Value::error();
   Value key = s[0];
   bool use_key = given(key) && !key.is_none();
   Value best = items[0];
@@ -470,7 +480,8 @@ Value fn_sorted(Thread& t, Value, const Value* s, const Args&) {
   std::vector<size_t> order(items.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   size_t n = items.size();
-  if (!t.step(n * (n > 1 ? 64 - static_cast<size_t>(__builtin_clzll(n)) : 1) / 4)) {
+  // About n log n comparisons of the general ordering, half a step each.
+  if (!charge_compared(t, n * (n > 1 ? 64 - static_cast<size_t>(__builtin_clzll(n)) : 1))) {
     return Value::error();
   }
   bool failed = false;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "lib/base/escape.hpp"
+#include "lib/base/interrupt.hpp"
 #include "lib/base/utf8.hpp"
 #include "lib/starlark/unicode.hpp"
 
@@ -126,6 +127,11 @@ Token Lexer::make(Tok kind, uint32_t begin) {
   return t;
 }
 
+bool Lexer::poll() {
+  poll_at_ = uint64_t{pos_} + kLexerPollBytes;
+  return base::interrupt::poll();
+}
+
 Token Lexer::error(std::string message, uint32_t begin, uint32_t end) {
   failed_ = true;
   Token t;
@@ -195,6 +201,7 @@ Token Lexer::next() {
     t.span = {static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(text_.size())};
     return t;
   }
+  if (interrupted()) return error("interrupted", pos_, pos_);
   if (line_start_ && paren_depth_ == 0) {
     line_start_ = false;
     Token err;
@@ -492,6 +499,7 @@ Token Lexer::scan_string(uint32_t begin, bool raw, bool bytes) {
   pos_ += triple ? 3 : 1;
   std::string out;
   for (;;) {
+    if (interrupted()) return error("interrupted", begin, pos_);
     if (at_end()) {
       return error(triple ? "unterminated triple-quoted string" : "unterminated string", begin,
                    pos_);

@@ -9,6 +9,8 @@
 //  2. Before kEof the lexer produces a kNewline (when the last line has
 //     tokens) and one kOutdent per open indentation level.
 //  3. After an error (kError) every further token is kEof.
+//  4. Every kLexerPollBytes of text, the lexer polls for an interrupt
+//     (base::interrupt) and, when one is pending, ends with an error token.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,10 @@
 #include "lib/starlark/source.hpp"
 
 namespace starlark {
+
+// Bytes of program text scanned between two polls for an interrupt: well
+// under a millisecond of scanning.
+inline constexpr uint32_t kLexerPollBytes = uint32_t{1} << 18;
 
 // ORDER TOKEN: kTokenNames in lexer.cpp follows this order.
 enum class Tok : uint8_t {
@@ -127,6 +133,10 @@ class Lexer {
   // Consumes the indentation of a new line; returns false with an error token
   // in `err` on bad indentation.
   bool read_indentation(Token& err);
+  // Whether an interrupt ends the scan; asks once kLexerPollBytes more of the
+  // text have been read.
+  bool interrupted() { return pos_ >= poll_at_ && poll(); }
+  bool poll();
   bool at_end() const { return pos_ >= text_.size(); }
   char peek(size_t ahead = 0) const {
     return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
@@ -134,6 +144,7 @@ class Lexer {
 
   std::string_view text_;
   uint32_t pos_ = 0;
+  uint64_t poll_at_ = 0;
   int paren_depth_ = 0;
   bool line_start_ = true;
   bool line_has_tokens_ = false;

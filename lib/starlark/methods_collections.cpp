@@ -34,12 +34,14 @@ Value l_index(Thread& t, Value self, const Value* s, const Args&) {
   const ListObj* l = self.as_list();
   int64_t from, to;
   if (!clamp_range(t, s[1], s[2], l->size, from, to)) return Value::error();
-  for (int64_t i = from; i < to; ++i) {
-    if (!t.charge_items(1)) return Value::error();
-    int e = equals(t, l->items[i], s[0]);
+  int64_t i = from;
+  int e = 0;
+  while (i < to && e == 0) {
+    e = equals(t, l->items[i++], s[0]);
     if (e < 0) return Value::error();
-    if (e) return Value::small_int(i);
   }
+  if (!charge_compared(t, static_cast<uint64_t>(i - from))) return Value::error();
+  if (e) return Value::small_int(i - 1);
   std::string shown;
   if (!write_repr(t, s[0], shown)) return Value::error();
   return t.fail("Value `" + shown + "` not found in list");
@@ -87,7 +89,7 @@ Value l_remove(Thread& t, Value self, const Value* s, const Args&) {
   ListObj* l = self.as_list();
   if (!check_mutable_list(t, l)) return Value::error();
   // Comparing up to the item and moving the ones after it visit every item once.
-  if (!t.charge_items(l->size)) return Value::error();
+  if (!charge_compared(t, l->size)) return Value::error();
   for (uint32_t i = 0; i < l->size; ++i) {
     int e = equals(t, l->items[i], s[0]);
     if (e < 0) return Value::error();
@@ -161,16 +163,11 @@ Value d_popitem(Thread& t, Value self, const Value*, const Args&) {
   DictObj* d = self.as_dict();
   if (!check_mutable_dict(t, d)) return Value::error();
   if (d->count == 0) return t.fail("popitem(): dictionary is empty");
-  for (uint32_t i = 0; i < d->used; ++i) {
-    if (d->entries[i].key.is_unbound()) continue;
-    Value pair[2] = {d->entries[i].key, d->entries[i].value};
-    Value tu = t.check(t.heap().tuple(pair));
-    if (tu.is_error()) return tu;
-    bool found;
-    if (!dict_remove(t, d, pair[0], found)) return Value::error();
-    return tu;
-  }
-  return t.fail("popitem(): dictionary is empty");
+  const uint32_t first = dict_first(d);
+  Value pair[2] = {d->entries[first].key, d->entries[first].value};
+  Value tu = t.check(t.heap().tuple(pair));
+  if (tu.is_error() || !dict_remove_at(t, d, first)) return Value::error();
+  return tu;
 }
 
 Value d_setdefault(Thread& t, Value self, const Value* s, const Args&) {

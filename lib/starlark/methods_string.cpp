@@ -18,9 +18,34 @@ namespace {
 using base::Searcher;
 constexpr size_t npos = Searcher::npos;
 
-// Work charges: searching by the bytes passed over (charge_search), comparing
-// by the bytes read (charge_bytes); loops that decode and classify code
-// points cost one item per byte they decode.
+// Work charges: searching by the bytes passed over (charge_search) plus a
+// step for each search started, comparing by the bytes read
+// (charge_bytes); loops that decode and classify code points cost
+// kDecodedItems items per byte they decode, and case mappings of text that
+// is not ASCII a step per byte (a table search per code point).
+constexpr uint64_t kSearchStartBytes = 16;
+constexpr uint64_t kDecodedItems = 2;
+constexpr uint64_t kMappedItems = 4;
+
+// ASCII text decodes without a call, at one item per byte.
+bool charge_decoded(Thread& t, const StringObj* s, size_t bytes) {
+  return t.charge_items(s->ascii() ? bytes : bytes * kDecodedItems);
+}
+
+// The case classes, ASCII without a call.
+bool upper_cp(char32_t c) { return c < 0x80 ? c >= 'A' && c <= 'Z' : unicode::is_upper(c); }
+bool lower_cp(char32_t c) { return c < 0x80 ? c >= 'a' && c <= 'z' : unicode::is_lower(c); }
+bool title_cp(char32_t c) { return c >= 0x80 && unicode::is_title(c); }
+
+// The code point at s[i]; i moves past it.
+char32_t next_code_point(std::string_view s, size_t& i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  return base::utf8::decode(s, i);
+}
 
 // The byte range of code points [from, to) of s.
 std::pair<size_t, size_t> byte_range(const StringObj* s, int64_t from, int64_t to) {
@@ -43,13 +68,14 @@ int64_t code_points_before(Thread& t, const StringObj* s, size_t byte) {
 size_t find_from(Thread& t, const Searcher& searcher, std::string_view needle,
                  std::string_view text, size_t from, bool& ok) {
   size_t pos = searcher.find(text, from);
-  ok = t.charge_search((pos == npos ? text.size() : pos + needle.size()) - from);
+  ok =
+      t.charge_search((pos == npos ? text.size() : pos + needle.size()) - from + kSearchStartBytes);
   return pos;
 }
 size_t rfind_before(Thread& t, const Searcher& searcher, std::string_view text, size_t end,
                     bool& ok) {
   size_t pos = searcher.rfind(text, end);
-  ok = t.charge_search(pos == npos ? end : end - pos);
+  ok = t.charge_search((pos == npos ? end : end - pos) + kSearchStartBytes);
   return pos;
 }
 
@@ -61,28 +87,35 @@ bool sub_range(Thread& t, Value self, Value start, Value end, size_t& a, size_t&
   int64_t from, to;
   if (!clamp_range(t, start, end, s->length, from, to)) return false;
   if (to < from) to = from;
-  // Finding the code points' bytes reads the string up to the end of the range.
-  if (!s->ascii() && !t.charge_bytes(static_cast<size_t>(to))) return false;
   auto r = byte_range(s, from, to);
   a = r.first;
   b = r.second;
-  return true;
+  // Finding the code points' bytes read the string up to the end of the range.
+  return s->ascii() || t.charge_bytes(b);
 }
 
 // Case conversion: f(s, at, next, c, out) appends the mapping of the code
 // point c at bytes [at, next) of s. A mapping may be longer than its code
 // point (up to three times the bytes), so the text made is checked against
 // the heap budget as it grows.
-template <class F>
-Value map_chars(Thread& t, Value self, F f) {
+//
+// ASCII text maps byte by byte through `ascii(s, out)`, which appends the
+// whole mapping of s at once.
+template <class F, class A>
+Value map_chars(Thread& t, Value self, F f, A ascii) {
   std::string_view s = self.str();
   std::string out;
   out.reserve(s.size());
-  if (!t.charge_items(s.size())) return Value::error();
+  if (self.as_string()->ascii()) {
+    if (!t.charge_items(s.size())) return Value::error();
+    ascii(s, out);
+    return t.check(t.heap().string(out, static_cast<uint32_t>(out.size())));
+  }
+  if (!t.charge_items(s.size() * kMappedItems)) return Value::error();
   size_t checked = s.size();
   for (size_t i = 0; i < s.size();) {
     size_t at = i;
-    char32_t c = base::utf8::decode(s, i);
+    char32_t c = next_code_point(s, i);
     f(s, at, i, c, out);
     if (out.size() > checked + 4096) {
       if (!t.heap().fits(out.size())) return t.fail_memory();
@@ -92,40 +125,64 @@ Value map_chars(Thread& t, Value self, F f) {
   return str_value(t, out);
 }
 
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+bool ascii_cased(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
 Value m_capitalize(Thread& t, Value self, const Value*, const Args&) {
-  return map_chars(t, self,
-                   [](std::string_view s, size_t at, size_t next, char32_t c, std::string& out) {
-                     if (at == 0) {
-                       unicode::append_upper(c, out);
-                     } else {
-                       unicode::append_lower(s, at, next, out);
-                     }
-                   });
+  return map_chars(
+      t, self,
+      [](std::string_view s, size_t at, size_t next, char32_t c, std::string& out) {
+        if (at == 0) {
+          unicode::append_upper(c, out);
+        } else {
+          unicode::append_lower(s, at, next, out);
+        }
+      },
+      [](std::string_view s, std::string& out) {
+        for (char c : s) out += out.empty() ? ascii_upper(c) : ascii_lower(c);
+      });
 }
 
 Value m_lower(Thread& t, Value self, const Value*, const Args&) {
-  return map_chars(t, self,
-                   [](std::string_view s, size_t at, size_t next, char32_t, std::string& out) {
-                     unicode::append_lower(s, at, next, out);
-                   });
+  return map_chars(
+      t, self,
+      [](std::string_view s, size_t at, size_t next, char32_t, std::string& out) {
+        unicode::append_lower(s, at, next, out);
+      },
+      [](std::string_view s, std::string& out) {
+        for (char c : s) out += ascii_lower(c);
+      });
 }
 Value m_upper(Thread& t, Value self, const Value*, const Args&) {
-  return map_chars(t, self, [](std::string_view, size_t, size_t, char32_t c, std::string& out) {
-    unicode::append_upper(c, out);
-  });
+  return map_chars(
+      t, self,
+      [](std::string_view, size_t, size_t, char32_t c, std::string& out) {
+        unicode::append_upper(c, out);
+      },
+      [](std::string_view s, std::string& out) {
+        for (char c : s) out += ascii_upper(c);
+      });
 }
 // A word starts at each cased code point that follows one that is not.
 Value m_title(Thread& t, Value self, const Value*, const Args&) {
   bool prev_cased = false;
-  return map_chars(t, self,
-                   [&](std::string_view s, size_t at, size_t next, char32_t c, std::string& out) {
-                     if (prev_cased) {
-                       unicode::append_lower(s, at, next, out);
-                     } else {
-                       unicode::append_title(c, out);
-                     }
-                     prev_cased = unicode::is_cased(c);
-                   });
+  return map_chars(
+      t, self,
+      [&](std::string_view s, size_t at, size_t next, char32_t c, std::string& out) {
+        if (prev_cased) {
+          unicode::append_lower(s, at, next, out);
+        } else {
+          unicode::append_title(c, out);
+        }
+        prev_cased = unicode::is_cased(c);
+      },
+      [&](std::string_view s, std::string& out) {
+        for (char c : s) {
+          out += prev_cased ? ascii_lower(c) : ascii_upper(c);
+          prev_cased = ascii_cased(c);
+        }
+      });
 }
 
 Value m_count(Thread& t, Value self, const Value* s, const Args&) {
@@ -337,9 +394,9 @@ template <class Pred>
 Value all_chars(Thread& t, Value self, Pred p) {
   std::string_view s = self.str();
   if (s.empty()) return Value::boolean(false);
-  if (!t.charge_items(s.size())) return Value::error();
+  if (!charge_decoded(t, self.as_string(), s.size())) return Value::error();
   for (size_t i = 0; i < s.size();) {
-    if (!p(base::utf8::decode(s, i))) return Value::boolean(false);
+    if (!p(next_code_point(s, i))) return Value::boolean(false);
   }
   return Value::boolean(true);
 }
@@ -360,38 +417,38 @@ Value m_isspace(Thread& t, Value self, const Value*, const Args&) {
 
 Value m_islower(Thread& t, Value self, const Value*, const Args&) {
   std::string_view s = self.str();
-  if (!t.charge_items(s.size())) return Value::error();
+  if (!charge_decoded(t, self.as_string(), s.size())) return Value::error();
   bool cased = false;
   for (size_t i = 0; i < s.size();) {
-    char32_t c = base::utf8::decode(s, i);
-    if (unicode::is_upper(c) || unicode::is_title(c)) return Value::boolean(false);
-    cased = cased || unicode::is_lower(c);
+    char32_t c = next_code_point(s, i);
+    if (upper_cp(c) || title_cp(c)) return Value::boolean(false);
+    cased = cased || lower_cp(c);
   }
   return Value::boolean(cased);
 }
 
 Value m_isupper(Thread& t, Value self, const Value*, const Args&) {
   std::string_view s = self.str();
-  if (!t.charge_items(s.size())) return Value::error();
+  if (!charge_decoded(t, self.as_string(), s.size())) return Value::error();
   bool cased = false;
   for (size_t i = 0; i < s.size();) {
-    char32_t c = base::utf8::decode(s, i);
-    if (unicode::is_lower(c) || unicode::is_title(c)) return Value::boolean(false);
-    cased = cased || unicode::is_upper(c);
+    char32_t c = next_code_point(s, i);
+    if (lower_cp(c) || title_cp(c)) return Value::boolean(false);
+    cased = cased || upper_cp(c);
   }
   return Value::boolean(cased);
 }
 
 Value m_istitle(Thread& t, Value self, const Value*, const Args&) {
   std::string_view s = self.str();
-  if (!t.charge_items(s.size())) return Value::error();
+  if (!charge_decoded(t, self.as_string(), s.size())) return Value::error();
   bool cased = false, prev_cased = false;
   for (size_t i = 0; i < s.size();) {
-    char32_t c = base::utf8::decode(s, i);
-    if (unicode::is_upper(c) || unicode::is_title(c)) {
+    char32_t c = next_code_point(s, i);
+    if (upper_cp(c) || title_cp(c)) {
       if (prev_cased) return Value::boolean(false);
       prev_cased = cased = true;
-    } else if (unicode::is_lower(c)) {
+    } else if (lower_cp(c)) {
       if (!prev_cased) return Value::boolean(false);
       prev_cased = cased = true;
     } else {
@@ -414,7 +471,7 @@ Value m_join(Thread& t, Value self, const Value* s, const Args&) {
     total += v.as_string()->size + sep.size();
   }
   if (!t.heap().fits(total)) return t.fail_memory();
-  if (!t.step(total / 64 + items.size() / 8)) return Value::error();
+  if (!t.charge_bytes(total) || !t.charge_items(2 * items.size())) return Value::error();
   std::string out;
   out.reserve(total);
   for (size_t i = 0; i < items.size(); ++i) {
@@ -437,7 +494,7 @@ Value strip_impl(Thread& t, Value self, Value cutset, bool left, bool right) {
     if (!arg_string(t, cutset, "chars", cs)) return Value::error();
     if (!t.charge_items(cs.size())) return Value::error();
     for (size_t i = 0; i < cs.size();) {
-      char32_t c = base::utf8::decode(cs, i);
+      char32_t c = next_code_point(cs, i);
       if (c < 128) {
         ascii[c >> 6] |= uint64_t{1} << (c & 63);
       } else {
@@ -455,7 +512,7 @@ Value strip_impl(Thread& t, Value self, Value cutset, bool left, bool right) {
   if (left) {
     while (a < b) {
       size_t i = a;
-      if (!strip_char(base::utf8::decode(s, i))) break;
+      if (!strip_char(next_code_point(s, i))) break;
       a = i;
     }
   }
@@ -465,11 +522,11 @@ Value strip_impl(Thread& t, Value self, Value cutset, bool left, bool right) {
       while (start > a && base::utf8::is_continuation(static_cast<unsigned char>(s[start])))
         --start;
       size_t i = start;
-      if (!strip_char(base::utf8::decode(s, i))) break;
+      if (!strip_char(next_code_point(s, i))) break;
       b = start;
     }
   }
-  if (!t.charge_items(a + (s.size() - b))) return Value::error();
+  if (!charge_decoded(t, self.as_string(), a + (s.size() - b))) return Value::error();
   if (a == 0 && b == s.size()) return self;
   return str_value(t, s.substr(a, b - a));
 }
@@ -591,18 +648,18 @@ Value split_impl(Thread& t, Value self, const Value* s, bool from_right) {
   if (!given(s[0]) || s[0].is_none()) {
     // Runs of white space separate; leading and trailing runs are dropped.
     std::vector<std::pair<size_t, size_t>> words;  // byte ranges
-    if (!t.charge_items(text.size())) return Value::error();
+    if (!charge_decoded(t, self.as_string(), text.size())) return Value::error();
     size_t i = 0;
     while (i < text.size()) {
       size_t j = i;
-      if (unicode::is_space(base::utf8::decode(text, j))) {
+      if (unicode::is_space(next_code_point(text, j))) {
         i = j;
         continue;
       }
       size_t start = i;
       while (i < text.size()) {
         size_t k = i;
-        if (unicode::is_space(base::utf8::decode(text, k))) break;
+        if (unicode::is_space(next_code_point(text, k))) break;
         i = k;
       }
       // Each word becomes a string and a list item: the ranges held meanwhile

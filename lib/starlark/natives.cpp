@@ -36,7 +36,8 @@ Value n_sum(Thread& t, Value, const Value* s, const Args&) {
     }
     total = total + d;
   }
-  if (!t.step(l->size / 16)) return Value::error();
+  // Reading each item's type and value: about half a step apiece.
+  if (!t.charge_items(uint64_t{l->size} * 2)) return Value::error();
   return Value::floating(total);
 }
 

@@ -203,13 +203,14 @@ Value membership(Thread& t, Value x, Value y) {
     case Tag::kTuple: {
       uint32_t n;
       const Value* items = sequence_items(y, n);
-      for (uint32_t i = 0; i < n; ++i) {
-        if (!t.charge_items(1)) return Value::error();
-        int e = equals(t, items[i], x);
+      uint32_t i = 0;
+      int e = 0;
+      while (i < n && e == 0) {
+        e = equals(t, items[i++], x);
         if (e < 0) return Value::error();
-        if (e) return Value::boolean(true);
       }
-      return Value::boolean(false);
+      if (!charge_compared(t, i)) return Value::error();
+      return Value::boolean(e == 1);
     }
     case Tag::kDict: {
       bool ok;
@@ -636,8 +637,11 @@ Value slice_value(Thread& t, Value x, Value lo, Value hi, Value step_v) {
   }
   if (x.is_string()) {
     const StringObj* s = x.as_string();
-    // Finding code points by index reads the bytes before them.
-    if (!s->ascii() && !t.charge_bytes(s->size)) return Value::error();
+    // Finding code points by index reads the bytes before them: by words for
+    // a plain slice, byte by byte for a slice with a step.
+    if (!s->ascii() && !(step == 1 ? t.charge_bytes(s->size) : t.charge_search(s->size))) {
+      return Value::error();
+    }
     if (step == 1) {
       std::string_view part = string_slice(s, start, std::max(start, stop));
       return t.check(

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "lib/base/interrupt.hpp"
 #include "lib/base/native_stack.hpp"
 #include "lib/base/utf8.hpp"
 #include "lib/starlark/lexer.hpp"
@@ -1344,7 +1345,13 @@ base::Result<std::unique_ptr<Program>, Error> parse(const Source& source) {
   auto program = std::make_unique<Program>(2 * kMaxProgramBytes);
   Parser parser(source, *program);
   parser.parse_file();
-  if (parser.failed()) return base::err(parser.take_error());
+  if (parser.failed()) {
+    Error e = parser.take_error();
+    // The embedder reports an interrupt in place of the failure it caused:
+    // no snippet of the text is rendered for it.
+    if (base::interrupt::pending()) e.has_span = false;
+    return base::err(std::move(e));
+  }
   return program;
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lib/base/interrupt.hpp"
 #include "lib/starlark/library.hpp"
 #include "lib/starlark/types.hpp"
 
@@ -58,6 +59,10 @@ class Resolver {
     walk_stmts(program_.stmts, module_);
     if (failed_) return false;
     for (const Use& u : uses_) {
+      if (++walked_ % kPollNodes == 0 && base::interrupt::poll()) {
+        fail_interrupted();
+        return false;
+      }
       Binding b = lookup(u.ident->name, u.block->func, u.block);
       if (failed_) return false;
       if (b.scope == Scope::kUnresolved) {
@@ -90,6 +95,13 @@ class Resolver {
     b->parent = parent;
     b->func = func;
     return b;
+  }
+
+  // The embedder reports the interrupt in place of this failure, so it
+  // points nowhere: no snippet of the text is rendered for it.
+  void fail_interrupted() {
+    failed_ = true;
+    error_.message = "interrupted";
   }
 
   void fail(std::string message, Span span) {
@@ -234,6 +246,10 @@ class Resolver {
 
   void walk_expr(Expr* e, Block* b) {
     if (failed_ || e == nullptr) return;
+    if (++walked_ % kPollNodes == 0 && base::interrupt::poll()) {
+      fail_interrupted();
+      return;
+    }
     switch (e->kind) {
       case ExprKind::kIdent:
         uses_.push_back({static_cast<Ident*>(e), b});
@@ -383,6 +399,10 @@ class Resolver {
   std::vector<std::unique_ptr<FuncState>> funcs_;
   std::vector<Use> uses_;
   std::vector<std::string_view> global_names_;
+  // Expressions walked and names looked up, for polling for an interrupt
+  // every kPollNodes of them.
+  static constexpr uint64_t kPollNodes = 4096;
+  uint64_t walked_ = 0;
   bool failed_ = false;
   Error error_;
 };

@@ -94,8 +94,7 @@ size_t offset_of(std::string_view s, size_t index) {
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t w;
     std::memcpy(&w, s.data() + i, 8);
-    uint64_t cont = (w & 0x8080808080808080ull) & ~((w << 1) & 0x8080808080808080ull);
-    size_t starts = 8 - static_cast<size_t>(__builtin_popcountll(cont));
+    size_t starts = 8 - continuation_bytes(w);
     if (starts > index) break;
     index -= starts;
   }
@@ -118,7 +117,7 @@ bool is_digit(char32_t c) {
   return in(kDigits, c);
 }
 bool is_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F);
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
   return in(kSpaces, c);
 }
 bool is_upper(char32_t c) {

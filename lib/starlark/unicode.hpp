@@ -17,9 +17,13 @@ size_t offset_of(std::string_view s, size_t index);
 
 bool is_letter(char32_t c);
 bool is_digit(char32_t c);
+// Unicode's White_Space property.
 bool is_space(char32_t c);
+// Unicode's Uppercase and Lowercase properties: letters, and the cased
+// non-letters that case mappings change (Roman numerals, circled letters).
 bool is_upper(char32_t c);
 bool is_lower(char32_t c);
+// Titlecase letters (category Lt).
 bool is_title(char32_t c);
 // Unicode's Cased property: letters with case, and the few other code
 // points (circled letters, modifier letters) that have it.

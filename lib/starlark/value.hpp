@@ -207,8 +207,12 @@ struct TupleObj {
 };
 
 // Insertion-ordered hash table. Entries are appended; a removed entry keeps
-// its place with an unbound key until the table is rebuilt. `index` maps
-// hash slots to entry positions (-1 empty).
+// its place with an unbound key until the table is compacted, which happens
+// once removed entries outnumber live ones, so that walking the entries
+// costs at most about twice the live ones. `index` maps hash slots to entry
+// positions (-1 empty). When entries[0] is removed, its hash holds a
+// position before which every entry is removed, so that taking the first
+// entry again and again skips what it took before.
 struct DictEntry {
   Value key;
   Value value;

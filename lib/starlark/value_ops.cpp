@@ -712,6 +712,68 @@ bool dict_fill_distinct(Heap& heap, DictObj* d, std::span<const std::pair<Value,
   return true;
 }
 
+namespace {
+
+// Moves the live entries to the front, in order, and refills the index in
+// its own storage (at most the size dict_set would give it now). Cost is
+// linear in the entries walked, which the removals that left them paid for;
+// probes past kFreeProbes are charged once the index is whole, so that the
+// dict stays sound whatever the charge says.
+bool dict_compact(Thread& t, DictObj* d) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < d->used; ++i) {
+    if (!d->entries[i].key.is_unbound()) d->entries[n++] = d->entries[i];
+  }
+  d->used = n;
+  if (n <= kLinearDict) {
+    d->index = nullptr;
+    d->index_size = 0;
+    return true;
+  }
+  uint32_t size = 16;
+  while (size < n * 4 && size < d->index_size) size *= 2;
+  std::fill(d->index, d->index + size, -1);
+  const uint32_t mask = size - 1;
+  uint64_t probes = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t s = index_slot(d->entries[i].hash, mask);
+    for (uint32_t p = 0; d->index[s] != -1; s = (s + 1) & mask) {
+      if (++p > kFreeProbes) ++probes;
+    }
+    d->index[s] = static_cast<int32_t>(i);
+  }
+  d->index_size = size;
+  return t.charge_items(probes);
+}
+
+}  // namespace
+
+uint32_t dict_first(DictObj* d) {
+  DictEntry& head = d->entries[0];
+  if (!head.key.is_unbound()) return 0;
+  uint32_t i = head.hash;
+  while (d->entries[i].key.is_unbound()) ++i;
+  head.hash = i;
+  return i;
+}
+
+bool dict_remove_at(Thread& t, DictObj* d, uint32_t pos) {
+  DictEntry& e = d->entries[pos];
+  // The entry keeps its index slot (probing passes over it) until the table
+  // is compacted.
+  e.key = Value::unbound();
+  e.value = Value();
+  --d->count;
+  DictEntry& head = d->entries[0];
+  if (pos == 0 || (head.key.is_unbound() && head.hash == pos)) head.hash = pos + 1;
+  // Trailing removed entries can be reused at once.
+  while (d->used > 0 && d->entries[d->used - 1].key.is_unbound() && d->index_size == 0) {
+    --d->used;
+  }
+  if (d->used - d->count > d->count && d->iterators == 0) return dict_compact(t, d);
+  return true;
+}
+
 bool dict_remove(Thread& t, DictObj* d, Value key, bool& found, Value* removed) {
   bool ok;
   Value* slot = dict_find(t, d, key, ok);
@@ -721,16 +783,7 @@ bool dict_remove(Thread& t, DictObj* d, Value key, bool& found, Value* removed) 
   DictEntry* e =
       reinterpret_cast<DictEntry*>(reinterpret_cast<char*>(slot) - offsetof(DictEntry, value));
   if (removed) *removed = e->value;
-  // The entry keeps its index slot (probing passes over it) until the next
-  // rebuild.
-  e->key = Value::unbound();
-  e->value = Value();
-  --d->count;
-  // Trailing removed entries can be reused at once.
-  while (d->used > 0 && d->entries[d->used - 1].key.is_unbound() && d->index_size == 0) {
-    --d->used;
-  }
-  return true;
+  return dict_remove_at(t, d, static_cast<uint32_t>(e - d->entries));
 }
 
 void dict_clear(DictObj* d) {

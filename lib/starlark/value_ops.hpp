@@ -44,6 +44,11 @@ bool is_iterable(Value v);
 bool collect(Thread& t, Value iterable, std::vector<Value>& out);
 // Items of a list or tuple without copying. Requires: v is one of them.
 const Value* sequence_items(Value v, uint32_t& size);
+// Charges a scan that compared `n` items by equals() or compare(), whose
+// call and type dispatch cost about half a step per item; one charge per
+// scan, after it (a scan is bounded by the heap's items). False (error
+// recorded) past the step limit.
+inline bool charge_compared(Thread& t, uint64_t n) { return t.charge_items(2 * n); }
 
 // Dict operations. Keys must be hashable (error recorded otherwise).
 // dict_find: the value slot or nullptr; `ok` false on error.
@@ -51,6 +56,11 @@ Value* dict_find(Thread& t, DictObj* d, Value key, bool& ok);
 bool dict_set(Thread& t, DictObj* d, Value key, Value value);
 // Removes `key`; `found` tells whether it was there.
 bool dict_remove(Thread& t, DictObj* d, Value key, bool& found, Value* removed = nullptr);
+// The position of the first live entry. Requires: d->count > 0.
+uint32_t dict_first(DictObj* d);
+// Removes the live entry at `pos`; false (error recorded) past the step limit.
+// Requires: mutation allowed (check_mutable_dict).
+bool dict_remove_at(Thread& t, DictObj* d, uint32_t pos);
 void dict_clear(DictObj* d);
 // Fills the empty `d` with `entries`, whose keys are distinct strings, as
 // dict_set inserting them in order would leave it (entries, capacity,
