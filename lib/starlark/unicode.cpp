@@ -83,6 +83,14 @@ bool final_sigma(std::string_view s, size_t at, size_t next) {
   return true;
 }
 
+// Continuation bytes (10xxxxxx) among the eight bytes of w. The flags are
+// summed by one multiplication: a popcount is a library call unless the
+// build targets a CPU with the instruction.
+size_t continuation_bytes(uint64_t w) {
+  const uint64_t cont = (w & 0x8080808080808080ull) & ~((w << 1) & 0x8080808080808080ull);
+  return static_cast<size_t>(((cont >> 7) * 0x0101010101010101ull) >> 56);
+}
+
 }  // namespace
 
 char32_t decode(std::string_view s, size_t& i) {
@@ -153,14 +161,12 @@ void encode(char32_t c, std::string& out) {
 }
 
 size_t count(std::string_view s) {
-  // Eight bytes at a time: a byte 10xxxxxx is a continuation byte.
   size_t n = s.size();
   size_t i = 0;
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t w;
     std::memcpy(&w, s.data() + i, 8);
-    uint64_t cont = (w & 0x8080808080808080ull) & ~((w << 1) & 0x8080808080808080ull);
-    n -= static_cast<size_t>(__builtin_popcountll(cont));
+    n -= continuation_bytes(w);
   }
   for (; i < s.size(); ++i) n -= is_continuation(static_cast<unsigned char>(s[i]));
   return n;
@@ -173,8 +179,7 @@ size_t offset_of(std::string_view s, size_t index) {
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t w;
     std::memcpy(&w, s.data() + i, 8);
-    uint64_t cont = (w & 0x8080808080808080ull) & ~((w << 1) & 0x8080808080808080ull);
-    size_t starts = 8 - static_cast<size_t>(__builtin_popcountll(cont));
+    size_t starts = 8 - continuation_bytes(w);
     if (starts > index) break;
     index -= starts;
   }
