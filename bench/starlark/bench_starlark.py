@@ -62,7 +62,7 @@ f(120)
 
 COMPREHENSIONS = """
 rows = [[x * y for y in range(40) if y % 3 != 0] for x in range(120)]
-sum([len(r) for r in rows]) + len([v for r in rows for v in r if v % 2 == 0])
+len([n for r in rows for n in r if n % 2 == 0]) + len({n: r for r in rows for n in r[:3]})
 """
 
 FIB = """

@@ -1139,8 +1139,9 @@ Evaluator::Flow Evaluator::exec(const Stmt* s, Frame& f) {
       break;
     }
     case StmtKind::kIf: {
-      // A branch that is one if statement (an elif) runs in the same loop,
-      // charged and located as exec() would, so a long chain costs no depth.
+      // An else branch that is one if statement (an elif) runs in the same
+      // loop, charged and located as exec() would, so a long chain costs no
+      // depth.
       const IfStmt* i = static_cast<const IfStmt*>(s);
       for (;;) {
         Value cond = eval(i->cond, f);
@@ -1149,7 +1150,11 @@ Evaluator::Flow Evaluator::exec(const Stmt* s, Frame& f) {
           flow = Flow::kError;
           break;
         }
-        const Seq<Stmt*>& body = is_true(cond) ? i->then_body : i->else_body;
+        if (is_true(cond)) {
+          flow = exec_block(i->then_body, f);
+          break;
+        }
+        const Seq<Stmt*>& body = i->else_body;
         if (body.size != 1 || body[0]->kind != StmtKind::kIf) {
           flow = exec_block(body, f);
           break;
