@@ -874,6 +874,15 @@ bool Evaluator::assign_target(const Expr* target, Value v, Frame& f) {
     case ExprKind::kTuple:
     case ExprKind::kList: {
       const SeqExpr* s = static_cast<const SeqExpr*>(target);
+      // A tuple's items are read in place: nothing the targets do changes
+      // them. A list's are copied first: a target may change the list.
+      if (v.is_tuple() && v.as_tuple()->size == s->items.size) {
+        const TupleObj* tu = v.as_tuple();
+        for (uint32_t i = 0; i < s->items.size; ++i) {
+          if (!assign(s->items[i], tu->items()[i], f)) return false;
+        }
+        return true;
+      }
       std::vector<Value> items;
       if (v.is_list() || v.is_tuple()) {
         uint32_t n;
