@@ -101,11 +101,17 @@ def format_time(seconds):
     return "%.1f us" % (seconds * 1e6)
 
 
+# What a round is timed with: the wall clock, or the thread's CPU time
+# (run.py --cpu), which leaves out the time spent waiting for a core on a
+# machine that other work keeps busy.
+clock = time.perf_counter
+
+
 def _round(fn, repeat):
-    start = time.perf_counter()
+    start = clock()
     for _ in range(repeat):
         fn()
-    return (time.perf_counter() - start) / repeat
+    return (clock() - start) / repeat
 
 
 def repeat_for(fn, round_seconds):

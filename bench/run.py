@@ -1,14 +1,15 @@
 """Every benchmark case side by side with its peer, in one table.
 
     PYTHONPATH=<build>/python_module:<build>/testing_module \
-        python3 bench/run.py [--quick] [-k PATTERN ...] [--rounds N]
+        python3 bench/run.py [--quick] [--cpu] [-k PATTERN ...] [--rounds N]
 
 Prints one row per case: case, ours, peer (times per run), ratio (ours /
 peer), goal and whether it is met; shares of a run's parts follow their case,
 indented. The cases come from the area scripts (each has a `bench_cases(opts)`
 generator); `-k` keeps the cases whose name contains any PATTERN (case
 insensitive). `--quick` runs smaller inputs and fewer, shorter rounds: a smoke
-run, not a measurement.
+run, not a measurement. `--cpu` times each round by the thread's CPU time in
+place of the wall clock, for a machine that other work keeps busy.
 
 Peers (never dependencies of the module): orjson, xxhash, rjmespath,
 starlark-pyo3, pydantic. A missing peer leaves its rows without a ratio.
@@ -19,6 +20,7 @@ import importlib.util
 import os
 import pathlib
 import sys
+import time
 
 import harness
 
@@ -56,6 +58,8 @@ def parse_args(argv):
     parser.add_argument("-k", dest="patterns", action="append", default=[],
                         help="run only cases whose name contains this text")
     parser.add_argument("--rounds", type=int, help="rounds per side (default 7, quick 3)")
+    parser.add_argument("--cpu", action="store_true",
+                        help="time the thread's CPU time, not the wall clock (for a busy machine)")
     args = parser.parse_args(argv)
     if args.rounds is None:
         args.rounds = 3 if args.quick else 7
@@ -69,6 +73,8 @@ def selected(name, patterns):
 
 def main(argv=None):
     args = parse_args(argv)
+    if args.cpu:
+        harness.clock = time.thread_time
     sys.path.insert(0, str(HERE))
     import quorum_core
 

@@ -1,29 +1,20 @@
 #include "python_module/function_table.hpp"
 
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "python_module/functions/bodies.hpp"
 
 namespace pymod {
 namespace {
 
-template <size_t I>
-PyObject* not_built(const Slots&) {
-  return raise_not_built(kFunctionRows[I].sig.name.data());
-}
-
-// A generator reads its seed before anything else, so the seed's errors are
-// already those of the finished function.
-template <size_t I>
-PyObject* generate_not_built(const Slots& slots) {
-  std::optional<int64_t> seed;
-  if (!read_seed(slots[0], seed)) return nullptr;
-  return raise_not_built(kFunctionRows[I].sig.name.data());
-}
-
-}  // namespace
-
 // clang-format off
-// ORDER FUNCTIONS: registration order; `__all__` follows it.
-const std::array<FunctionRow, kFunctionCount> kFunctionRows = {{
+// ORDER FUNCTIONS: registration order, `__all__` following it: these rows,
+// then each family operation below over every response family.
+constexpr FunctionRow kOwnRows[] = {
     {{"validate_agent", {"agent"}, 1, 1},
      "validate_agent(agent)\n--\n\nValidates an Agent configuration and computes its content-addressed ID.\n\nReturns the validated Agent as a Python dict with its computed `id` field.",
      &validate_agent},
@@ -69,112 +60,112 @@ const std::array<FunctionRow, kFunctionCount> kFunctionRows = {{
     {{"alpha_check_branch_vector_function", {"function", "children"}, 2, 2, none_absent(1)},
      "alpha_check_branch_vector_function(function, children)\n--\n\nAlpha check for a branch vector function (depth > 0, vector output).",
      &alpha_check_branch_vector_function},
-    {{"agent_completion_chunk_merged", {"a", "b"}, 2, 2},
-     "agent_completion_chunk_merged(a, b)\n--\n\nMerges two AgentCompletionChunks via push and returns the merged result.",
-     &agent_completion_chunk_merged},
-    {{"vector_completion_chunk_merged", {"a", "b"}, 2, 2},
-     "vector_completion_chunk_merged(a, b)\n--\n\nMerges two VectorCompletionChunks via push and returns the merged result.",
-     &vector_completion_chunk_merged},
-    {{"function_execution_chunk_merged", {"a", "b"}, 2, 2},
-     "function_execution_chunk_merged(a, b)\n--\n\nMerges two FunctionExecutionChunks via push and returns the merged result.",
-     &function_execution_chunk_merged},
-    {{"function_invention_chunk_merged", {"a", "b"}, 2, 2},
-     "function_invention_chunk_merged(a, b)\n--\n\nMerges two FunctionInventionChunks via push and returns the merged result.",
-     &function_invention_chunk_merged},
-    {{"function_invention_recursive_chunk_merged", {"a", "b"}, 2, 2},
-     "function_invention_recursive_chunk_merged(a, b)\n--\n\nMerges two FunctionInventionRecursiveChunks via push and returns the merged result.",
-     &function_invention_recursive_chunk_merged},
-    {{"function_profile_computation_chunk_merged", {"a", "b"}, 2, 2},
-     "function_profile_computation_chunk_merged(a, b)\n--\n\nMerges two FunctionProfileComputationChunks via push and returns the merged result.",
-     &function_profile_computation_chunk_merged},
-    {{"laboratory_execution_chunk_merged", {"a", "b"}, 2, 2},
-     "laboratory_execution_chunk_merged(a, b)\n--\n\nMerges two LaboratoryExecutionChunks via push and returns the merged result.",
-     &laboratory_execution_chunk_merged},
-    {{"agent_completion_chunk_normalized", {"a"}, 1, 1},
-     "agent_completion_chunk_normalized(a)\n--\n\nNormalizes an AgentCompletionChunk by round-tripping through records.",
-     &agent_completion_chunk_normalized},
-    {{"vector_completion_chunk_normalized", {"a"}, 1, 1},
-     "vector_completion_chunk_normalized(a)\n--\n\nNormalizes a VectorCompletionChunk by round-tripping through records.",
-     &vector_completion_chunk_normalized},
-    {{"function_execution_chunk_normalized", {"a"}, 1, 1},
-     "function_execution_chunk_normalized(a)\n--\n\nNormalizes a FunctionExecutionChunk by round-tripping through records.",
-     &function_execution_chunk_normalized},
-    {{"function_invention_chunk_normalized", {"a"}, 1, 1},
-     "function_invention_chunk_normalized(a)\n--\n\nNormalizes a FunctionInventionChunk by round-tripping through records.",
-     &function_invention_chunk_normalized},
-    {{"function_invention_recursive_chunk_normalized", {"a"}, 1, 1},
-     "function_invention_recursive_chunk_normalized(a)\n--\n\nNormalizes a FunctionInventionRecursiveChunk by round-tripping through records.",
-     &function_invention_recursive_chunk_normalized},
-    {{"function_profile_computation_chunk_normalized", {"a"}, 1, 1},
-     "function_profile_computation_chunk_normalized(a)\n--\n\nNormalizes a FunctionProfileComputationChunk by round-tripping through records.",
-     &function_profile_computation_chunk_normalized},
-    {{"laboratory_execution_chunk_normalized", {"a"}, 1, 1},
-     "laboratory_execution_chunk_normalized(a)\n--\n\nNormalizes a LaboratoryExecutionChunk by round-tripping through records.",
-     &laboratory_execution_chunk_normalized},
-    {{"agent_completion_chunk_to_unary", {"a"}, 1, 1},
-     "agent_completion_chunk_to_unary(a)\n--\n\nConverts an accumulated AgentCompletionChunk to an AgentCompletion (unary).",
-     &agent_completion_chunk_to_unary},
-    {{"vector_completion_chunk_to_unary", {"a"}, 1, 1},
-     "vector_completion_chunk_to_unary(a)\n--\n\nConverts an accumulated VectorCompletionChunk to a VectorCompletion (unary).",
-     &vector_completion_chunk_to_unary},
-    {{"function_execution_chunk_to_unary", {"a"}, 1, 1},
-     "function_execution_chunk_to_unary(a)\n--\n\nConverts an accumulated FunctionExecutionChunk to a FunctionExecution (unary).",
-     &function_execution_chunk_to_unary},
-    {{"function_invention_chunk_to_unary", {"a"}, 1, 1},
-     "function_invention_chunk_to_unary(a)\n--\n\nConverts an accumulated FunctionInventionChunk to a FunctionInvention (unary).",
-     &function_invention_chunk_to_unary},
-    {{"function_invention_recursive_chunk_to_unary", {"a"}, 1, 1},
-     "function_invention_recursive_chunk_to_unary(a)\n--\n\nConverts an accumulated FunctionInventionRecursiveChunk to a FunctionInventionRecursive (unary).",
-     &function_invention_recursive_chunk_to_unary},
-    {{"function_profile_computation_chunk_to_unary", {"a"}, 1, 1},
-     "function_profile_computation_chunk_to_unary(a)\n--\n\nConverts an accumulated FunctionProfileComputationChunk to a FunctionProfileComputation (unary).",
-     &function_profile_computation_chunk_to_unary},
-    {{"laboratory_execution_chunk_to_unary", {"a"}, 1, 1},
-     "laboratory_execution_chunk_to_unary(a)\n--\n\nConverts an accumulated LaboratoryExecutionChunk to a LaboratoryExecution (unary).",
-     &laboratory_execution_chunk_to_unary},
-    {{"normalize_agent_completion_for_tests", {"a"}, 1, 1},
-     "normalize_agent_completion_for_tests(a)\n--\n\nNormalizes an AgentCompletion for test snapshot stability.",
-     &normalize_agent_completion_for_tests},
-    {{"normalize_vector_completion_for_tests", {"a"}, 1, 1},
-     "normalize_vector_completion_for_tests(a)\n--\n\nNormalizes a VectorCompletion for test snapshot stability.",
-     &normalize_vector_completion_for_tests},
-    {{"normalize_function_execution_for_tests", {"a"}, 1, 1},
-     "normalize_function_execution_for_tests(a)\n--\n\nNormalizes a FunctionExecution for test snapshot stability.",
-     &normalize_function_execution_for_tests},
-    {{"normalize_function_invention_for_tests", {"a"}, 1, 1},
-     "normalize_function_invention_for_tests(a)\n--\n\nNormalizes a FunctionInvention for test snapshot stability.",
-     &normalize_function_invention_for_tests},
-    {{"normalize_function_invention_recursive_for_tests", {"a"}, 1, 1},
-     "normalize_function_invention_recursive_for_tests(a)\n--\n\nNormalizes a FunctionInventionRecursive for test snapshot stability.",
-     &normalize_function_invention_recursive_for_tests},
-    {{"normalize_function_profile_computation_for_tests", {"a"}, 1, 1},
-     "normalize_function_profile_computation_for_tests(a)\n--\n\nNormalizes a FunctionProfileComputation for test snapshot stability.",
-     &normalize_function_profile_computation_for_tests},
-    {{"normalize_laboratory_execution_for_tests", {"a"}, 1, 1},
-     "normalize_laboratory_execution_for_tests(a)\n--\n\nNormalizes a LaboratoryExecution for test snapshot stability.",
-     &normalize_laboratory_execution_for_tests},
-    {{"generate_agent_completion_chunk", {"seed"}, 1, 0, none_absent(0)},
-     "generate_agent_completion_chunk(seed=None)\n--\n\nGenerates a random AgentCompletionChunk. Optional seed for reproducibility.",
-     &generate_agent_completion_chunk},
-    {{"generate_vector_completion_chunk", {"seed"}, 1, 0, none_absent(0)},
-     "generate_vector_completion_chunk(seed=None)\n--\n\nGenerates a random VectorCompletionChunk. Optional seed for reproducibility.",
-     &generate_vector_completion_chunk},
-    {{"generate_function_execution_chunk", {"seed"}, 1, 0, none_absent(0)},
-     "generate_function_execution_chunk(seed=None)\n--\n\nGenerates a random FunctionExecutionChunk. Optional seed for reproducibility.",
-     &generate_function_execution_chunk},
-    {{"generate_function_invention_chunk", {"seed"}, 1, 0, none_absent(0)},
-     "generate_function_invention_chunk(seed=None)\n--\n\nGenerates a random FunctionInventionChunk. Optional seed for reproducibility.",
-     &generate_function_invention_chunk},
-    {{"generate_function_invention_recursive_chunk", {"seed"}, 1, 0, none_absent(0)},
-     "generate_function_invention_recursive_chunk(seed=None)\n--\n\nGenerates a random FunctionInventionRecursiveChunk. Optional seed for reproducibility.",
-     &generate_function_invention_recursive_chunk},
-    {{"generate_function_profile_computation_chunk", {"seed"}, 1, 0, none_absent(0)},
-     "generate_function_profile_computation_chunk(seed=None)\n--\n\nGenerates a random FunctionProfileComputationChunk. Optional seed for reproducibility.",
-     &generate_function_profile_computation_chunk},
-    {{"generate_laboratory_execution_chunk", {"seed"}, 1, 0, none_absent(0)},
-     "generate_laboratory_execution_chunk(seed=None)\n--\n\nGenerates a random LaboratoryExecutionChunk. Optional seed for reproducibility.",
-     &generate_laboratory_execution_chunk},
-}};
+};
 // clang-format on
+
+// The five operations of a response family, in registration order. In the
+// name and the description, {name} stands for the family's name, {Record}
+// for its final record's and {a} for the article that record takes.
+struct FamilyOperation {
+  std::string_view name;
+  Signature sig;  // without the name
+  std::string_view description;
+  Body ResponseFamily::*body;
+};
+
+// clang-format off
+constexpr FamilyOperation kFamilyOperations[] = {
+    {"{name}_chunk_merged", {{}, {"a", "b"}, 2, 2},
+     "Merges two {Record}Chunks via push and returns the merged result.",
+     &ResponseFamily::merged},
+    {"{name}_chunk_normalized", {{}, {"a"}, 1, 1},
+     "Normalizes {a} {Record}Chunk by round-tripping through records.",
+     &ResponseFamily::normalized},
+    {"{name}_chunk_to_unary", {{}, {"a"}, 1, 1},
+     "Converts an accumulated {Record}Chunk to {a} {Record} (unary).",
+     &ResponseFamily::to_unary},
+    {"normalize_{name}_for_tests", {{}, {"a"}, 1, 1},
+     "Normalizes {a} {Record} for test snapshot stability.",
+     &ResponseFamily::for_tests},
+    {"generate_{name}_chunk", {{}, {"seed"}, 1, 0, none_absent(0)},
+     "Generates a random {Record}Chunk. Optional seed for reproducibility.",
+     &ResponseFamily::generated},
+};
+// clang-format on
+
+constexpr size_t kOwnCount = std::size(kOwnRows);
+static_assert(kOwnCount + std::size(kFamilyOperations) * kResponseFamilyCount == kFunctionCount);
+
+std::string expand(std::string_view pattern, const ResponseFamily& family) {
+  const bool vowel =
+      std::string_view("AEIOU").find(family.record.front()) != std::string_view::npos;
+  const std::pair<std::string_view, std::string_view> fills[] = {
+      {"{name}", family.name}, {"{Record}", family.record}, {"{a}", vowel ? "an" : "a"}};
+  std::string out;
+  while (!pattern.empty()) {
+    bool filled = false;
+    for (const auto& [key, value] : fills) {
+      if (pattern.starts_with(key)) {
+        out += value;
+        pattern.remove_prefix(key.size());
+        filled = true;
+        break;
+      }
+    }
+    if (!filled) {
+      out += pattern.front();
+      pattern.remove_prefix(1);
+    }
+  }
+  return out;
+}
+
+// The text signature that opens a docstring: parameters past the required
+// ones default to None.
+std::string text_signature(std::string_view name, const Signature& sig) {
+  std::string out(name);
+  out += '(';
+  for (size_t p = 0; p < sig.param_count; ++p) {
+    if (p > 0) out += ", ";
+    out += sig.params[p];
+    if (p >= sig.required) out += "=None";
+  }
+  out += ')';
+  return out;
+}
+
+// The rows and the texts of the family rows they point into.
+struct Table {
+  std::array<FunctionRow, kFunctionCount> rows;
+  std::array<std::string, kFunctionCount - kOwnCount> names;
+  std::array<std::string, kFunctionCount - kOwnCount> docs;
+};
+
+const Table* make_table() {
+  auto table = std::make_unique<Table>();
+  size_t i = 0;
+  for (const FunctionRow& row : kOwnRows) table->rows[i++] = row;
+  size_t text = 0;
+  for (const FamilyOperation& op : kFamilyOperations) {
+    for (const ResponseFamily& family : kResponseFamilies) {
+      std::string& name = table->names[text];
+      std::string& doc = table->docs[text];
+      ++text;
+      name = expand(op.name, family);
+      doc = text_signature(name, op.sig) + "\n--\n\n" + expand(op.description, family);
+      Signature sig = op.sig;
+      sig.name = name;
+      table->rows[i++] = FunctionRow{sig, doc.c_str(), family.*op.body};
+    }
+  }
+  return table.release();
+}
+
+}  // namespace
+
+const std::array<FunctionRow, kFunctionCount>& function_rows() {
+  static const Table* const table = make_table();  // never destroyed: functions point into it
+  return table->rows;
+}
 
 }  // namespace pymod

@@ -4,7 +4,8 @@
 // A body receives the bound arguments (borrowed; nullptr when not given, and
 // also when None for a parameter its signature marks none_absent) and returns
 // a new reference, or nullptr with an exception set. It runs inside the fault
-// guard. Bodies of the common operations are templates in functions/operations.hpp.
+// guard. Bodies of the response families' operations are templates in
+// functions/operations.hpp.
 #pragma once
 
 #include <array>
@@ -23,6 +24,7 @@ struct FunctionRow {
 };
 
 inline constexpr size_t kFunctionCount = 50;
-extern const std::array<FunctionRow, kFunctionCount> kFunctionRows;
+// The rows, built once on first use and kept for the life of the process.
+const std::array<FunctionRow, kFunctionCount>& function_rows();
 
 }  // namespace pymod

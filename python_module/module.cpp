@@ -38,7 +38,7 @@ PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw
     CallDepth depth;
     if (!depth.entered()) return nullptr;
     const base::CallBudget::Scope budget;
-    const FunctionRow& row = kFunctionRows[I];
+    const FunctionRow& row = function_rows()[I];
     Slots slots;
     if (!bind(row.sig, args, nargs, kwnames, slots)) return nullptr;
     for (size_t p = 0; p < row.sig.param_count; ++p) {
@@ -52,10 +52,10 @@ using FastWithKeywords = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, 
 
 template <size_t... I>
 std::array<PyMethodDef, kFunctionCount> make_methods(std::index_sequence<I...>) {
-  return {{PyMethodDef{kFunctionRows[I].sig.name.data(),
+  return {{PyMethodDef{function_rows()[I].sig.name.data(),
                        reinterpret_cast<PyCFunction>(
                            reinterpret_cast<void (*)()>(static_cast<FastWithKeywords>(&entry<I>))),
-                       METH_FASTCALL | METH_KEYWORDS, kFunctionRows[I].doc}...}};
+                       METH_FASTCALL | METH_KEYWORDS, function_rows()[I].doc}...}};
 }
 
 // The method records: static for the life of the process, as function

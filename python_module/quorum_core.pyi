@@ -1,6 +1,7 @@
-# Type stubs of the quorum_core extension module (installed beside it with
-# py.typed). The docstrings are the module's own; tests/python/test_stubs.py
-# keeps them and the records' keys in step with the module.
+# Type stubs of the quorum_core extension module (installed as the package's
+# __init__.pyi, with py.typed). The docstrings are the module's own;
+# tests/python/test_stubs.py keeps them and the records' keys in step with the
+# module.
 #
 # Arguments are read from the Python forms of the records' JSON: a record
 # from a dict, another mapping or a dataclass instance (keys str), a list
@@ -80,6 +81,68 @@ __all__ = [
     "generate_function_profile_computation_chunk",
     "generate_laboratory_execution_chunk",
 ]
+
+# The validated agent of validate_agent: its id, then the canonical keys of
+# its upstream kind (the description first when one was given). Keys that are
+# absent or hold their default are left out; each upstream kind has its own.
+class Agent(TypedDict):
+    description: NotRequired[str]
+    id: str
+    upstream: Literal["openrouter", "claude_agent_sdk", "codex_sdk", "mock"]
+    model: NotRequired[str]
+    output_mode: Literal["instruction", "json_schema", "tool_call"]
+    # openrouter
+    synthetic_reasoning: NotRequired[bool]
+    top_logprobs: NotRequired[int]
+    prefix_messages: NotRequired[list[dict[str, Any]]]
+    post_system_prefix_messages: NotRequired[list[dict[str, Any]]]
+    suffix_messages: NotRequired[list[dict[str, Any]]]
+    mcp_servers: NotRequired[list[dict[str, Any]]]
+    frequency_penalty: NotRequired[float]
+    logit_bias: NotRequired[dict[str, int]]
+    max_completion_tokens: NotRequired[int]
+    presence_penalty: NotRequired[float]
+    stop: NotRequired[str | list[str]]
+    temperature: NotRequired[float]
+    top_p: NotRequired[float]
+    max_tokens: NotRequired[int]
+    min_p: NotRequired[float]
+    provider: NotRequired[dict[str, Any]]
+    reasoning: NotRequired[dict[str, Any]]
+    repetition_penalty: NotRequired[float]
+    top_a: NotRequired[float]
+    top_k: NotRequired[int]
+    verbosity: NotRequired[Literal["low", "medium", "high", "max"]]
+    # claude_agent_sdk and codex_sdk
+    thinking: NotRequired[bool]
+    effort: NotRequired[Literal["minimal", "low", "medium", "high", "max"]]
+    system_prompt: NotRequired[str]
+    prefix_content: NotRequired[str | list[dict[str, Any]]]
+    suffix_content: NotRequired[str | list[dict[str, Any]]]
+    web_search_enabled: NotRequired[bool]
+    # mock
+    error: NotRequired[bool]
+    mode: NotRequired[Literal["default", "invention", "laboratory_builder", "laboratory_evaluation"]]
+    error_probability: NotRequired[int]
+
+# A member of a validated swarm: its count, then the agent (a stored one with
+# its description) and its fallbacks.
+class SwarmAgent(Agent):
+    count: int
+    fallbacks: NotRequired[list[Agent]]
+
+class SwarmWeight(TypedDict):
+    weight: float
+    invert: NotRequired[bool]
+
+# The validated swarm of validate_swarm: members merged by identifier and
+# sorted, one weight each.
+class Swarm(TypedDict):
+    description: NotRequired[str]
+    id: str
+    agents: list[SwarmAgent]
+    weights: list[SwarmWeight]
+
 
 # The records of the seven response families: the streamed chunk and the
 # final record. Keys marked NotRequired are left out when absent.
@@ -240,12 +303,12 @@ class LaboratoryExecution(TypedDict):
     usage: dict[str, Any]
 
 
-def validate_agent(agent: _Record) -> dict[str, Any]:
+def validate_agent(agent: _Record) -> Agent:
     """Validates an Agent configuration and computes its content-addressed ID.
 
     Returns the validated Agent as a Python dict with its computed `id` field."""
 
-def validate_swarm(swarm: _Record, remote_agents: Mapping[str, _Record] | None = None) -> dict[str, Any]:
+def validate_swarm(swarm: _Record, remote_agents: Mapping[str, _Record] | None = None) -> Swarm:
     """Validates an Swarm configuration and computes its content-addressed ID.
 
     Returns the validated Swarm as a Python dict with its computed `id` field."""

@@ -27,7 +27,7 @@ source "$root/scripts/venv.sh"
 
 # The test dependencies: pytest, the peers the suites compare against, mypy
 # for the stubs; CMake and Ninja for the build.
-"$py" -m pip install --quiet pytest xxhash jmespath starlark-pyo3 mypy "cmake>=3.26" ninja
+"$py" -m pip install --quiet pytest xxhash jmespath starlark-pyo3 mypy "cmake>=3.25" ninja
 
 # The CMake and Ninja that pip installed, whatever else is on PATH.
 bin=$("$py" -c 'import cmake; print(cmake.CMAKE_BIN_DIR)')

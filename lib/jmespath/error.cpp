@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lib/base/utf8.hpp"
+
 namespace jmespath {
 
 Position position_of(std::string_view text, size_t offset) {
@@ -12,7 +14,7 @@ Position position_of(std::string_view text, size_t offset) {
     if (c == '\n') {
       ++pos.line;
       pos.column = 0;
-    } else if ((c & 0xC0) != 0x80) {
+    } else if (!base::utf8::is_continuation(c)) {
       ++pos.column;  // the first byte of a character; continuation bytes do not count
     }
   }

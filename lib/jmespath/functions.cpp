@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "lib/base/substring.hpp"
+#include "lib/base/utf8.hpp"
 #include "lib/jmespath/literal.hpp"
 #include "lib/jmespath/runtime.hpp"
 #include "lib/json/write.hpp"
@@ -36,12 +37,6 @@ Value integer(__int128 v) {
   if (v >= 0 && v <= static_cast<__int128>(UINT64_MAX)) return Value::u64(static_cast<uint64_t>(v));
   if (v < 0 && v >= static_cast<__int128>(INT64_MIN)) return Value::i64(static_cast<int64_t>(v));
   return Value::f64(static_cast<double>(v));
-}
-
-size_t count_code_points(std::string_view s) {
-  size_t n = 0;
-  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
 }
 
 // Compact JSON of `v` written to `out`, keys in the object's (sorted) order,
@@ -269,7 +264,7 @@ Result<Value> fn_length(CallContext& ctx, Args args) {
   const Value& v = args[0];
   if (v.is_string()) {
     QUORUM_CHECK(ctx.charge_bytes(v.as_string().size()));
-    return Value::count(count_code_points(v.as_string()));
+    return Value::count(base::utf8::count(v.as_string()));
   }
   if (v.is_array()) return Value::count(v.as_array().size());
   return Value::count(v.as_object().size());
@@ -357,7 +352,7 @@ Result<Value> fn_reverse(CallContext& ctx, Args args) {
   size_t end = s.size();
   while (end > 0) {
     size_t start = end - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && end - start < 4)
+    while (start > 0 && base::utf8::is_continuation(s[start]) && end - start < 4)
       --start;
     out.append(s, start, end - start);
     end = start;

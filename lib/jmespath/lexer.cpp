@@ -4,6 +4,8 @@
 #include <string>
 
 #include "lib/base/call_budget.hpp"
+#include "lib/base/utf8.hpp"
+#include "lib/json/scan.hpp"
 
 namespace jmespath {
 namespace {
@@ -15,8 +17,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The whole UTF-8 character at text[i], for messages.
 std::string_view char_at(std::string_view text, size_t i) {
   size_t n = 1;
-  while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80 && n < 4)
-    ++n;
+  while (i + n < text.size() && base::utf8::is_continuation(text[i + n]) && n < 4) ++n;
   return text.substr(i, n);
 }
 
@@ -139,7 +140,7 @@ base::Result<Token, Error> Lexer::quoted_identifier(uint32_t start) {
   if (close == start + 1) return base::err(Error::parse("Empty quoted identifier", start));
   auto name_start = static_cast<uint32_t>(ast_.strings.size());
   std::string_view body = text_.substr(start + 1, close - start - 1);
-  if (auto bad = decode_json_string(body, ast_.strings)) {
+  if (auto bad = json::decode_string_body(body, ast_.strings)) {
     ast_.strings.resize(name_start);
     return base::err(Error::parse("Invalid escape in quoted identifier",
                                   start + 1 + static_cast<uint32_t>(*bad)));

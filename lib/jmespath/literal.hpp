@@ -1,13 +1,16 @@
-// JSON text into jmespath::Value: the reader behind backtick literals, quoted
-// identifiers and to_number.
+// JSON text into jmespath::Value: the reader behind backtick literals,
+// quoted identifiers and to_number, through the one JSON parser
+// (lib/json/reader.hpp) with the engine's own rules.
 //
 // Numbers follow the engine's number model: an integer that fits 64 bits is
 // u64 when non-negative and i64 when negative; any other number (fraction,
-// exponent, or too large) is f64, overflowing to an infinity. Objects are
-// sorted by key and a repeated key keeps its last value. Nesting deeper than
-// kMaxLiteralDepth fails instead of exhausting the stack, and so does a
-// literal beyond what its LiteralBudget leaves, as soon as it passes it: a
-// huge literal never allocates more than the budget allows.
+// exponent, or too large) is f64. A number beyond the float range is no
+// value of the model and fails, as in every JSON text the system reads.
+// Objects are sorted by key and a repeated key keeps its last value. Nesting
+// deeper than kMaxLiteralDepth, or than the thread's stack allows, fails
+// instead of exhausting the stack, and so does a literal beyond what its
+// LiteralBudget leaves, as soon as it passes it: a huge literal never
+// allocates more than the budget allows.
 #pragma once
 
 #include <cstddef>
@@ -44,11 +47,6 @@ inline base::Result<Value, LiteralError> parse_json(std::string_view text) {
   LiteralBudget budget;
   return parse_json(text, budget);
 }
-
-// Decodes `body`, the characters between the quotes of a JSON string, and
-// appends the result to `out`. On failure returns the offset in `body` of the
-// offending character.
-std::optional<size_t> decode_json_string(std::string_view body, std::string& out);
 
 // `text` as a whole JSON number (no whitespace), or nullopt.
 std::optional<Value> parse_json_number(std::string_view text);

@@ -1,10 +1,10 @@
-// Strict JSON parser (RFC 8259) into json::Value.
+// JSON text into json::Value, through the one parser (reader.hpp).
 //
 // Numbers follow value.hpp's invariant 1. Duplicate object keys keep the last
 // value at the first key's position, unless the caller asks to keep every
 // member as written (ParseOptions::keep_repeated_keys), for readers that must
-// report a repeated key themselves. Nesting deeper than kMaxDepth fails
-// cleanly instead of exhausting the stack.
+// report a repeated key themselves. Nesting deeper than kMaxDepth, or than
+// the thread's stack allows, fails cleanly.
 #pragma once
 
 #include <cstddef>

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "lib/base/utf8.hpp"
 #include "lib/starlark/bigint.hpp"
 #include "lib/starlark/evaluator.hpp"
 #include "lib/starlark/format.hpp"
 #include "lib/starlark/library.hpp"
 #include "lib/starlark/operators.hpp"
-#include "lib/starlark/unicode.hpp"
 #include "lib/starlark/value_ops.hpp"
 
 namespace starlark {
@@ -142,7 +142,7 @@ Value fn_chr(Thread& t, Value, const Value* s, const Args&) {
     return t.fail("chr() arg not in range: " + std::to_string(i));
   }
   std::string out;
-  unicode::encode(static_cast<char32_t>(i), out);
+  base::utf8::append(static_cast<char32_t>(i), out);
   return t.check(t.heap().string(out, 1));
 }
 
@@ -250,7 +250,7 @@ Value fn_hash(Thread& t, Value, const Value* s, const Args&) {
       i += 8;
       continue;
     }
-    char32_t c = unicode::decode(text, i);
+    char32_t c = base::utf8::decode(text, i);
     if (c >= 0x10000) {
       c -= 0x10000;
       h = h * 31 + (0xD800 + (c >> 10));
@@ -406,7 +406,7 @@ Value fn_ord(Thread& t, Value, const Value* s, const Args&) {
                   std::to_string(s[0].as_string()->length));
   }
   size_t i = 0;
-  return Value::small_int(unicode::decode(text, i));
+  return Value::small_int(base::utf8::decode(text, i));
 }
 
 Value fn_range(Thread& t, Value, const Value* s, const Args&) {

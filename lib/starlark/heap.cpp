@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "lib/starlark/unicode.hpp"
+#include "lib/base/utf8.hpp"
 
 namespace starlark {
 
@@ -31,7 +31,7 @@ StringObj* Heap::new_string(size_t bytes) {
 }
 
 Value Heap::string(std::string_view text) {
-  return string(text, static_cast<uint32_t>(unicode::count(text)));
+  return string(text, static_cast<uint32_t>(base::utf8::count(text)));
 }
 
 Value Heap::string(std::string_view text, uint32_t length) {

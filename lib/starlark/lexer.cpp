@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "lib/base/escape.hpp"
+#include "lib/base/utf8.hpp"
 #include "lib/starlark/unicode.hpp"
 
 namespace starlark {
@@ -100,6 +102,9 @@ bool is_ident_start(unsigned char c) {
 }
 bool is_ident_char(unsigned char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// The one-letter escapes of a string literal; \x, \u, \U, octal digits and
+// a backslash before a line end are read by hand.
+constexpr base::escape::LetterEscapes kStringEscapes{"abfnrtv\\'\""};
 int digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'z') return c - 'a' + 10;
@@ -378,7 +383,7 @@ Token Lexer::next() {
       break;
   }
   // Report the whole (possibly multi-byte) character.
-  while (!at_end() && unicode::is_continuation(static_cast<unsigned char>(peek()))) ++pos_;
+  while (!at_end() && base::utf8::is_continuation(static_cast<unsigned char>(peek()))) ++pos_;
   std::string shown(text_.substr(begin, pos_ - begin));
   return error("unexpected character '" + shown + "'", begin, pos_);
 }
@@ -394,7 +399,7 @@ Token Lexer::scan_ident(uint32_t begin) {
       continue;
     }
     size_t at = i;
-    char32_t cp = unicode::decode(name, i);
+    char32_t cp = base::utf8::decode(name, i);
     if (!unicode::is_letter(cp) && !unicode::is_digit(cp)) {
       return error("unexpected character '" + std::string(name.substr(at, i - at)) + "'",
                    begin + static_cast<uint32_t>(at), begin + static_cast<uint32_t>(i));
@@ -530,38 +535,12 @@ Token Lexer::scan_string(uint32_t begin, bool raw, bool bytes) {
       continue;
     }
     pos_ += 2;
+    if (const int byte = kStringEscapes[static_cast<unsigned char>(e)]; byte >= 0) {
+      out += static_cast<char>(byte);
+      continue;
+    }
     switch (e) {
       case '\n':
-        break;
-      case 'a':
-        out += '\a';
-        break;
-      case 'b':
-        out += '\b';
-        break;
-      case 'f':
-        out += '\f';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'v':
-        out += '\v';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      case '\'':
-        out += '\'';
-        break;
-      case '"':
-        out += '"';
         break;
       case '0':
       case '1':
@@ -586,8 +565,8 @@ Token Lexer::scan_string(uint32_t begin, bool raw, bool bytes) {
         break;
       }
       case 'x': {
-        int hi = digit_value(peek()), lo = digit_value(peek(1));
-        if (hi >= 16 || lo >= 16) return error("invalid escape sequence \\x", esc, pos_);
+        int hi = base::escape::hex_digit(peek()), lo = base::escape::hex_digit(peek(1));
+        if (hi < 0 || lo < 0) return error("invalid escape sequence \\x", esc, pos_);
         pos_ += 2;
         int v = hi * 16 + lo;
         if (v > 127 && !bytes) return error("non-ASCII hex escape", esc, pos_);
@@ -599,16 +578,16 @@ Token Lexer::scan_string(uint32_t begin, bool raw, bool bytes) {
         int n = e == 'u' ? 4 : 8;
         uint32_t v = 0;
         for (int k = 0; k < n; ++k) {
-          int d = digit_value(peek());
-          if (d >= 16) return error("invalid escape sequence \\" + std::string(1, e), esc, pos_);
+          int d = base::escape::hex_digit(peek());
+          if (d < 0) return error("invalid escape sequence \\" + std::string(1, e), esc, pos_);
           v = v * 16 + static_cast<uint32_t>(d);
           ++pos_;
         }
-        if ((v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) {
+        if (!base::utf8::is_scalar_value(v)) {
           return error("invalid Unicode code point U+" + std::string(text_.substr(esc + 2, n)), esc,
                        pos_);
         }
-        unicode::encode(v, out);
+        base::utf8::append(v, out);
         break;
       }
       default:

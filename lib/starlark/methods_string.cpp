@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/base/substring.hpp"
+#include "lib/base/utf8.hpp"
 #include "lib/starlark/bigint.hpp"
 #include "lib/starlark/library.hpp"
 #include "lib/starlark/methods.hpp"
@@ -35,7 +36,7 @@ std::pair<size_t, size_t> byte_range(const StringObj* s, int64_t from, int64_t t
 int64_t code_points_before(Thread& t, const StringObj* s, size_t byte) {
   if (s->ascii()) return static_cast<int64_t>(byte);
   if (!t.charge_bytes(byte)) return -1;
-  return static_cast<int64_t>(unicode::count(s->view().substr(0, byte)));
+  return static_cast<int64_t>(base::utf8::count(s->view().substr(0, byte)));
 }
 
 // One search of a searcher made for `needle`, charged by the bytes of the
@@ -82,7 +83,7 @@ Value map_chars(Thread& t, Value self, F f) {
   size_t checked = s.size();
   for (size_t i = 0; i < s.size();) {
     size_t at = i;
-    char32_t c = unicode::decode(s, i);
+    char32_t c = base::utf8::decode(s, i);
     f(s, at, i, c, out);
     if (out.size() > checked + 4096) {
       if (!t.heap().fits(out.size())) return t.fail_memory();
@@ -136,7 +137,7 @@ Value m_count(Thread& t, Value self, const Value* s, const Args&) {
   std::string_view text = self.str().substr(a, b - a);
   if (sub.empty()) {
     if (!t.charge_bytes(text.size())) return Value::error();
-    return Value::small_int(static_cast<int64_t>(unicode::count(text)) + 1);
+    return Value::small_int(static_cast<int64_t>(base::utf8::count(text)) + 1);
   }
   Searcher searcher(sub, Searcher::Direction::kForward);
   int64_t n = 0;
@@ -339,7 +340,7 @@ Value all_chars(Thread& t, Value self, Pred p) {
   if (s.empty()) return Value::boolean(false);
   if (!t.charge_items(s.size())) return Value::error();
   for (size_t i = 0; i < s.size();) {
-    if (!p(unicode::decode(s, i))) return Value::boolean(false);
+    if (!p(base::utf8::decode(s, i))) return Value::boolean(false);
   }
   return Value::boolean(true);
 }
@@ -363,7 +364,7 @@ Value m_islower(Thread& t, Value self, const Value*, const Args&) {
   if (!t.charge_items(s.size())) return Value::error();
   bool cased = false;
   for (size_t i = 0; i < s.size();) {
-    char32_t c = unicode::decode(s, i);
+    char32_t c = base::utf8::decode(s, i);
     if (unicode::is_upper(c) || unicode::is_title(c)) return Value::boolean(false);
     cased = cased || unicode::is_lower(c);
   }
@@ -375,7 +376,7 @@ Value m_isupper(Thread& t, Value self, const Value*, const Args&) {
   if (!t.charge_items(s.size())) return Value::error();
   bool cased = false;
   for (size_t i = 0; i < s.size();) {
-    char32_t c = unicode::decode(s, i);
+    char32_t c = base::utf8::decode(s, i);
     if (unicode::is_lower(c) || unicode::is_title(c)) return Value::boolean(false);
     cased = cased || unicode::is_upper(c);
   }
@@ -387,7 +388,7 @@ Value m_istitle(Thread& t, Value self, const Value*, const Args&) {
   if (!t.charge_items(s.size())) return Value::error();
   bool cased = false, prev_cased = false;
   for (size_t i = 0; i < s.size();) {
-    char32_t c = unicode::decode(s, i);
+    char32_t c = base::utf8::decode(s, i);
     if (unicode::is_upper(c) || unicode::is_title(c)) {
       if (prev_cased) return Value::boolean(false);
       prev_cased = cased = true;
@@ -460,7 +461,7 @@ Value strip_impl(Thread& t, Value self, Value cutset, bool left, bool right) {
     if (!arg_string(t, cutset, "chars", cs)) return Value::error();
     if (!t.charge_items(cs.size())) return Value::error();
     for (size_t i = 0; i < cs.size();) {
-      char32_t c = unicode::decode(cs, i);
+      char32_t c = base::utf8::decode(cs, i);
       if (c < 128) {
         ascii[c >> 6] |= uint64_t{1} << (c & 63);
       } else {
@@ -478,16 +479,17 @@ Value strip_impl(Thread& t, Value self, Value cutset, bool left, bool right) {
   if (left) {
     while (a < b) {
       size_t i = a;
-      if (!strip_char(unicode::decode(s, i))) break;
+      if (!strip_char(base::utf8::decode(s, i))) break;
       a = i;
     }
   }
   if (right) {
     while (b > a) {
       size_t start = b - 1;
-      while (start > a && unicode::is_continuation(static_cast<unsigned char>(s[start]))) --start;
+      while (start > a && base::utf8::is_continuation(static_cast<unsigned char>(s[start])))
+        --start;
       size_t i = start;
-      if (!strip_char(unicode::decode(s, i))) break;
+      if (!strip_char(base::utf8::decode(s, i))) break;
       b = start;
     }
   }
@@ -581,7 +583,7 @@ Value m_replace(Thread& t, Value self, const Value* s, const Args&) {
       ++done;
       if (i >= text.size()) break;
       size_t start = i;
-      unicode::decode(text, i);
+      base::utf8::decode(text, i);
       out.append(text.substr(start, i - start));
       if (!t.heap().fits(out.size())) return t.fail_memory();
     }
@@ -617,14 +619,14 @@ Value split_impl(Thread& t, Value self, const Value* s, bool from_right) {
     size_t i = 0;
     while (i < text.size()) {
       size_t j = i;
-      if (unicode::is_space(unicode::decode(text, j))) {
+      if (unicode::is_space(base::utf8::decode(text, j))) {
         i = j;
         continue;
       }
       size_t start = i;
       while (i < text.size()) {
         size_t k = i;
-        if (unicode::is_space(unicode::decode(text, k))) break;
+        if (unicode::is_space(base::utf8::decode(text, k))) break;
         i = k;
       }
       // Each word becomes a string and a list item: the ranges held meanwhile

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/base/substring.hpp"
+#include "lib/base/utf8.hpp"
 #include "lib/starlark/bigint.hpp"
 #include "lib/starlark/format.hpp"
 #include "lib/starlark/unicode.hpp"
@@ -660,7 +661,7 @@ Value slice_value(Thread& t, Value x, Value lo, Value hi, Value step_v) {
       // One walk from code point `start`, |step| code points at a time; the
       // picked items lie within the string, so the walk reads it at most once.
       auto continuation = [&](size_t i) {
-        return unicode::is_continuation(static_cast<unsigned char>(text[i]));
+        return base::utf8::is_continuation(static_cast<unsigned char>(text[i]));
       };
       size_t at = unicode::offset_of(text, static_cast<size_t>(start));
       for (int64_t k = 0;; ++k) {

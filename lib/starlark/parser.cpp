@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "lib/base/native_stack.hpp"
+#include "lib/base/utf8.hpp"
 #include "lib/starlark/lexer.hpp"
 #include "lib/starlark/limits.hpp"
-#include "lib/starlark/unicode.hpp"
 
 namespace starlark {
 namespace {
@@ -1331,7 +1331,7 @@ base::Result<std::unique_ptr<Program>, Error> parse(const Source& source) {
                 " bytes of program text";
     return base::err(std::move(e));
   }
-  size_t bad = unicode::invalid_utf8(source.text());
+  size_t bad = base::utf8::first_invalid(source.text());
   if (bad != std::string_view::npos) {
     Error e;
     e.message = "invalid UTF-8 in the program text";

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "lib/base/utf8.hpp"
+
 namespace starlark::unicode {
 namespace {
 
@@ -47,12 +49,12 @@ void append_mapping(const Mapping (&simple)[N], const Expansion (&expansions)[M]
                                [](const Expansion& e, char32_t v) { return e.from < v; });
     if (it != std::end(expansions) && it->from == c) {
       for (char32_t to : it->to) {
-        if (to != 0) encode(to, out);
+        if (to != 0) base::utf8::append(to, out);
       }
       return;
     }
   }
-  encode(r, out);
+  base::utf8::append(r, out);
 }
 
 bool is_case_ignorable(char32_t c) { return in(kCaseIgnorable, c); }
@@ -60,9 +62,9 @@ bool is_case_ignorable(char32_t c) { return in(kCaseIgnorable, c); }
 // The code point that ends just before byte i; i moves to its start.
 char32_t decode_before(std::string_view s, size_t& i) {
   size_t start = i - 1;
-  while (start > 0 && is_continuation(static_cast<unsigned char>(s[start]))) --start;
+  while (start > 0 && base::utf8::is_continuation(static_cast<unsigned char>(s[start]))) --start;
   size_t j = start;
-  char32_t c = decode(s, j);
+  char32_t c = base::utf8::decode(s, j);
   i = start;
   return c;
 }
@@ -77,100 +79,13 @@ bool final_sigma(std::string_view s, size_t at, size_t next) {
   }
   if (!found || !is_cased(c)) return false;
   for (size_t i = next; i < s.size();) {
-    c = decode(s, i);
+    c = base::utf8::decode(s, i);
     if (!is_case_ignorable(c)) return !is_cased(c);
   }
   return true;
 }
 
-// Continuation bytes (10xxxxxx) among the eight bytes of w. The flags are
-// summed by one multiplication: a popcount is a library call unless the
-// build targets a CPU with the instruction.
-size_t continuation_bytes(uint64_t w) {
-  const uint64_t cont = (w & 0x8080808080808080ull) & ~((w << 1) & 0x8080808080808080ull);
-  return static_cast<size_t>(((cont >> 7) * 0x0101010101010101ull) >> 56);
-}
-
 }  // namespace
-
-char32_t decode(std::string_view s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) {
-    ++i;
-    return c;
-  }
-  int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (n == 0 || i + n >= s.size()) {
-    ++i;
-    return c;
-  }
-  char32_t cp = c & (0x3F >> n);
-  for (int k = 1; k <= n; ++k) {
-    unsigned char d = static_cast<unsigned char>(s[i + k]);
-    if (!is_continuation(d)) {
-      ++i;
-      return c;
-    }
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  i += n + 1;
-  return cp;
-}
-
-size_t invalid_utf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
-    if (n < 0 || c > 0xF4 || i + n >= s.size()) return i;
-    char32_t cp = c & (0x3F >> n);
-    for (int k = 1; k <= n; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if (!is_continuation(d)) return i;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return i;
-    }
-    i += n + 1;
-  }
-  return std::string_view::npos;
-}
-
-void encode(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-size_t count(std::string_view s) {
-  size_t n = s.size();
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    n -= continuation_bytes(w);
-  }
-  for (; i < s.size(); ++i) n -= is_continuation(static_cast<unsigned char>(s[i]));
-  return n;
-}
 
 size_t offset_of(std::string_view s, size_t index) {
   size_t i = 0;
@@ -179,12 +94,13 @@ size_t offset_of(std::string_view s, size_t index) {
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t w;
     std::memcpy(&w, s.data() + i, 8);
-    size_t starts = 8 - continuation_bytes(w);
+    uint64_t cont = (w & 0x8080808080808080ull) & ~((w << 1) & 0x8080808080808080ull);
+    size_t starts = 8 - static_cast<size_t>(__builtin_popcountll(cont));
     if (starts > index) break;
     index -= starts;
   }
   while (i < s.size()) {
-    if (!is_continuation(static_cast<unsigned char>(s[i]))) {
+    if (!base::utf8::is_continuation(static_cast<unsigned char>(s[i]))) {
       if (index == 0) return i;
       --index;
     }
@@ -235,13 +151,13 @@ void append_title(char32_t c, std::string& out) {
 }
 void append_lower(std::string_view s, size_t at, size_t next, std::string& out) {
   size_t i = at;
-  char32_t c = decode(s, i);
+  char32_t c = base::utf8::decode(s, i);
   if (c < 0x80) {
     out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     return;
   }
   if (c == 0x3A3 && final_sigma(s, at, next)) {
-    encode(0x3C2, out);
+    base::utf8::append(0x3C2, out);
     return;
   }
   append_mapping(kToLower, kLowerExpansions, c, out);

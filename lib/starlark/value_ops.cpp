@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "lib/base/utf8.hpp"
 #include "lib/starlark/ast.hpp"
 #include "lib/starlark/bigint.hpp"
 #include "lib/starlark/format.hpp"
@@ -794,7 +795,7 @@ bool check_mutable_dict(Thread& t, const DictObj* d) {
 
 Value string_elem(Thread& t, std::string_view s, size_t& i) {
   size_t start = i;
-  unicode::decode(s, i);
+  base::utf8::decode(s, i);
   return t.check(t.heap().string(s.substr(start, i - start), 1));
 }
 
@@ -804,7 +805,7 @@ Value string_index(Thread& t, Value v, int64_t i) {
   size_t off = unicode::offset_of(s->view(), static_cast<size_t>(i));
   if (!t.charge_bytes(off)) return Value::error();
   size_t end = off + 1;
-  while (end < s->size && unicode::is_continuation(static_cast<unsigned char>(s->data()[end]))) {
+  while (end < s->size && base::utf8::is_continuation(static_cast<unsigned char>(s->data()[end]))) {
     ++end;
   }
   return t.check(t.heap().string(std::string_view(s->data() + off, end - off), 1));

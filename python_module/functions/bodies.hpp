@@ -1,16 +1,15 @@
 // Bodies of the Python-visible functions, grouped by the subsystem that owns
-// them (one .cpp per group). A function whose subsystem is not built yet is
-// served by not_built<I>, which raises NotImplementedError naming it.
+// them (one .cpp per group).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "python_module/function_table.hpp"
 
 namespace pymod {
-
-// Raises NotImplementedError("<name> is not implemented yet").
-PyObject* raise_not_built(const char* name);
 
 // Reads a generator's seed: nullopt when absent. Returns false with
 // TypeError("argument 'seed': ...") or the interpreter's OverflowError set.
@@ -47,46 +46,25 @@ PyObject* compile_function_output_length(const Slots& slots);
 PyObject* compile_function_input_split(const Slots& slots);
 // compile_function_input_merge(function, input) -> one input or None.
 PyObject* compile_function_input_merge(const Slots& slots);
-// completions.cpp: the agent_completion and vector_completion families.
-PyObject* agent_completion_chunk_merged(const Slots& slots);
-PyObject* vector_completion_chunk_merged(const Slots& slots);
-PyObject* agent_completion_chunk_normalized(const Slots& slots);
-PyObject* vector_completion_chunk_normalized(const Slots& slots);
-PyObject* agent_completion_chunk_to_unary(const Slots& slots);
-PyObject* vector_completion_chunk_to_unary(const Slots& slots);
-PyObject* normalize_agent_completion_for_tests(const Slots& slots);
-PyObject* normalize_vector_completion_for_tests(const Slots& slots);
-PyObject* generate_agent_completion_chunk(const Slots& slots);
-PyObject* generate_vector_completion_chunk(const Slots& slots);
-// inventions.cpp: the function_invention and function_invention_recursive families.
-PyObject* function_invention_chunk_merged(const Slots& slots);
-PyObject* function_invention_recursive_chunk_merged(const Slots& slots);
-PyObject* function_invention_chunk_normalized(const Slots& slots);
-PyObject* function_invention_recursive_chunk_normalized(const Slots& slots);
-PyObject* function_invention_chunk_to_unary(const Slots& slots);
-PyObject* function_invention_recursive_chunk_to_unary(const Slots& slots);
-PyObject* normalize_function_invention_for_tests(const Slots& slots);
-PyObject* normalize_function_invention_recursive_for_tests(const Slots& slots);
-PyObject* generate_function_invention_chunk(const Slots& slots);
-PyObject* generate_function_invention_recursive_chunk(const Slots& slots);
 
-// executions.cpp: the function_execution, function_profile_computation and
-// laboratory_execution families.
-PyObject* function_execution_chunk_merged(const Slots& slots);
-PyObject* function_execution_chunk_normalized(const Slots& slots);
-PyObject* function_execution_chunk_to_unary(const Slots& slots);
-PyObject* normalize_function_execution_for_tests(const Slots& slots);
-PyObject* generate_function_execution_chunk(const Slots& slots);
-PyObject* function_profile_computation_chunk_merged(const Slots& slots);
-PyObject* function_profile_computation_chunk_normalized(const Slots& slots);
-PyObject* function_profile_computation_chunk_to_unary(const Slots& slots);
-PyObject* normalize_function_profile_computation_for_tests(const Slots& slots);
-PyObject* generate_function_profile_computation_chunk(const Slots& slots);
-PyObject* laboratory_execution_chunk_merged(const Slots& slots);
-PyObject* laboratory_execution_chunk_normalized(const Slots& slots);
-PyObject* laboratory_execution_chunk_to_unary(const Slots& slots);
-PyObject* normalize_laboratory_execution_for_tests(const Slots& slots);
-PyObject* generate_laboratory_execution_chunk(const Slots& slots);
+// response_families.cpp: the response families, one row each; the function
+// table makes each family's five functions from its row:
+//   <name>_chunk_merged(a, b)    <name>_chunk_normalized(a)
+//   <name>_chunk_to_unary(a)     normalize_<name>_for_tests(a)
+//   generate_<name>_chunk(seed=None)
+struct ResponseFamily {
+  std::string_view name;    // as in the functions' names: "agent_completion"
+  std::string_view record;  // the final record, "AgentCompletion"; its chunk
+                            // is named with "Chunk" appended
+  Body merged;
+  Body normalized;
+  Body to_unary;
+  Body for_tests;
+  Body generated;
+};
+inline constexpr size_t kResponseFamilyCount = 7;
+// ORDER FUNCTIONS: each operation's functions are registered in this order.
+extern const std::array<ResponseFamily, kResponseFamilyCount> kResponseFamilies;
 
 // checks.cpp
 // check_scalar_fields(fields) -> None, or ValueError with the check's coded

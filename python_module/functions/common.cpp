@@ -6,12 +6,6 @@
 
 namespace pymod {
 
-PyObject* raise_not_built(const char* name) {
-  std::string text = std::string(name) + " is not implemented yet";
-  PyErr_SetString(PyExc_NotImplementedError, text.c_str());
-  return nullptr;
-}
-
 bool read_seed(PyObject* seed, std::optional<int64_t>& out) {
   out.reset();
   if (!seed) return true;

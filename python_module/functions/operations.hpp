@@ -1,8 +1,7 @@
-// Function bodies by operation, so that a function whose records exist is
-// one line of the function table:
-//
-//   {{"agent_completion_chunk_merged", {"a", "b"}, 2, 2}, "...",
-//    &merged<AgentCompletionChunk>},
+// Function bodies by operation. A response family (a streamed chunk record C
+// and the final record R its chunks accumulate to) is one row made by
+// response_family<C, R>, from which the function table makes its five
+// functions; other bodies use read_arg.
 //
 // Each reads its arguments in order (a failure stops the call before the
 // next argument is read), runs the record's own operation and writes the
@@ -16,16 +15,13 @@
 //  - for_tests<R>:        void R::normalize_for_tests(), when R has one;
 //                         otherwise R is written back as read
 //  - generated<C>:        C's random construction (record::draw<C>)
-//  - validated<T, F>:     F(T&&) -> base::Result<U, E>, U written; E's text
-//                         from E::display() or a conversion to std::string
 #pragma once
 
 #include <optional>
-#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
-#include "lib/decimal/decimal.hpp"
 #include "lib/rand/seed.hpp"
 #include "lib/rand/unstructured.hpp"
 #include "lib/record/random.hpp"
@@ -114,20 +110,9 @@ PyObject* generated(const Slots& slots) {
   return to_py(drawn.value());
 }
 
-template <class T, auto Validate>
-PyObject* validated(const Slots& slots) {
-  auto a = read_arg<T>(slots[0]);
-  if (!a) return nullptr;
-  auto result = Validate(std::move(*a));
-  if (!result.ok()) {
-    const auto& e = result.error();
-    if constexpr (requires { e.display(); }) {
-      return raise_value_error(e.display());
-    } else {
-      return raise_value_error(std::string(e));
-    }
-  }
-  return to_py(result.value());
+template <class C, class R>
+constexpr ResponseFamily response_family(std::string_view name, std::string_view record) {
+  return {name, record, &merged<C>, &normalized<C>, &to_unary<C, R>, &for_tests<R>, &generated<C>};
 }
 
 }  // namespace pymod

@@ -7,7 +7,7 @@
 #include "python_module/py_sink.hpp"
 #include "python_module/py_source.hpp"
 #include "src/agent/completions/message/assistant_message.hpp"
-#include "src/agent/completions/message/content_id.hpp"
+#include "src/content_id.hpp"
 
 namespace pymod::testing {
 
@@ -15,8 +15,7 @@ PyObject* content_id(const Slots& slots) {
   char* data = nullptr;
   Py_ssize_t size = 0;
   if (PyBytes_AsStringAndSize(slots[0], &data, &size) != 0) return nullptr;
-  const std::string id = agent::completions::message::content_id::of_bytes(
-      std::string_view(data, static_cast<size_t>(size)));
+  const std::string id = ::content_id::of_bytes(std::string_view(data, static_cast<size_t>(size)));
   return PyUnicode_FromStringAndSize(id.data(), static_cast<Py_ssize_t>(id.size()));
 }
 

@@ -4,7 +4,6 @@
 
 #include "lib/base/fault.hpp"
 #include "lib/json/value.hpp"
-#include "lib/record/record.hpp"
 #include "python_module/errors.hpp"
 #include "python_module/functions/operations.hpp"
 #include "python_module/output_buffer.hpp"

@@ -5,7 +5,6 @@
 // reading and writing); the rows below are the whole module.
 #include <string>
 
-#include "lib/json/value.hpp"
 #include "python_module/binding.hpp"
 #include "python_module/call_depth.hpp"
 #include "python_module/errors.hpp"

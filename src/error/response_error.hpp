@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "lib/json/value.hpp"
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 
 namespace error::response_error {

@@ -1,7 +1,5 @@
 #include "src/functions/full_function.hpp"
 
-#include "lib/record/random.hpp"
-
 namespace functions::full_function {
 
 function::RemoteFunction FullRemoteFunction::to_remote_function() const {

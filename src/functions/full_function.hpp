@@ -13,7 +13,6 @@
 
 #include <variant>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/alpha_scalar/function.hpp"
 #include "src/functions/alpha_vector/function.hpp"

@@ -33,7 +33,6 @@
 #include <variant>
 #include <vector>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/message.hpp"
 #include "src/agent/completions/message/message_expression.hpp"

@@ -2,8 +2,6 @@
 
 #include <type_traits>
 
-#include "lib/record/random.hpp"
-
 namespace remote {
 
 std::string_view display(Remote r) {

@@ -19,7 +19,6 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 
 namespace remote {

@@ -1,8 +1,5 @@
 #include "src/weights/weights.hpp"
 
-#include "lib/record/random.hpp"
-#include "src/random_values.hpp"
-
 namespace weights {
 
 std::vector<std::pair<decimal::Decimal, bool>> Weights::to_weights_and_invert() const {

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "lib/decimal/decimal.hpp"
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/decimal_readers.hpp"
 

@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "lib/base/utf8.hpp"
 #include "lib/jmespath/search.hpp"
 #include "lib/json/write.hpp"
-#include "lib/starlark/unicode.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto [expression, document_text] = fuzz::split_at_nul(fuzz::as_text(data, size));
-  if (starlark::unicode::invalid_utf8(expression) != std::string_view::npos) return -1;
+  if (base::utf8::first_invalid(expression) != std::string_view::npos) return -1;
   json::Value document;
   if (!fuzz::read_document(document_text, document)) return -1;
   auto result = jmespath::search_json(expression, document);

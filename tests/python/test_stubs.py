@@ -43,7 +43,9 @@ def conforms(value, annotation):
         if base == "Literal":
             options = annotation.slice.elts if isinstance(annotation.slice, ast.Tuple) else [annotation.slice]
             return value in [option.value for option in options]
-        return isinstance(value, {"list": list, "dict": dict}[base])
+        if base == "list":
+            return isinstance(value, list) and all(conforms(item, annotation.slice) for item in value)
+        return isinstance(value, dict)
     name = annotation.id
     if name == "Any":
         return True
@@ -53,11 +55,19 @@ def conforms(value, annotation):
     return type(value) is exact
 
 
-def fields_conform(record, name):
+def declared_fields(name):
     fields = {}
+    for base in RECORDS[name].bases:
+        if base.id in RECORDS:
+            fields.update(declared_fields(base.id))
     for node in RECORDS[name].body:
         if isinstance(node, ast.AnnAssign):
             fields[node.target.id] = node.annotation
+    return fields
+
+
+def fields_conform(record, name):
+    fields = declared_fields(name)
     required = {key for key, annotation in fields.items()
                 if not (isinstance(annotation, ast.Subscript) and annotation.value.id == "NotRequired")}
     assert required <= record.keys() <= fields.keys(), (name, sorted(record), sorted(fields))
@@ -75,3 +85,32 @@ def test_generated_records_have_the_stubs_keys_and_types(family):
         chunk = generate(seed)
         fields_conform(chunk, chunk_name + "Chunk")
         fields_conform(to_unary(chunk), chunk_name)
+
+
+MESSAGES = [{"role": "system", "content": "s"}, {"role": "user", "content": [{"type": "text", "text": "u"}]}]
+AGENTS = [
+    {"upstream": "openrouter", "model": "m", "output_mode": "tool_call", "synthetic_reasoning": True,
+     "top_logprobs": 3, "prefix_messages": MESSAGES, "post_system_prefix_messages": MESSAGES,
+     "suffix_messages": MESSAGES, "mcp_servers": [{"url": "u", "authorization": True}],
+     "frequency_penalty": 1, "logit_bias": {"5": 4}, "max_completion_tokens": 9, "presence_penalty": 0.5,
+     "stop": ["x", "y"], "temperature": 2, "top_p": 0.5, "max_tokens": 9, "min_p": 0.5,
+     "provider": {"only": ["a"]}, "reasoning": {"effort": "high"}, "repetition_penalty": 1.5, "top_a": 0.5,
+     "top_k": 4, "verbosity": "high"},
+    {"upstream": "openrouter", "model": "m", "stop": "x", "description": "d"},
+    {"upstream": "claude_agent_sdk", "model": "m", "output_mode": "instruction", "thinking": True,
+     "effort": "max", "system_prompt": "p", "prefix_content": "a", "suffix_content": [{"type": "text", "text": "b"}],
+     "mcp_servers": [{"url": "u"}]},
+    {"upstream": "codex_sdk", "model": "m", "output_mode": "instruction", "effort": "minimal",
+     "web_search_enabled": True, "prefix_content": [{"type": "text", "text": "a"}], "suffix_content": "b"},
+    {"upstream": "mock", "output_mode": "instruction", "top_logprobs": 2, "error": True, "mode": "invention",
+     "error_probability": 50},
+]
+
+
+@pytest.mark.parametrize("agent", AGENTS, ids=lambda agent: agent["upstream"])
+def test_validated_agents_and_swarms_have_the_stubs_keys_and_types(agent):
+    fields_conform(quorum_core.validate_agent(agent), "Agent")
+    stored = {"description": "stored", **AGENTS[4], "fallbacks": [AGENTS[1]]}
+    swarm = {"description": "s", "weights": [{"weight": 0.5, "invert": True}, {"weight": 1}],
+             "agents": [{**agent, "count": 2, "fallbacks": [{"upstream": "mock", "output_mode": "tool_call"}]}, {"remote": "mock", "name": "x"}]}
+    fields_conform(quorum_core.validate_swarm(swarm, {"mock/x": stored}), "Swarm")

@@ -8,8 +8,17 @@ import quorum_core
 
 
 def agent_id(model: str) -> str:
-    agent: dict[str, Any] = quorum_core.validate_agent({"upstream": "openrouter", "model": model})
-    return str(agent["id"])
+    agent = quorum_core.validate_agent({"upstream": "openrouter", "model": model})
+    identifier: str = agent["id"]
+    return identifier
+
+
+def swarm_members(model: str) -> list[tuple[str, int]]:
+    member = {"upstream": "openrouter", "model": model, "count": 2}
+    swarm = quorum_core.validate_swarm({"agents": [member], "weights": [1]})
+    weight: float = swarm["weights"][0]["weight"]
+    del weight
+    return [(agent["id"], agent["count"]) for agent in swarm["agents"]]
 
 
 def prompt_and_response_ids(text: str) -> tuple[str, str]:
@@ -57,3 +66,4 @@ def errors_the_stubs_report() -> None:
     quorum_core.alpha_check_branch_scalar_function({})  # type: ignore[call-arg]
     length: str = quorum_core.compile_function_output_length({}, {})  # type: ignore[assignment]
     del length
+    quorum_core.validate_agent({})["no_such_key"]  # type: ignore[typeddict-item]

@@ -2,8 +2,11 @@
 
 Usage: python check_wheel.py WHEEL --policy DIR
 
-- the wheel holds the module, its stubs, py.typed and the license files, and
-  its metadata carries the README and the classifiers;
+- the wheel holds the module as the package quorum_core (its __init__ the
+  extension, with its stubs and py.typed), the license files and nothing
+  else loose in site-packages, and its metadata carries the README and the
+  classifiers;
+- the module exports its entry point and no other symbol;
 - the installed module loads GMP from the wheel's own copy
   (quorum_core.libs/) and no library outside the allowed set of the wheel's
   manylinux tag (auditwheel's policy file in DIR);
@@ -34,9 +37,14 @@ def check_contents(wheel):
         names = z.namelist()
         metadata_name = next(n for n in names if n.endswith(".dist-info/METADATA"))
         metadata = email.message_from_bytes(z.read(metadata_name))
-    for wanted in ("quorum_core.abi3.so", "quorum_core.pyi", "py.typed", "quorum_core-stubs/__init__.pyi"):
+    for wanted in ("quorum_core/__init__.abi3.so", "quorum_core/__init__.pyi", "quorum_core/py.typed"):
         if wanted not in names:
             fail("%s missing from the wheel" % wanted)
+    # What a wheel adds to site-packages must belong to this distribution.
+    top = {n.split("/")[0] for n in names}
+    loose = {t for t in top if not re.fullmatch(r"quorum_core(\.libs|-[^/]*\.dist-info)?", t)}
+    if loose:
+        fail("the wheel puts %s loose into site-packages" % sorted(loose))
     if not any(re.fullmatch(r"quorum_core\.libs/libgmp-[0-9a-f]+\.so\.[0-9.]+", n) for n in names):
         fail("no grafted GMP in quorum_core.libs/: %s" % names)
     licenses = {pathlib.PurePath(n).name for n in names if ".dist-info/licenses/" in n}
@@ -62,7 +70,7 @@ def allowed_libraries(wheel, policy_dir):
 
 def check_libraries(allowed):
     site = pathlib.Path(sysconfig.get_paths()["platlib"])
-    module = site / "quorum_core.abi3.so"
+    module = site / "quorum_core" / "__init__.abi3.so"
     own = site / "quorum_core.libs"
     out = subprocess.run(["ldd", str(module)], capture_output=True, text=True, check=True).stdout
     gmp = None
@@ -83,6 +91,15 @@ def check_libraries(allowed):
     print(out, end="")
 
 
+def check_exports():
+    module = pathlib.Path(sysconfig.get_paths()["platlib"]) / "quorum_core" / "__init__.abi3.so"
+    out = subprocess.run(["nm", "-D", "--defined-only", str(module)], capture_output=True, text=True,
+                         check=True).stdout
+    exported = sorted(line.split()[-1] for line in out.splitlines() if line.strip())
+    if exported != ["PyInit_quorum_core"]:
+        fail("the module exports more than its entry point: %s" % exported)
+
+
 def run(*command, **kwargs):
     print("+", " ".join(map(str, command)), flush=True)
     subprocess.run(command, check=True, **kwargs)
@@ -95,6 +112,7 @@ def main():
     args = parser.parse_args()
     check_contents(args.wheel)
     check_libraries(allowed_libraries(args.wheel, args.policy))
+    check_exports()
     # From an empty folder, so that nothing but the installed module is found.
     with tempfile.TemporaryDirectory() as empty:
         env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "MYPYPATH")}

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "lib/record/random.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_expression.hpp"
 #include "src/functions/expression/special.hpp"
 

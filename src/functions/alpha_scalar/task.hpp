@@ -28,7 +28,6 @@
 #include <variant>
 #include <vector>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/rich_content/rich_content.hpp"
 #include "src/functions/expression/expression.hpp"

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "lib/record/random.hpp"
 #include "src/functions/expression/special.hpp"
 
 namespace functions::alpha_vector::task {

@@ -22,7 +22,6 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/alpha_scalar/task.hpp"
 #include "src/functions/alpha_vector/expression/input_schema.hpp"

@@ -16,7 +16,6 @@
 #include <variant>
 #include <vector>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/expression/special.hpp"
 

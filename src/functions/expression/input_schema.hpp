@@ -26,7 +26,6 @@
 #include <variant>
 #include <vector>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 
 namespace functions::expression::input_value {

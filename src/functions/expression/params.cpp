@@ -1,8 +1,6 @@
 #include "src/functions/expression/params.hpp"
 
-#include "lib/record/random.hpp"
 #include "src/functions/expression/work_charges.hpp"
-#include "src/random_values.hpp"
 
 namespace functions::expression::params {
 

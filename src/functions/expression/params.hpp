@@ -18,7 +18,6 @@
 
 #include "lib/decimal/decimal.hpp"
 #include "lib/json/value.hpp"
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/decimal_readers.hpp"
 #include "src/functions/expression/error.hpp"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "lib/json/parse.hpp"
 #include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 

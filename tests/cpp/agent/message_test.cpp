@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "lib/json/parse.hpp"
 #include "src/agent/completions/message/simple_content.hpp"
 #include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"

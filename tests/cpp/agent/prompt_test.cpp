@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lib/json/parse.hpp"
-#include "src/agent/completions/message/content_id.hpp"
+#include "src/content_id.hpp"
 
 namespace {
 
@@ -123,11 +123,11 @@ TEST(Prompt, IsChain) {
 
 TEST(Prompt, IdentifierBytes) {
   // The identifier of the canonical list's compact JSON and nothing else.
-  EXPECT_EQ(id_of("[]"), msg::content_id::of_bytes("[]"));
+  EXPECT_EQ(id_of("[]"), ::content_id::of_bytes("[]"));
   EXPECT_EQ(
       id_of(
           R"([{"role":"system","content":[["text","a"],["text","b"]]},{"role":"system","content":"c"},{"role":"user","content":"hi"}])"),
-      msg::content_id::of_bytes(
+      ::content_id::of_bytes(
           R"([{"role":"system","content":"abc"},{"role":"user","content":"hi"}])"));
   EXPECT_EQ(id_of("[]").size(), 22u);
 }

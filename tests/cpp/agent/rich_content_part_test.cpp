@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "lib/json/parse.hpp"
 #include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 

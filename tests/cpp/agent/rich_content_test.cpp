@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/json/parse.hpp"
-#include "src/agent/completions/message/content_id.hpp"
+#include "src/content_id.hpp"
 #include "src/random_values.hpp"
 #include "tests/cpp/record_tables.hpp"
 
@@ -17,7 +16,6 @@ namespace {
 using record_tables::Case;
 
 namespace rc = agent::completions::message::rich_content;
-namespace content_id = agent::completions::message::content_id;
 
 constexpr auto read = &record_tables::read<rc::RichContent>;
 constexpr auto round_trip = &record_tables::round_trip<rc::RichContent>;

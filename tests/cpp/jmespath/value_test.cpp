@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -35,7 +34,7 @@ TEST(ValueTest, CompareNumbersExactlyAcrossKinds) {
       {"0", "-0.0", 0},
       {"2", "2.5", -1},
       {"-2", "-2.5", 1},
-      {"1e400", "18446744073709551615", 1},  // infinity
+      {"1.7976931348623157e308", "18446744073709551615", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(compare_numbers(num(c.a), num(c.b)), c.expected) << c.a << " vs " << c.b;
@@ -56,14 +55,13 @@ TEST(ValueTest, NumberKindsFromText) {
   EXPECT_EQ(num("5e0").type(), Type::kF64);
   EXPECT_EQ(num("18446744073709551616").type(), Type::kF64);
   EXPECT_EQ(num("-9223372036854775809").type(), Type::kF64);
-  EXPECT_TRUE(std::isinf(num("-1e400").as_f64()));
   EXPECT_EQ(num("1e-400").as_f64(), 0.0);
-  EXPECT_TRUE(std::isinf(num(("1" + std::string(400, '0') + "e-10").c_str()).as_f64()));
+  EXPECT_EQ(num(("1" + std::string(400, '0') + "e-100").c_str()).as_f64(), 1e300);
   // Extreme exponents (found by fuzzing: the largest int64 exponent overflowed).
-  EXPECT_TRUE(std::isinf(num("11e9223372036854775807").as_f64()));
   EXPECT_EQ(num("11e-9223372036854775808").as_f64(), 0.0);
-  EXPECT_TRUE(std::isinf(num("1e99999999999999999999999").as_f64()));
-  for (const char* bad : {"", "-", "01", "1.", ".5", "+1", "1e", "0x10", " 1", "1 "}) {
+  // Beyond the float range: no number of the engine.
+  for (const char* bad : {"", "-", "01", "1.", ".5", "+1", "1e", "0x10", " 1", "1 ", "-1e400",
+                          "11e9223372036854775807", "1e99999999999999999999999"}) {
     EXPECT_FALSE(parse_json_number(bad)) << bad;
   }
 }

@@ -1,6 +1,7 @@
 #include "lib/json/parse.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cmath>
 #include <cstdint>
@@ -180,6 +181,26 @@ TEST(ParseTest, DepthLimit) {
   auto r = parse(std::string(1'000'000, '['));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().offset, kMaxDepth);
+}
+
+// The deepest text the parser takes, on a thread whose stack cannot hold
+// it: the parse stops at the thread's stack floor instead of overflowing.
+void* parse_deepest(void* out) {
+  auto r = parse(std::string(kMaxDepth, '[') + std::string(kMaxDepth, ']'));
+  *static_cast<std::string*>(out) = r.ok() ? "ok" : r.error().message;
+  return nullptr;
+}
+
+TEST(ParseTest, DepthStopsAtTheStackFloor) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{32} << 10), 0);
+  std::string result;
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, parse_deepest, &result), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(result, "nesting too deep");
 }
 
 TEST(ParseTest, RoundTripThroughCompactWriter) {

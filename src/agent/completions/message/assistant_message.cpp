@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "lib/record/random.hpp"
-
 namespace agent::completions::message::assistant_message {
 namespace {
 

@@ -23,7 +23,6 @@
 #include <variant>
 #include <vector>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/rich_content/rich_content.hpp"
 #include "src/functions/expression/starlark/rows.hpp"

@@ -1,7 +1,6 @@
 // Compilation and random draws of developer message expressions.
 #include "src/agent/completions/message/developer_message_expression.hpp"
 
-#include "lib/record/random.hpp"
 #include "src/functions/expression/compile_record.hpp"
 
 namespace agent::completions::message::developer_message {

@@ -1,7 +1,6 @@
 // Compilation, copies and random draws of message expressions.
 #include "src/agent/completions/message/message_expression.hpp"
 
-#include "lib/record/random.hpp"
 #include "src/agent/completions/message/assistant_message_starlark.hpp"
 #include "src/functions/expression/compile_record.hpp"
 

@@ -23,7 +23,6 @@
 #include <variant>
 #include <vector>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/assistant_message_expression.hpp"
 #include "src/agent/completions/message/developer_message_expression.hpp"

@@ -1,7 +1,6 @@
 // Compilation and random draws of text-only content expressions.
 #include "src/agent/completions/message/simple_content_expression.hpp"
 
-#include "lib/record/random.hpp"
 #include "src/functions/expression/compile_record.hpp"
 
 namespace agent::completions::message::simple_content {

@@ -29,7 +29,6 @@
 #include <variant>
 #include <vector>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/simple_content.hpp"
 #include "src/functions/expression/error.hpp"

@@ -1,7 +1,6 @@
 // Compilation and random draws of system message expressions.
 #include "src/agent/completions/message/system_message_expression.hpp"
 
-#include "lib/record/random.hpp"
 #include "src/functions/expression/compile_record.hpp"
 
 namespace agent::completions::message::system_message {

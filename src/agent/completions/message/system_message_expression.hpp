@@ -20,7 +20,6 @@
 #include <optional>
 #include <string>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/simple_content_expression.hpp"
 #include "src/agent/completions/message/system_message.hpp"

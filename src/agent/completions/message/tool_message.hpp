@@ -13,7 +13,6 @@
 
 #include <string>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/rich_content/rich_content.hpp"
 

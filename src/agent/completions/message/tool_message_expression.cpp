@@ -1,7 +1,6 @@
 // Compilation and random draws of tool message expressions.
 #include "src/agent/completions/message/tool_message_expression.hpp"
 
-#include "lib/record/random.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_starlark.hpp"
 #include "src/functions/expression/compile_record.hpp"
 

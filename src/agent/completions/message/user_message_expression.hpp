@@ -19,7 +19,6 @@
 #include <optional>
 #include <string>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_expression.hpp"
 #include "src/agent/completions/message/user_message.hpp"

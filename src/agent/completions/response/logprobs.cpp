@@ -1,6 +1,5 @@
 #include "src/agent/completions/response/logprobs.hpp"
 
-#include "lib/record/random.hpp"
 #include "src/random_values.hpp"
 
 namespace agent::completions::response::logprobs {

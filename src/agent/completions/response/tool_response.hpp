@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/tool_message.hpp"
 

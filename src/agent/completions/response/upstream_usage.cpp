@@ -1,8 +1,6 @@
 #include "src/agent/completions/response/upstream_usage.hpp"
 
-#include "lib/record/random.hpp"
 #include "src/agent/completions/response/usage.hpp"
-#include "src/random_values.hpp"
 
 namespace agent::completions::response::upstream_usage {
 

@@ -1,8 +1,5 @@
 #include "src/agent/completions/response/usage.hpp"
 
-#include "lib/record/random.hpp"
-#include "src/random_values.hpp"
-
 namespace agent::completions::response::usage {
 
 merge::Status Usage::push(const Usage& later) { return push_usage_fields(*this, later); }

@@ -1,8 +1,5 @@
 #include "src/agent/completions/response/usage_details.hpp"
 
-#include "lib/record/random.hpp"
-#include "src/random_values.hpp"
-
 namespace agent::completions::response::usage_details {
 
 namespace {

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "lib/decimal/decimal.hpp"
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/response/merge.hpp"
 #include "src/decimal_readers.hpp"

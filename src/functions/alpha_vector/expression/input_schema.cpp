@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "lib/record/random.hpp"
-
 namespace functions::alpha_vector::expression::input_schema {
 
 namespace schema = functions::expression::input_schema;

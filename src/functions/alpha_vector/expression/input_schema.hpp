@@ -11,7 +11,6 @@
 #include <optional>
 #include <string_view>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/expression/input_schema.hpp"
 

@@ -1,7 +1,5 @@
 #include "src/functions/alpha_vector/expression/input_value.hpp"
 
-#include "lib/record/random.hpp"
-
 namespace functions::alpha_vector::expression::input_value {
 
 using functions::expression::input_value::InputValueExpression;

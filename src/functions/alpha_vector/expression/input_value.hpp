@@ -6,7 +6,6 @@
 #include <optional>
 #include <string_view>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/expression/expression.hpp"
 #include "src/functions/expression/input_value_expression.hpp"

@@ -1,8 +1,5 @@
 #include "src/functions/executions/response/output.hpp"
 
-#include "lib/record/random.hpp"
-#include "src/random_values.hpp"
-
 namespace functions::executions::response::output {
 
 Output Output::missing() {

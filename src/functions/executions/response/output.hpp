@@ -9,7 +9,6 @@
 
 #include <string_view>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/expression/params.hpp"
 

@@ -5,8 +5,6 @@
 
 #include <string_view>
 
-#include "lib/rand/unstructured.hpp"
-#include "lib/record/record.hpp"
 #include "src/functions/alpha_scalar/task.hpp"
 #include "src/functions/expression/input_schema.hpp"
 #include "src/functions/inventions/state/kind_state.hpp"

@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 
 namespace functions::inventions::state::params {

@@ -27,7 +27,6 @@
 
 #include <variant>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/inventions/state/alpha_scalar_branch_state.hpp"
 #include "src/functions/inventions/state/alpha_scalar_leaf_state.hpp"

@@ -1,7 +1,5 @@
 #include "src/agent/completions/message/rich_content/file.hpp"
 
-#include "lib/record/random.hpp"
-
 namespace agent::completions::message::rich_content {
 
 void File::prepare() {

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "lib/record/random.hpp"
 #include "src/content_id.hpp"
 
 namespace agent::completions::message::rich_content {

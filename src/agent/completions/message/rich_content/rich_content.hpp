@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "lib/base/result.hpp"
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/rich_content/rich_content_part.hpp"
 

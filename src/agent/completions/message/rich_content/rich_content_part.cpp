@@ -1,7 +1,5 @@
 #include "src/agent/completions/message/rich_content/rich_content_part.hpp"
 
-#include "lib/record/random.hpp"
-
 namespace agent::completions::message::rich_content {
 
 bool RichContentPart::is_empty() const {

@@ -18,7 +18,6 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/rich_content/file.hpp"
 #include "src/agent/completions/message/rich_content/image_url.hpp"

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/expression/starlark/rows.hpp"
 

@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#include "lib/record/random.hpp"
-#include "src/random_values.hpp"
-
 namespace agent::completions::response::streaming::agent_completion_chunk {
 
 merge::Status AgentCompletionChunk::push(const AgentCompletionChunk& later) {

@@ -18,7 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/message/assistant_message.hpp"
 #include "src/agent/completions/message/rich_content/rich_content.hpp"

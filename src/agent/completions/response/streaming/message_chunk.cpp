@@ -1,7 +1,5 @@
 #include "src/agent/completions/response/streaming/message_chunk.hpp"
 
-#include "lib/record/random.hpp"
-
 namespace agent::completions::response::streaming::message_chunk {
 
 uint64_t MessageChunk::index() const {

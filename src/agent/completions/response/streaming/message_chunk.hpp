@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <variant>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/response/streaming/assistant_response_chunk.hpp"
 #include "src/agent/completions/response/tool_response.hpp"

@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "lib/record/random.hpp"
 #include "src/functions/executions/response/streaming/task_chunk.hpp"
-#include "src/random_values.hpp"
 
 namespace functions::executions::response::streaming::function_execution_chunk {
 

@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/executions/response/streaming/function_execution_chunk.hpp"
 

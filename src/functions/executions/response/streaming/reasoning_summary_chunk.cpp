@@ -1,8 +1,5 @@
 #include "src/functions/executions/response/streaming/reasoning_summary_chunk.hpp"
 
-#include "lib/record/random.hpp"
-#include "src/random_values.hpp"
-
 namespace functions::executions::response::streaming::reasoning_summary_chunk {
 
 merge::Status ReasoningSummaryChunk::push(const ReasoningSummaryChunk& later) {

@@ -14,7 +14,6 @@
 #include <optional>
 #include <string_view>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/response/merge.hpp"
 #include "src/agent/completions/response/streaming/agent_completion_chunk.hpp"

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <variant>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/executions/response/streaming/function_execution_chunk.hpp"
 #include "src/functions/executions/response/streaming/function_execution_task_chunk.hpp"

@@ -1,8 +1,5 @@
 #include "src/functions/executions/response/streaming/vector_completion_task_chunk.hpp"
 
-#include "lib/record/random.hpp"
-#include "src/random_values.hpp"
-
 namespace functions::executions::response::streaming {
 
 namespace vector_completion_task_chunk {

@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/response/merge.hpp"
 #include "src/error/response_error.hpp"

@@ -1,7 +1,5 @@
 #include "src/functions/inventions/response/streaming/function_invention_chunk.hpp"
 
-#include "lib/record/random.hpp"
-
 namespace functions::inventions::response::streaming::function_invention_chunk {
 
 merge::Status FunctionInventionChunk::push(const FunctionInventionChunk& later) {

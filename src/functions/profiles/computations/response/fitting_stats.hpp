@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "lib/decimal/decimal.hpp"
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/random.hpp"
 #include "lib/record/record.hpp"
 #include "src/decimal_readers.hpp"

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/response/streaming/agent_completion_chunk.hpp"
 

@@ -1,8 +1,5 @@
 #include "src/laboratories/executions/response/streaming/laboratory_execution_chunk.hpp"
 
-#include "lib/record/random.hpp"
-#include "src/random_values.hpp"
-
 namespace laboratories::executions::response::streaming::laboratory_execution_chunk {
 
 merge::Status LaboratoryExecutionChunk::push(const LaboratoryExecutionChunk& later) {

@@ -1,8 +1,5 @@
 #include "src/vector/completions/response/streaming/vector_completion_chunk.hpp"
 
-#include "lib/record/random.hpp"
-#include "src/random_values.hpp"
-
 namespace vector::completions::response::streaming::vector_completion_chunk {
 
 merge::Status VectorCompletionChunk::push(const VectorCompletionChunk& later) {

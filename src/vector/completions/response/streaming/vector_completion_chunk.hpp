@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "lib/decimal/decimal.hpp"
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/response/merge.hpp"
 #include "src/agent/completions/response/usage.hpp"

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/inventions/response/streaming/function_invention_chunk.hpp"
 

@@ -1,7 +1,5 @@
 #include "src/functions/inventions/recursive/response/streaming/function_invention_recursive_chunk.hpp"
 
-#include "lib/record/random.hpp"
-
 namespace functions::inventions::recursive::response::streaming::
     function_invention_recursive_chunk {
 

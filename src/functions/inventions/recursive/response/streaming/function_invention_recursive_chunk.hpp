@@ -19,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/agent/completions/response/merge.hpp"
 #include "src/agent/completions/response/usage.hpp"

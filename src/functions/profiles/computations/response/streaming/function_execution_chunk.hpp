@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lib/rand/unstructured.hpp"
 #include "lib/record/record.hpp"
 #include "src/functions/executions/response/streaming/task_chunk.hpp"
 

@@ -1,7 +1,5 @@
 #include "src/functions/profiles/computations/response/streaming/function_profile_computation_chunk.hpp"
 
-#include "lib/record/random.hpp"
-
 namespace functions::profiles::computations::response::streaming::
     function_profile_computation_chunk {
 

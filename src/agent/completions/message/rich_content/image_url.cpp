@@ -1,7 +1,0 @@
-#include "src/agent/completions/message/rich_content/image_url.hpp"
-
-#include "lib/record/random.hpp"
-
-namespace agent::completions::message::rich_content {
-
-}  // namespace agent::completions::message::rich_content

@@ -1,7 +1,0 @@
-#include "src/functions/inventions/state/alpha_vector_branch_state.hpp"
-
-#include "lib/record/random.hpp"
-
-namespace functions::inventions::state::alpha_vector_branch_state {
-
-}  // namespace functions::inventions::state::alpha_vector_branch_state
