@@ -49,6 +49,65 @@ def run():
 run()
 """
 
+NESTED_LOOPS = """
+def f(n):
+    t = 0
+    for i in range(n):
+        for j in range(n):
+            if (i + j) % 3 == 0:
+                t += i * j
+    return t
+f(120)
+"""
+
+COMPREHENSIONS = """
+rows = [[x * y for y in range(40) if y % 3 != 0] for x in range(120)]
+len([n for r in rows for n in r if n % 2 == 0]) + len({n: r for r in rows for n in r[:3]})
+"""
+
+FIB = """
+def fib(n):
+    a, b = 0, 1
+    for _ in range(n):
+        a, b = b, (a + b) % 1000000007
+    return a
+[fib(300) for _ in range(20)][0]
+"""
+
+DICTS = """
+def run():
+    keys = ["k%d" % i for i in range(400)]
+    d = {}
+    for r in range(6):
+        for k in keys:
+            d[k] = d.get(k, 0) + r
+    hits = 0
+    for k in keys:
+        if k in d and d[k] > 3:
+            hits += 1
+    ints = {i: i * i for i in range(1000)}
+    return hits + len(d) + ints[999] + len([k for k in ints if k % 7 == 0])
+run()
+"""
+
+STRINGS = """
+def run():
+    parts = []
+    for i in range(800):
+        parts.append("%s-%d:%s" % ("row", i, "ok"))
+    s = ""
+    for p in parts[:200]:
+        s += p
+    return len(",".join(parts)) + len(s) + len("".join([str(i) for i in range(500)]))
+run()
+"""
+
+SORTING = """
+nums = [(i * 7919) % 1009 for i in range(3000)]
+words = ["w%d" % ((i * 31) % 997) for i in range(1000)]
+sorted(nums)[100] + sorted(nums, reverse=True)[5] + len(sorted(words)[0]) + sorted(words, key=len)[0].count("w")
+"""
+
 CONVERSION = """
 [{"name": x["name"].upper(), "score": x["score"] * 2, "tags": x["tags"]} for x in input]
 """
@@ -66,7 +125,13 @@ CASES = [
     # module's own.
     ("recursion to depth 48", RECURSION, None, 1.0),
     ("10,000-iteration loop", LOOP, None, 1.0),
-    ("conversion-heavy, 300 items", CONVERSION, items(300), 1.0),
+    ("nested loops", NESTED_LOOPS, None, 0.5),
+    ("comprehensions", COMPREHENSIONS, None, 0.5),
+    ("fib loop", FIB, None, 0.5),
+    ("dict-heavy", DICTS, None, 1.0),
+    ("string building", STRINGS, None, 1.0),
+    ("sorting", SORTING, None, 1.0),
+    ("conversion-heavy, 300 items", CONVERSION, items(300), 1.0 / 26),
 ]
 
 

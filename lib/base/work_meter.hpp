@@ -68,7 +68,7 @@ class WorkMeter {
   WorkMeter(const WorkMeter&) = delete;
   WorkMeter& operator=(const WorkMeter&) = delete;
 
-  bool step(uint64_t n = 1) {
+  [[gnu::always_inline]] bool step(uint64_t n = 1) {
     steps_ += n;
     return steps_ <= check_at_ || past_check();
   }
@@ -79,6 +79,9 @@ class WorkMeter {
   uint64_t steps() const { return steps_; }
   // Whether n more steps would stay within the limit.
   bool fits(uint64_t n) const { return steps_ + n <= limit_; }
+  // Charges n steps that fits() allowed, without the poll: the next step()
+  // makes it.
+  void step_within(uint64_t n) { steps_ += n; }
   bool call_budget_spent() const { return limited_by_call_ && steps_ > limit_; }
 
  private:

@@ -135,16 +135,9 @@ uint32_t mpz_hash(mpz_srcptr z) {
   return static_cast<uint32_t>(h);
 }
 
-uint32_t int_hash(Value v) {
-  if (!v.is_small_int()) {
-    IntView z(v);
-    return mpz_hash(z.get());
-  }
-  uint64_t h = static_cast<uint64_t>(v.as_small_int());
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdull;
-  h ^= h >> 33;
-  return static_cast<uint32_t>(h);
+uint32_t big_int_hash(Value v) {
+  IntView z(v);
+  return mpz_hash(z.get());
 }
 
 std::string int_to_string(Value v, int base, bool upper) {

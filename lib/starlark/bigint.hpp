@@ -55,7 +55,16 @@ int int_sign(Value v);
 int int_cmp(Value a, Value b);
 // Exact comparison with a float that is not NaN: <0, 0, >0.
 int int_cmp_double(Value a, double d);
-uint32_t int_hash(Value v);
+// Small ints are hashed inline: they are the common dict key after strings.
+uint32_t big_int_hash(Value v);
+inline uint32_t int_hash(Value v) {
+  if (!v.is_small_int()) return big_int_hash(v);
+  uint64_t h = static_cast<uint64_t>(v.as_small_int());
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h);
+}
 // The hash int_hash gives an int of this value. Requires: z beyond int64.
 uint32_t mpz_hash(mpz_srcptr z);
 std::string int_to_string(Value v, int base = 10, bool upper = false);

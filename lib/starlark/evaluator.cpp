@@ -874,6 +874,15 @@ bool Evaluator::assign_target(const Expr* target, Value v, Frame& f) {
     case ExprKind::kTuple:
     case ExprKind::kList: {
       const SeqExpr* s = static_cast<const SeqExpr*>(target);
+      // A tuple's items are read in place: nothing the targets do changes
+      // them. A list's are copied first: a target may change the list.
+      if (v.is_tuple() && v.as_tuple()->size == s->items.size) {
+        const TupleObj* tu = v.as_tuple();
+        for (uint32_t i = 0; i < s->items.size; ++i) {
+          if (!assign(s->items[i], tu->items()[i], f)) return false;
+        }
+        return true;
+      }
       std::vector<Value> items;
       if (v.is_list() || v.is_tuple()) {
         uint32_t n;
@@ -1031,56 +1040,55 @@ Evaluator::Flow Evaluator::for_each(Value it, Body body) {
 Value Evaluator::eval_comprehension(const Comprehension* c, Frame& f) {
   Value result = t_.check(c->is_dict ? t_.heap().empty_dict() : t_.heap().empty_list());
   if (result.is_error()) return result;
-  if (!comp_clause(c, 0, f, result)) return Value::error();
+  if (!comp_clauses(c, 0, f, result)) return Value::error();
   return result;
 }
 
-// Each clause nests the next: the clause levels count as native depth.
-bool Evaluator::comp_clause(const Comprehension* c, uint32_t k, Frame& f, Value result) {
-  if (k == c->clauses.size) return comp_level(c, k, f, result);
-  if (!t_.enter()) {
-    t_.locate(c->clauses[k].span);
-    return false;
+// The if clauses from k on run in a loop; the next for clause nests the rest
+// (comp_for), so native recursion grows with the for clauses only.
+bool Evaluator::comp_clauses(const Comprehension* c, uint32_t k, Frame& f, Value result) {
+  for (; k < c->clauses.size; ++k) {
+    const Clause& cl = c->clauses[k];
+    if (cl.is_for) return comp_for(c, k, f, result);
+    Value cond = eval(cl.expr, f);
+    if (cond.is_error()) return false;
+    if (!is_true(cond)) return true;
   }
-  bool ok = comp_level(c, k, f, result);
-  t_.leave();
-  return ok;
-}
-
-bool Evaluator::comp_level(const Comprehension* c, uint32_t k, Frame& f, Value result) {
-  if (k == c->clauses.size) {
-    if (c->is_dict) {
-      Value key = eval(c->body, f);
-      if (key.is_error()) return false;
-      Value v = eval(c->value, f);
-      if (v.is_error()) return false;
-      if (!dict_set(t_, result.as_dict(), key, v)) {
-        t_.locate(c->body->span);
-        return false;
-      }
-      return true;
-    }
-    Value v = eval(c->body, f);
+  if (c->is_dict) {
+    Value key = eval(c->body, f);
+    if (key.is_error()) return false;
+    Value v = eval(c->value, f);
     if (v.is_error()) return false;
-    if (!t_.heap().list_append(result.as_list(), v)) {
-      t_.fail_memory();
+    if (!dict_set(t_, result.as_dict(), key, v)) {
+      t_.locate(c->body->span);
       return false;
     }
     return true;
   }
+  Value v = eval(c->body, f);
+  if (v.is_error()) return false;
+  if (!t_.heap().list_append(result.as_list(), v)) {
+    t_.fail_memory();
+    return false;
+  }
+  return true;
+}
+
+// A for clause holds one level of native depth for all of its items: the
+// clauses after it run at the same depth for each one.
+bool Evaluator::comp_for(const Comprehension* c, uint32_t k, Frame& f, Value result) {
   const Clause& cl = c->clauses[k];
-  if (!cl.is_for) {
-    Value cond = eval(cl.expr, f);
-    if (cond.is_error()) return false;
-    return !is_true(cond) || comp_clause(c, k + 1, f, result);
+  if (!t_.enter()) {
+    t_.locate(cl.span);
+    return false;
   }
   Value it = eval(cl.expr, f);
-  if (it.is_error()) return false;
-  Flow flow = for_each(it, [&](Value item) {
+  Flow flow = it.is_error() ? Flow::kError : for_each(it, [&](Value item) {
     if (!t_.step()) return Flow::kError;
     if (!assign(cl.target, item, f)) return Flow::kError;
-    return comp_clause(c, k + 1, f, result) ? Flow::kNormal : Flow::kError;
+    return comp_clauses(c, k + 1, f, result) ? Flow::kNormal : Flow::kError;
   });
+  t_.leave();
   if (flow == Flow::kError) {
     t_.locate(cl.span);
     return false;
@@ -1140,8 +1148,9 @@ Evaluator::Flow Evaluator::exec(const Stmt* s, Frame& f) {
       break;
     }
     case StmtKind::kIf: {
-      // A branch that is one if statement (an elif) runs in the same loop,
-      // charged and located as exec() would, so a long chain costs no depth.
+      // An else branch that is one if statement (an elif) runs in the same
+      // loop, charged and located as exec() would, so a long chain costs no
+      // depth.
       const IfStmt* i = static_cast<const IfStmt*>(s);
       for (;;) {
         Value cond = eval(i->cond, f);
@@ -1150,7 +1159,11 @@ Evaluator::Flow Evaluator::exec(const Stmt* s, Frame& f) {
           flow = Flow::kError;
           break;
         }
-        const Seq<Stmt*>& body = is_true(cond) ? i->then_body : i->else_body;
+        if (is_true(cond)) {
+          flow = exec_block(i->then_body, f);
+          break;
+        }
+        const Seq<Stmt*>& body = i->else_body;
         if (body.size != 1 || body[0]->kind != StmtKind::kIf) {
           flow = exec_block(body, f);
           break;

@@ -115,8 +115,8 @@ class Evaluator {
   Value eval_call(const CallExpr* c, Frame& f);
   Value call_node(const CallExpr* c, Frame& f);
   Value eval_comprehension(const Comprehension* c, Frame& f);
-  bool comp_clause(const Comprehension* c, uint32_t k, Frame& f, Value result);
-  bool comp_level(const Comprehension* c, uint32_t k, Frame& f, Value result);
+  bool comp_clauses(const Comprehension* c, uint32_t k, Frame& f, Value result);
+  bool comp_for(const Comprehension* c, uint32_t k, Frame& f, Value result);
   Value eval_dot(const DotExpr* d, Frame& f);
   Value make_function(const FuncDef* def, Frame& f);
   Value call_function(FunctionObj* fn, const Args& args, Span call_site);

@@ -1,5 +1,6 @@
 // Methods of the string type. Indices count code points.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -458,27 +459,52 @@ Value m_istitle(Thread& t, Value self, const Value*, const Args&) {
   return Value::boolean(cased);
 }
 
+// The result is written once, straight into the heap's string: its bytes
+// and code points are the sums of the items' and separators'.
 Value m_join(Thread& t, Value self, const Value* s, const Args&) {
-  std::vector<Value> items;
-  if (!collect(t, s[0], items)) return Value::error();
-  std::string_view sep = self.str();
-  size_t total = 0;
-  for (const Value& v : items) {
+  std::vector<Value> collected;
+  const Value* items;
+  uint32_t n;
+  if (s[0].is_list() || s[0].is_tuple()) {
+    items = sequence_items(s[0], n);
+  } else {
+    if (!collect(t, s[0], collected)) return Value::error();
+    items = collected.data();
+    n = static_cast<uint32_t>(collected.size());
+  }
+  const StringObj* sep = self.as_string();
+  size_t total = 0, length = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const Value& v = items[i];
     if (!v.is_string()) {
       return t.fail("join: expected string items, got an item of type `" +
                     std::string(type_name(v)) + "`");
     }
-    total += v.as_string()->size + sep.size();
+    total += v.as_string()->size + sep->size;
+    length += v.as_string()->length + sep->length;
   }
   if (!t.heap().fits(total)) return t.fail_memory();
-  if (!t.charge_bytes(total) || !t.charge_items(2 * items.size())) return Value::error();
-  std::string out;
-  out.reserve(total);
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += sep;
-    out += items[i].str();
+  if (!t.charge_bytes(total) || !t.charge_items(2 * static_cast<size_t>(n))) {
+    return Value::error();
   }
-  return str_value(t, out);
+  if (n > 0) {
+    total -= sep->size;
+    length -= sep->length;
+  }
+  StringObj* out = t.heap().new_string(total);
+  if (out == nullptr) return t.fail_memory();
+  char* p = out->data();
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i > 0 && sep->size > 0) {
+      std::memcpy(p, sep->data(), sep->size);
+      p += sep->size;
+    }
+    const StringObj* item = items[i].as_string();
+    if (item->size > 0) std::memcpy(p, item->data(), item->size);
+    p += item->size;
+  }
+  out->length = static_cast<uint32_t>(length);
+  return Value::object(Tag::kString, out);
 }
 
 // strip, lstrip, rstrip with an optional set of code points.

@@ -1,6 +1,7 @@
 #include "lib/starlark/operators.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -390,14 +391,13 @@ Value interpolate(Thread& t, Value format, Value args) {
   uint32_t count = 1;
   if (args.is_tuple()) items = sequence_items(args, count);
   uint32_t next = 0;
-  std::string out;
+  std::string& out = t.text_buffer();
   out.reserve(f.size());
   for (size_t i = 0; i < f.size(); ++i) {
-    char c = f[i];
-    if (c != '%') {
-      out += c;
-      continue;
-    }
+    const size_t run = f.find('%', i);
+    out.append(f.substr(i, run - i));
+    if (run == std::string_view::npos) break;
+    i = run;
     if (++i >= f.size()) return t.fail("incomplete format");
     char conv = f[i];
     if (conv == '%') {
@@ -408,7 +408,11 @@ Value interpolate(Thread& t, Value format, Value args) {
     Value v = items[next++];
     switch (conv) {
       case 's':
-        if (!write_str(t, v, out)) return Value::error();
+        if (v.is_string()) {
+          out += v.str();
+        } else if (!write_str(t, v, out)) {
+          return Value::error();
+        }
         break;
       case 'r':
         if (!write_repr(t, v, out)) return Value::error();
@@ -418,6 +422,12 @@ Value interpolate(Thread& t, Value format, Value args) {
       case 'o':
       case 'x':
       case 'X': {
+        if (v.is_small_int() && conv != 'o' && conv != 'x' && conv != 'X') {
+          char digits[24];
+          auto end = std::to_chars(digits, digits + sizeof digits, v.as_small_int()).ptr;
+          out.append(digits, end);
+          break;
+        }
         Value n;
         if (!interp_int(t, v, conv, n)) return Value::error();
         if (!charge_int_text(t, n)) return Value::error();

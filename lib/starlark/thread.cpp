@@ -23,8 +23,14 @@ Value Thread::fail_memory() {
               std::to_string(kMaxHeapBytes >> 20) + " MiB");
 }
 
+bool Thread::enter_checked() {
+  if (level_ <= kMaxLevel && base::NativeStack::has_room(stack_floor_)) return true;
+  fail_depth();
+  return false;
+}
+
 void Thread::fail_depth() {
-  if (depth_-- <= kMaxEvalDepth) {
+  if (level_-- <= kMaxLevel) {
     fail_stack();
     return;
   }

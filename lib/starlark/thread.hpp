@@ -61,15 +61,15 @@ class Thread {
   void note_frozen_mutation() { mutated_frozen_ = true; }
 
   // Charges `n` steps; false (with the error recorded) past the budget.
-  bool step(uint64_t n = 1) { return charged(meter_.step(n)); }
+  [[gnu::always_inline]] bool step(uint64_t n = 1) { return charged(meter_.step(n)); }
   uint64_t steps() const { return meter_.steps(); }
   // Whether `steps` more steps and `levels` more levels of native depth stay
   // within both limits. A fast path that checked this charges its steps at
   // once with charge_within(), as charging them one by one would have.
   bool has_room(uint64_t steps, int levels) const {
-    return meter_.fits(steps) && depth_ + levels <= kMaxEvalDepth;
+    return meter_.fits(steps) && level_ + levels <= kMaxLevel;
   }
-  void charge_within(uint64_t steps) { static_cast<void>(meter_.step(steps)); }
+  void charge_within(uint64_t steps) { meter_.step_within(steps); }
 
   // Charges bulk work at the meter's rates: bytes read or compared, bytes a
   // substring search passes over, items visited.
@@ -78,20 +78,31 @@ class Thread {
   bool charge_items(uint64_t items) { return charged(meter_.items(items)); }
 
   // Native recursion guard for the evaluator and for recursive value walks:
-  // a level is entered while both the level count and the thread's native
-  // stack (base::NativeStack) have room for it.
+  // a level is entered while the level count has room for it and, at every
+  // kStackCheckLevels-th level, while the thread's native stack
+  // (base::NativeStack) has room too. Every path to a level passes through
+  // the checked level below it, so the stack's reserve need only cover the
+  // levels between two checks. The count starts at an offset that makes the
+  // level past kMaxEvalDepth a checked one: the fast path is one test.
   [[gnu::always_inline]] bool enter() {
-    if (++depth_ <= kMaxEvalDepth && base::NativeStack::has_room(stack_floor_)) return true;
-    fail_depth();
-    return false;
+    if ((++level_ & (kStackCheckLevels - 1)) != 0) return true;
+    return enter_checked();
   }
-  void leave() { --depth_; }
+  void leave() { --level_; }
   // Whether a walk that counts its own levels may recurse once more on the
   // native stack; records the nesting error when it may not.
   [[gnu::always_inline]] bool stack_room() {
     if (base::NativeStack::has_room(stack_floor_)) return true;
     fail_stack();
     return false;
+  }
+
+  // A buffer for an operation that builds one string and copies it to the
+  // heap, calling nothing between that builds another; its capacity is kept
+  // from use to use. Returned empty.
+  std::string& text_buffer() {
+    text_buffer_.clear();
+    return text_buffer_;
   }
 
   // Starlark calls in progress, for the call-depth limit and tracebacks.
@@ -106,6 +117,13 @@ class Thread {
   Evaluator* evaluator = nullptr;
 
  private:
+  static constexpr int kStackCheckLevels = 8;
+  static constexpr int kStackCheckOffset =
+      (kStackCheckLevels - (kMaxEvalDepth + 1) % kStackCheckLevels) % kStackCheckLevels;
+  static constexpr int kMaxLevel = kMaxEvalDepth + kStackCheckOffset;
+  static_assert((kMaxLevel + 1) % kStackCheckLevels == 0);
+
+  bool enter_checked();
   void fail_steps();
   void fail_depth();
   void fail_stack();
@@ -120,9 +138,10 @@ class Thread {
   bool mutated_frozen_ = false;
   Error error_;
   base::WorkMeter meter_{kMaxSteps, kWorkRates};
-  int depth_ = 0;
+  int level_ = kStackCheckOffset;  // native depth + kStackCheckOffset
   uintptr_t stack_floor_ = base::NativeStack::floor();
   std::vector<Call> calls_;
+  std::string text_buffer_;
 };
 
 }  // namespace starlark

@@ -94,7 +94,10 @@ size_t offset_of(std::string_view s, size_t index) {
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t w;
     std::memcpy(&w, s.data() + i, 8);
-    size_t starts = 8 - continuation_bytes(w);
+    uint64_t cont = (w & 0x8080808080808080ull) & ~((w << 1) & 0x8080808080808080ull);
+    // The flags summed by one multiplication: a popcount would be a library
+    // call for the CPUs the build targets.
+    size_t starts = 8 - static_cast<size_t>(((cont >> 7) * 0x0101010101010101ull) >> 56);
     if (starts > index) break;
     index -= starts;
   }

@@ -89,7 +89,7 @@ bool hash_rec(Thread& t, Value v, uint32_t& out, int depth) {
       return true;
     case Tag::kSmallInt:
     case Tag::kBigInt:
-      if (!charge_int_read(t, v)) return false;
+      if (v.is_big_int() && !charge_int_read(t, v)) return false;
       out = int_hash(v);
       return true;
     case Tag::kFloat:
@@ -578,6 +578,33 @@ bool collect(Thread& t, Value v, std::vector<Value>& out) {
 
 namespace {
 
+// The hash of the keys most dicts have, hashed strings and small ints,
+// without hash_rec's walk.
+[[gnu::always_inline]] inline bool key_hash(Thread& t, Value key, uint32_t& out) {
+  if (key.is_string() && key.as_string()->hashed) {
+    out = key.as_string()->hash;
+    return true;
+  }
+  if (key.is_small_int()) {
+    out = int_hash(key);
+    return true;
+  }
+  return hash_rec(t, key, out, 0);
+}
+
+// equals() for keys of equal hashes: two distinct strings, the usual case,
+// are compared here.
+[[gnu::always_inline]] inline int key_equals(Thread& t, Value a, Value b) {
+  if (a.is_string() && b.is_string()) {
+    const StringObj* x = a.as_string();
+    const StringObj* y = b.as_string();
+    if (x->size != y->size) return 0;
+    if (!t.charge_bytes(x->size)) return -1;
+    return std::memcmp(x->data(), y->data(), x->size) == 0;
+  }
+  return equals(t, a, b);
+}
+
 Value* find_hashed(Thread& t, DictObj* d, Value key, uint32_t h, bool& ok) {
   ok = true;
   if (d->index_size == 0) {
@@ -585,7 +612,7 @@ Value* find_hashed(Thread& t, DictObj* d, Value key, uint32_t h, bool& ok) {
       DictEntry& e = d->entries[i];
       if (e.hash != h || e.key.is_unbound()) continue;
       if (e.key.same(key)) return &e.value;
-      int eq = equals(t, e.key, key);
+      int eq = key_equals(t, e.key, key);
       if (eq < 0) {
         ok = false;
         return nullptr;
@@ -607,7 +634,7 @@ Value* find_hashed(Thread& t, DictObj* d, Value key, uint32_t h, bool& ok) {
     DictEntry& e = d->entries[i];
     if (e.hash != h || e.key.is_unbound()) continue;
     if (e.key.same(key)) return &e.value;
-    int eq = equals(t, e.key, key);
+    int eq = key_equals(t, e.key, key);
     if (eq < 0) {
       ok = false;
       return nullptr;
@@ -620,7 +647,7 @@ Value* find_hashed(Thread& t, DictObj* d, Value key, uint32_t h, bool& ok) {
 
 Value* dict_find(Thread& t, DictObj* d, Value key, bool& ok) {
   uint32_t h;
-  if (!hash_value(t, key, h)) {
+  if (!key_hash(t, key, h)) {
     ok = false;
     return nullptr;
   }
@@ -629,7 +656,7 @@ Value* dict_find(Thread& t, DictObj* d, Value key, bool& ok) {
 
 bool dict_set(Thread& t, DictObj* d, Value key, Value value) {
   uint32_t h;
-  if (!hash_value(t, key, h)) return false;
+  if (!key_hash(t, key, h)) return false;
   bool ok;
   if (Value* slot = find_hashed(t, d, key, h, ok)) {
     *slot = value;

@@ -406,6 +406,34 @@ TEST(EvaluatorShortcuts, ChargeEveryNodeStep) {
   }
 }
 
+// Unpacking, dict keys, joining and interpolation have fast paths for their
+// common operands; each gives what the general path gives.
+TEST(EvaluatorShortcuts, FastPathsOfCommonOperands) {
+  check_values({
+      // A tuple is read in place; a list is copied before its targets change it.
+      {"a, b = 1, 2\na, b = b, a\n[a, b]", "[2, 1]"},
+      {"x = [1, 2]\nx[1], x[0] = x\nx", "[2, 1]"},
+      {"t = (1, 2)\nt, u = t\n[t, u]", "[1, 2]"},
+      // Equal strings that are distinct objects find one key; equal ints too.
+      {"d = {'ab': 1, 2: 'i'}\nk = 'a'\n[d[k + 'b'], ('a' + 'b') in d, d[2], d.get(2.0)]",
+       "[1, True, \"i\", \"i\"]"},
+      {"d = {}\nfor i in range(20):\n  d['k%d' % (i % 10)] = i\nlen(d), d['k3']", "(10, 13)"},
+      // Lengths count code points.
+      {"s = '\u00e9'.join(['ab', '', '\u00e9\u00e9'])\ns, len(s)",
+       "(\"ab\u00e9\u00e9\u00e9\u00e9\", 6)"},
+      {"', '.join(('x', 'y')), ''.join({'p': 1, 'q': 2}), '-'.join([])",
+       "(\"x, y\", \"pq\", \"\")"},
+      {"s = '%s=%d %s%%' % ('\u00e9', -42, 7)\ns, len(s)", "(\"\u00e9=-42 7%\", 8)"},
+      {"'%d %i %x %o %X' % (1 << 70, -3, 255, 8, 255)", "\"1180591620717411303424 -3 ff 10 FF\""},
+      {"'%s|%r|%s' % ([1], 'b', None)", "\"[1]|\\\"b\\\"|None\""},
+  });
+  // The if clauses of a comprehension run in a loop, not nested: a long run
+  // of them is valid work.
+  std::string ifs;
+  for (int i = 0; i < 20000; ++i) ifs += " if a";
+  EXPECT_EQ(run("[a for a in [1, 0, 2]" + ifs + "]"), "[1, 2]");
+}
+
 // `list += y` takes any iterable, as list.extend does, and changes the list
 // in place; pop takes no index from the end.
 TEST(ListMutation, AugmentedAdditionAndPop) {
