@@ -11,6 +11,7 @@
 #include "python_module/fault_guard.hpp"
 #include "python_module/function_call.hpp"
 #include "python_module/function_table.hpp"
+#include "python_module/interrupts.hpp"
 #include "python_module/py_ref.hpp"
 
 namespace pymod {
