@@ -33,23 +33,9 @@ struct Seen {
 
 // An exact int: within 64 bits signed, unsigned, or beyond (kWide).
 Seen see_int(PyObject* o) {
-  Seen s;
-  int overflow = 0;
-  s.i = PyLong_AsLongLongAndOverflow(o, &overflow);
-  if (overflow == 0) {
-    s.kind = Simple::kI64;
-    return s;
-  }
-  s.kind = Simple::kWide;
-  if (overflow > 0) {
-    s.u = PyLong_AsUnsignedLongLong(o);
-    if (s.u == static_cast<uint64_t>(-1) && PyErr_Occurred()) {
-      PyErr_Clear();
-    } else {
-      s.kind = Simple::kU64;
-    }
-  }
-  return s;
+  const IntFit fit = int_fit(o);
+  constexpr Simple kinds[] = {Simple::kI64, Simple::kU64, Simple::kWide};
+  return Seen{kinds[fit.kind], fit.i, fit.u};
 }
 
 // Only exact types (and str subclasses, which buffer as text) are seen in
@@ -81,9 +67,9 @@ inline Seen see(PyObject* o) {
 // The UTF-8 text of a str the survey has seen: already encoded, so this
 // cannot fail.
 std::string_view text_of(PyObject* str) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
-  return std::string_view(data, static_cast<size_t>(size));
+  std::string_view text;
+  utf8_text(str, text);
+  return text;
 }
 
 // The invalid-type failure buffered content gives for a seen object.
@@ -294,7 +280,7 @@ inline bool viewable_item(PyObject* o, int depth, ReadBudget& left, bool& wide) 
   if (type == &PyUnicode_Type) return take_text(o, left);
   if (type == &PyFloat_Type || o == Py_None || o == Py_True || o == Py_False) return true;
   if (type == &PyLong_Type) {
-    if (see_int(o).kind == Simple::kWide) wide = true;
+    if (int_fit(o).kind == IntFit::kWide) wide = true;
     return true;
   }
   return viewable_at(o, depth, {}, left, wide);

@@ -55,11 +55,9 @@ class GenericReader {
   friend class GenericReader;
 
   record::Status read_str(PyObject* o) {
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(o, &size);
-    if (!data) return python_failure();
-    QUORUM_CHECK(budget_.take_bytes(static_cast<size_t>(size)));
-    const std::string_view text(data, static_cast<size_t>(size));
+    std::string_view text;
+    if (!utf8_text(o, text)) return python_failure();
+    QUORUM_CHECK(budget_.take_bytes(text.size()));
     budget_.note_text(o, text);
     b_.string(text);
     return record::ok();
@@ -70,12 +68,11 @@ class GenericReader {
   }
   record::Status read_key(PyObject* key) {
     if (!PyUnicode_Check(key)) return record::fail("dict keys must have type str");
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(key, &size);
-    if (!data) return python_failure();
+    std::string_view text;
+    if (!utf8_text(key, text)) return python_failure();
     QUORUM_CHECK(budget_.take_value());
-    QUORUM_CHECK(budget_.take_bytes(static_cast<size_t>(size)));
-    b_.key(std::string_view(data, static_cast<size_t>(size)));
+    QUORUM_CHECK(budget_.take_bytes(text.size()));
+    b_.key(text);
     return record::ok();
   }
   record::Status read_dict(PyObject* o, int depth);
@@ -181,17 +178,18 @@ record::Status GenericReader<B>::read(PyObject* o, int depth) {
   } else if (type == &PyUnicode_Type) {
     return read_str(o);
   } else if (type == &PyLong_Type) {
-    int overflow = 0;
-    const long long i = PyLong_AsLongLongAndOverflow(o, &overflow);
-    if (overflow != 0) {
+    const IntFit fit = int_fit(o);
+    if (fit.kind == IntFit::kWide) {
       PySource general(o, depth, &budget_);
       Visitor v(*this);
       return general.read_any(v);
     }
-    if (i >= 0) {
-      b_.u64(static_cast<uint64_t>(i));
+    if (fit.kind == IntFit::kU64) {
+      b_.u64(fit.u);
+    } else if (fit.i >= 0) {
+      b_.u64(static_cast<uint64_t>(fit.i));
     } else {
-      b_.i64(i);
+      b_.i64(fit.i);
     }
   } else if (type == &PyFloat_Type) {
     const double d = PyFloat_AsDouble(o);

@@ -34,10 +34,9 @@ Tag tag_of(PyObject* o) {
     return std::find(names.begin(), names.end(), text) != names.end() ? Tag::kMaybe : Tag::kNo;
   }
   if (type == &PyLong_Type) {
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
-    const auto kinds = static_cast<long long>(RichContentPart::union_form.names.size());
-    return overflow == 0 && v >= 0 && v < kinds ? Tag::kMaybe : Tag::kNo;
+    const IntFit fit = int_fit(o);
+    const auto kinds = static_cast<int64_t>(RichContentPart::union_form.names.size());
+    return fit.kind == IntFit::kI64 && fit.i >= 0 && fit.i < kinds ? Tag::kMaybe : Tag::kNo;
   }
   if (type == &PyFloat_Type || type == &PyList_Type || type == &PyTuple_Type ||
       type == &PyDict_Type || o == Py_None || o == Py_True || o == Py_False) {
@@ -120,22 +119,16 @@ bool Walk::read(PyObject* o, int depth, InputValue* out) {
   const PyTypeObject* type = Py_TYPE(o);
   if (type == &PyUnicode_Type) return read_text(o, out);
   if (type == &PyLong_Type) {
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
-    if (overflow == 0) {
-      if (out) out->value.emplace<int64_t>(v);
-      return true;
+    const IntFit fit = int_fit(o);
+    if (fit.kind == IntFit::kI64) {
+      if (out) out->value.emplace<int64_t>(fit.i);
+    } else if (fit.kind == IntFit::kU64) {
+      if (out) out->value.emplace<double>(static_cast<double>(fit.u));
+    } else {
+      // Beyond 64 bits: the generic reader's failure.
+      return generic(o, depth, out);
     }
-    if (overflow > 0) {
-      const unsigned long long u = PyLong_AsUnsignedLongLong(o);
-      if (u != static_cast<unsigned long long>(-1) || !PyErr_Occurred()) {
-        if (out) out->value.emplace<double>(static_cast<double>(u));
-        return true;
-      }
-      PyErr_Clear();
-    }
-    // Beyond 64 bits: the generic reader's failure.
-    return generic(o, depth, out);
+    return true;
   }
   if (type == &PyFloat_Type) {
     if (out) out->value.emplace<double>(PyFloat_AsDouble(o));
@@ -155,11 +148,10 @@ bool Walk::read(PyObject* o, int depth, InputValue* out) {
 }
 
 bool Walk::read_text(PyObject* o, InputValue* out) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(o, &size);
-  if (!data) return failed(python_failure());
-  if (!take_bytes(static_cast<size_t>(size))) return false;
-  if (out) out->value.emplace<std::string>(data, static_cast<size_t>(size));
+  std::string_view text;
+  if (!utf8_text(o, text)) return failed(python_failure());
+  if (!take_bytes(text.size())) return false;
+  if (out) out->value.emplace<std::string>(text);
   return true;
 }
 
@@ -247,10 +239,8 @@ bool Walk::read_dict(PyObject* o, int depth, InputValue* out) {
   PyObject *k = nullptr, *v = nullptr;
   while (PyDict_Next(o, &pos, &k, &v)) {
     if (Py_TYPE(k) != &PyUnicode_Type) return restart_generic(o, depth, out, start);
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(k, &size);
-    if (!data) return failed(python_failure());
-    const std::string_view key(data, static_cast<size_t>(size));
+    std::string_view key;
+    if (!utf8_text(k, key)) return failed(python_failure());
     if (!settle(role_of(key, v))) return restart_generic(o, depth, out, start);
     if (exact_scalar(v)) {
       if (!read_entry(key, v, depth, object)) return false;
@@ -271,10 +261,8 @@ bool Walk::read_dict(PyObject* o, int depth, InputValue* out) {
     }
     const size_t end = held_.size();
     for (size_t i = base; i < end; i += 2) {
-      Py_ssize_t size = 0;
-      const char* data = PyUnicode_AsUTF8AndSize(held_[i].get(), &size);
-      if (!data) return failed(python_failure());
-      const std::string_view key(data, static_cast<size_t>(size));
+      std::string_view key;
+      if (!utf8_text(held_[i].get(), key)) return failed(python_failure());
       if (!read_entry(key, held_[i + 1].get(), depth, object)) return false;
     }
     return true;

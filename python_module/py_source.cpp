@@ -60,10 +60,7 @@ Status ReadBudget::polled() {
 
 bool ReadBudget::new_key_text(PyObject* key, std::string_view& text) const {
   if (!static_name_text(key, text)) {
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(key, &size);
-    if (!data) return false;
-    text = std::string_view(data, static_cast<size_t>(size));
+    if (!utf8_text(key, text)) return false;
     // A field name's own text, so that the record walk finds its field by
     // pointer each time the memo gives the key again.
     if (keys) text = static_name_storage(text);
@@ -96,13 +93,9 @@ std::optional<std::pair<__int128, __int128>> integer_range(std::string_view name
 }
 
 std::string_view utf8_view(PyObject* str, Status& st) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
-  if (!data) {
-    st = python_failure();
-    return {};
-  }
-  return std::string_view(data, static_cast<size_t>(size));
+  std::string_view text;
+  if (!utf8_text(str, text)) st = python_failure();
+  return text;
 }
 
 // PyUnicode_Check with the exact type recognised without a call.
@@ -272,11 +265,9 @@ Unexpected describe(PyObject* o) {
     case Shape::kBool:
       return Unexpected::boolean(o == Py_True);
     case Shape::kInt: {
-      int overflow = 0;
-      long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
-      if (PyErr_Occurred()) PyErr_Clear();
-      if (overflow) return Unexpected::text("integer");
-      return Unexpected::i64(v);
+      const IntFit fit = int_fit(o);
+      if (fit.kind != IntFit::kI64) return Unexpected::text("integer");
+      return Unexpected::i64(fit.i);
     }
     case Shape::kFloat:
       return Unexpected::f64(PyFloat_AsDouble(o));
@@ -535,16 +526,10 @@ Status PySource::read_any(record::Visitor& v) {
     case Shape::kBool:
       return v.visit_bool(obj_ == Py_True);
     case Shape::kInt: {
-      int overflow = 0;
-      long long i = PyLong_AsLongLongAndOverflow(obj_, &overflow);
-      if (i == -1 && PyErr_Occurred()) return python_failure();
-      if (overflow == 0) return v.visit_i64(i);
-      if (overflow > 0) {
-        unsigned long long u = PyLong_AsUnsignedLongLong(obj_);
-        if (u != static_cast<unsigned long long>(-1) || !PyErr_Occurred()) return v.visit_u64(u);
-        PyErr_Clear();
-      }
-      return read_wide_int(obj_, overflow < 0, v);
+      const IntFit fit = int_fit(obj_);
+      if (fit.kind == IntFit::kI64) return v.visit_i64(fit.i);
+      if (fit.kind == IntFit::kU64) return v.visit_u64(fit.u);
+      return read_wide_int(obj_, fit.i < 0, v);
     }
     case Shape::kFloat:
       return v.visit_f64(PyFloat_AsDouble(obj_));

@@ -195,17 +195,47 @@ class PySource final : public record::Source {
   ReadBudget own_budget_;
 };
 
-// The UTF-8 text of a str, borrowed from it; false (no exception set) when
-// it cannot be encoded.
-inline bool utf8_of(PyObject* str, std::string_view& text) {
+// The UTF-8 text of a str, borrowed from it; false with the exception set
+// when it cannot be encoded.
+inline bool utf8_text(PyObject* str, std::string_view& text) {
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(str, &size);
-  if (!data) {
-    PyErr_Clear();
-    return false;
-  }
+  if (!data) return false;
   text = std::string_view(data, static_cast<size_t>(size));
   return true;
+}
+
+// As utf8_text(), leaving no exception set.
+inline bool utf8_of(PyObject* str, std::string_view& text) {
+  if (utf8_text(str, text)) return true;
+  PyErr_Clear();
+  return false;
+}
+
+// An int (int or a subclass) as it fits: 64 signed bits, else 64 unsigned
+// bits, else neither (kWide, with the int's sign in `i`: -1 or 1). Reading
+// an int this way cannot fail.
+struct IntFit {
+  enum Kind : uint8_t { kI64, kU64, kWide } kind;
+  int64_t i = 0;
+  uint64_t u = 0;
+};
+inline IntFit int_fit(PyObject* o) {
+  IntFit fit{IntFit::kI64};
+  int overflow = 0;
+  fit.i = PyLong_AsLongLongAndOverflow(o, &overflow);
+  if (overflow == 0) return fit;
+  fit.kind = IntFit::kWide;
+  fit.i = overflow;
+  if (overflow > 0) {
+    fit.u = PyLong_AsUnsignedLongLong(o);
+    if (fit.u == static_cast<uint64_t>(-1) && PyErr_Occurred()) {
+      PyErr_Clear();
+    } else {
+      fit.kind = IntFit::kU64;
+    }
+  }
+  return fit;
 }
 
 // None, a bool, or an exact str, int or float: read without running user
