@@ -8,6 +8,7 @@
 
 #include "lib/record/content_source.hpp"
 #include "python_module/errors.hpp"
+#include "python_module/exact_walk.hpp"
 #include "python_module/interrupts.hpp"
 #include "python_module/static_names.hpp"
 
@@ -207,9 +208,8 @@ class ViewSeqAccess final : public record::SeqAccess {
  public:
   // `outlined`: as for ViewMapAccess.
   ViewSeqAccess(PyObject* seq, int depth, const OutlineEntry* outline, const OutlineEntry* outlined)
-      : seq_(seq),
-        list_(PyList_Check(seq)),
-        size_(static_cast<size_t>(list_ ? PyList_Size(seq) : PyTuple_Size(seq))),
+      : items_(seq),
+        size_(static_cast<size_t>(items_.size())),
         depth_(depth),
         outline_(outline),
         outlined_(outlined) {}
@@ -232,13 +232,11 @@ class ViewSeqAccess final : public record::SeqAccess {
       PyContentView value(e.value, depth_ + 1, {}, outline_, e.below);
       return item(value);
     }
-    const auto at = static_cast<Py_ssize_t>(i);
-    PyContentView value(list_ ? PyList_GetItem(seq_, at) : PyTuple_GetItem(seq_, at), depth_ + 1);
+    PyContentView value(items_[static_cast<Py_ssize_t>(i)], depth_ + 1);
     return item(value);
   }
 
-  PyObject* seq_;
-  bool list_;
+  ExactItems items_;
   size_t size_;
   int depth_;
   const OutlineEntry* outline_;
@@ -308,6 +306,19 @@ bool survey_entries(PyObject* dict, std::string_view skip, ReadBudget& left, Ent
   return true;
 }
 
+// Walks the items of an exact list or tuple as the survey takes them: each
+// charged to `left` as one value, then handed to `item(value)`. False as
+// soon as the budget or `item` refuses one.
+template <class Item>
+bool survey_items(PyObject* seq, ReadBudget& left, Item&& item) {
+  const ExactItems items(seq);
+  const Py_ssize_t n = items.size();
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    if (!left.spend_value() || !item(items[i])) return false;
+  }
+  return true;
+}
+
 bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left, bool& wide) {
   if (depth > kMaxNesting) return false;
   const PyTypeObject* type = Py_TYPE(o);
@@ -317,14 +328,8 @@ bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left
     });
   }
   if (type == &PyList_Type || type == &PyTuple_Type) {
-    const bool list = type == &PyList_Type;
-    const Py_ssize_t n = list ? PyList_Size(o) : PyTuple_Size(o);
-    for (Py_ssize_t i = 0; i < n; ++i) {
-      if (!left.spend_value()) return false;
-      PyObject* item = list ? PyList_GetItem(o, i) : PyTuple_GetItem(o, i);
-      if (!viewable_item(item, depth + 1, left, wide)) return false;
-    }
-    return true;
+    return survey_items(o, left,
+                        [&](PyObject* v) { return viewable_item(v, depth + 1, left, wide); });
   }
   const Seen s = see(o);
   switch (s.kind) {
@@ -365,13 +370,9 @@ bool outline_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left,
                 OutlineBuffer& out, uint32_t& at) {
   at = kNotOutlined;
   if (depth > kMaxNesting) return false;
-  const PyTypeObject* type = Py_TYPE(o);
-  const bool dict = type == &PyDict_Type;
-  const bool list = type == &PyList_Type;
-  if (!dict && !list && type != &PyTuple_Type) return viewable_at(o, depth, skip, left, wide);
-  const auto n = static_cast<size_t>(dict   ? PyDict_Size(o)
-                                     : list ? PyList_Size(o)
-                                            : PyTuple_Size(o));
+  if (!is_container(o)) return viewable_at(o, depth, skip, left, wide);
+  const bool dict = Py_TYPE(o) == &PyDict_Type;
+  const auto n = static_cast<size_t>(dict ? PyDict_Size(o) : ExactItems(o).size());
   if (n >= kMaxOutlined - out.size) return viewable_at(o, depth, skip, left, wide);
   // Scalars are settled in this pass, containers in the next, once this
   // container's entries stand together.
@@ -383,22 +384,20 @@ bool outline_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left,
     ++containers;
     return depth + 1 <= kMaxNesting;
   };
-  if (dict) {
-    const bool taken = survey_entries(o, skip, left, [&](PyObject* v, std::string_view key) {
-      if (!settle(v)) return false;
-      *w++ = OutlineEntry{v, key.data(), static_cast<uint32_t>(key.size()), kNotOutlined};
-      return true;
-    });
-    if (!taken) return false;
-  } else {
-    for (size_t i = 0; i < n; ++i) {
-      if (!left.spend_value()) return false;
-      const auto index = static_cast<Py_ssize_t>(i);
-      PyObject* item = list ? PyList_GetItem(o, index) : PyTuple_GetItem(o, index);
-      if (!settle(item)) return false;
-      *w++ = OutlineEntry{item, nullptr, 0, kNotOutlined};
-    }
-  }
+  const bool taken =
+      dict ? survey_entries(o, skip, left,
+                            [&](PyObject* v, std::string_view key) {
+                              if (!settle(v)) return false;
+                              *w++ = OutlineEntry{v, key.data(), static_cast<uint32_t>(key.size()),
+                                                  kNotOutlined};
+                              return true;
+                            })
+           : survey_items(o, left, [&](PyObject* item) {
+               if (!settle(item)) return false;
+               *w++ = OutlineEntry{item, nullptr, 0, kNotOutlined};
+               return true;
+             });
+  if (!taken) return false;
   const auto count = static_cast<size_t>(w - head - 1);
   *head = OutlineEntry{nullptr, nullptr, static_cast<uint32_t>(count), kNotOutlined};
   const size_t first = out.size;
@@ -527,13 +526,7 @@ bool plain_at(PyObject* o, int depth, ReadBudget& left) {
     return true;
   }
   if (type == &PyList_Type || type == &PyTuple_Type) {
-    const bool list = type == &PyList_Type;
-    const Py_ssize_t n = list ? PyList_Size(o) : PyTuple_Size(o);
-    for (Py_ssize_t i = 0; i < n; ++i) {
-      PyObject* item = list ? PyList_GetItem(o, i) : PyTuple_GetItem(o, i);
-      if (!left.spend_value() || !plain_at(item, depth + 1, left)) return false;
-    }
-    return true;
+    return survey_items(o, left, [&](PyObject* v) { return plain_at(v, depth + 1, left); });
   }
   return false;
 }

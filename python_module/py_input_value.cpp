@@ -5,10 +5,9 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
-#include <vector>
 
 #include "lib/record/content_source.hpp"
-#include "python_module/py_ref.hpp"
+#include "python_module/exact_walk.hpp"
 #include "python_module/py_source.hpp"
 #include "python_module/static_names.hpp"
 
@@ -109,9 +108,7 @@ class Walk {
 
   ReadBudget& budget_;
   Py_hash_t type_hash_;
-  // Strong references to the entries of the dicts being read, innermost
-  // last.
-  std::vector<PyRef> held_;
+  HeldEntries held_;
 };
 
 bool Walk::read(PyObject* o, int depth, InputValue* out) {
@@ -156,31 +153,20 @@ bool Walk::read_text(PyObject* o, InputValue* out) {
 }
 
 bool Walk::read_seq(PyObject* o, int depth, InputValue* out) {
-  const bool list = Py_TYPE(o) == &PyList_Type;
-  const Py_ssize_t n = list ? PyList_Size(o) : PyTuple_Size(o);
+  const ExactItems items(o);
+  const Py_ssize_t n = items.size();
   // Two items led by a tag may be a content part in its sequence form.
-  if (n == 2 && tag_of(list ? PyList_GetItem(o, 0) : PyTuple_GetItem(o, 0)) == Tag::kMaybe) {
-    return generic(o, depth, out);
-  }
+  if (n == 2 && tag_of(items[0]) == Tag::kMaybe) return generic(o, depth, out);
   height = std::max(height, static_cast<uint32_t>(depth) + 1);
   if (out) {
     out->value.emplace<InputValue::Array>().reserve(record::reserve_hint(static_cast<size_t>(n)));
   }
   for (Py_ssize_t i = 0; i < n; ++i) {
     // Nodes read generically may run user code that changes a list.
-    if (list && i >= PyList_Size(o)) {
-      PyErr_SetString(PyExc_IndexError, "list index out of range");
-      return failed(python_failure());
-    }
+    if (!items.still_has(i)) return failed(python_failure());
     if (!take_value()) return false;
-    PyObject* item = list ? PyList_GetItem(o, i) : PyTuple_GetItem(o, i);
-    if (exact_scalar(item)) {
-      if (!read(item, depth + 1, next_slot(out))) return false;
-      continue;
-    }
-    // Held while read: user code run below may take it out of the list.
-    const PyRef held = PyRef::borrow(item);
-    if (!read(item, depth + 1, next_slot(out))) return false;
+    const ExactItems::Item item(items, i);
+    if (!read(item.get(), depth + 1, next_slot(out))) return false;
   }
   return true;
 }
@@ -246,24 +232,16 @@ bool Walk::read_dict(PyObject* o, int depth, InputValue* out) {
       if (!read_entry(key, v, depth, object)) return false;
       continue;
     }
-    const size_t base = held_.size();
-    struct Release {
-      std::vector<PyRef>& held;
-      size_t base;
-      ~Release() { held.resize(base); }
-    } release{held_, base};
-    held_.push_back(PyRef::borrow(k));
-    held_.push_back(PyRef::borrow(v));
-    while (PyDict_Next(o, &pos, &k, &v)) {
-      if (!settle(role_of(k, v))) return restart_generic(o, depth, out, start);
-      held_.push_back(PyRef::borrow(k));
-      held_.push_back(PyRef::borrow(v));
+    HeldEntries::Rest rest(held_);
+    if (!rest.hold(o, pos, k, v, [&](PyObject* next_key, PyObject* next_value) {
+          return settle(role_of(next_key, next_value));
+        })) {
+      return restart_generic(o, depth, out, start);
     }
-    const size_t end = held_.size();
-    for (size_t i = base; i < end; i += 2) {
+    for (size_t i = 0; i < rest.size(); ++i) {
       std::string_view key;
-      if (!utf8_text(held_[i].get(), key)) return failed(python_failure());
-      if (!read_entry(key, held_[i + 1].get(), depth, object)) return false;
+      if (!utf8_text(rest.key(i), key)) return failed(python_failure());
+      if (!read_entry(key, rest.value(i), depth, object)) return false;
     }
     return true;
   }

@@ -238,14 +238,6 @@ inline IntFit int_fit(PyObject* o) {
   return fit;
 }
 
-// None, a bool, or an exact str, int or float: read without running user
-// code, so that a container cannot change while one of them is read.
-inline bool exact_scalar(PyObject* o) {
-  const PyTypeObject* type = Py_TYPE(o);
-  return o == Py_None || type == &PyUnicode_Type || type == &PyLong_Type || type == &PyFloat_Type ||
-         o == Py_True || o == Py_False;
-}
-
 // Reads a T from a Python object with the Python rules, nested at most
 // kMaxNesting + `room` levels deep.
 template <class T>
