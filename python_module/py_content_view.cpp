@@ -43,26 +43,13 @@ Seen see_int(PyObject* o) {
 // place; an int beyond 64 bits fails to buffer. The commonest types are
 // told first, by their type pointer.
 inline Seen see(PyObject* o) {
-  Seen s;
-  PyTypeObject* type = Py_TYPE(o);
-  if (type == &PyUnicode_Type) {
-    s.kind = Simple::kStr;
-  } else if (type == &PyDict_Type) {
-    s.kind = Simple::kMap;
-  } else if (type == &PyLong_Type) {
-    return see_int(o);
-  } else if (type == &PyList_Type || type == &PyTuple_Type) {
-    s.kind = Simple::kSeq;
-  } else if (type == &PyFloat_Type) {
-    s.kind = Simple::kF64;
-  } else if (o == Py_None) {
-    s.kind = Simple::kNone;
-  } else if (o == Py_True || o == Py_False) {
-    s.kind = Simple::kBool;
-  } else if (PyUnicode_Check(o)) {
-    s.kind = Simple::kStr;
-  }
-  return s;
+  constexpr Simple kinds[] = {Simple::kStr,  Simple::kMap,  Simple::kI64,
+                              Simple::kSeq,  Simple::kSeq,  Simple::kF64,
+                              Simple::kNone, Simple::kBool, Simple::kOther};
+  const Exact kind = exact_kind(o);
+  if (kind == Exact::kInt) return see_int(o);
+  if (kind == Exact::kOther && PyUnicode_Check(o)) return Seen{Simple::kStr};
+  return Seen{kinds[static_cast<size_t>(kind)]};
 }
 
 // The UTF-8 text of a str the survey has seen: already encoded, so this
@@ -274,12 +261,21 @@ bool take_text(PyObject* str, ReadBudget& left) {
 // a call per value; anything else is walked at `depth`.
 inline bool viewable_item(PyObject* o, int depth, ReadBudget& left, bool& wide) {
   if (depth > kMaxNesting) return false;
-  PyTypeObject* type = Py_TYPE(o);
-  if (type == &PyUnicode_Type) return take_text(o, left);
-  if (type == &PyFloat_Type || o == Py_None || o == Py_True || o == Py_False) return true;
-  if (type == &PyLong_Type) {
-    if (int_fit(o).kind == IntFit::kWide) wide = true;
-    return true;
+  switch (exact_kind(o)) {
+    case Exact::kStr:
+      return take_text(o, left);
+    case Exact::kInt:
+      if (int_fit(o).kind == IntFit::kWide) wide = true;
+      return true;
+    case Exact::kFloat:
+    case Exact::kNone:
+    case Exact::kBool:
+      return true;
+    case Exact::kDict:
+    case Exact::kList:
+    case Exact::kTuple:
+    case Exact::kOther:
+      break;
   }
   return viewable_at(o, depth, {}, left, wide);
 }
@@ -657,14 +653,25 @@ record::Kinds PyContentView::kinds() {
   using Kind = record::Content::Kind;
   if (!obj_) return record::kind_bit(Kind::kMap);
   // By type pointer only: an int's sign is left to the reader.
-  const PyTypeObject* type = Py_TYPE(obj_);
-  if (type == &PyUnicode_Type) return record::kind_bit(Kind::kString);
-  if (type == &PyList_Type || type == &PyTuple_Type) return record::kind_bit(Kind::kSeq);
-  if (type == &PyDict_Type) return record::kind_bit(Kind::kMap);
-  if (type == &PyLong_Type) return record::kIntegerKinds;
-  if (type == &PyFloat_Type) return record::kind_bit(Kind::kF64);
-  if (obj_ == Py_None) return record::kind_bit(Kind::kNone);
-  if (obj_ == Py_True || obj_ == Py_False) return record::kind_bit(Kind::kBool);
+  switch (exact_kind(obj_)) {
+    case Exact::kStr:
+      return record::kind_bit(Kind::kString);
+    case Exact::kDict:
+      return record::kind_bit(Kind::kMap);
+    case Exact::kInt:
+      return record::kIntegerKinds;
+    case Exact::kList:
+    case Exact::kTuple:
+      return record::kind_bit(Kind::kSeq);
+    case Exact::kFloat:
+      return record::kind_bit(Kind::kF64);
+    case Exact::kNone:
+      return record::kind_bit(Kind::kNone);
+    case Exact::kBool:
+      return record::kind_bit(Kind::kBool);
+    case Exact::kOther:
+      break;
+  }
   // A str subclass reads as text.
   if (PyUnicode_Check(obj_)) return record::kind_bit(Kind::kString);
   return record::kAnyKind;

@@ -166,44 +166,48 @@ class GenericReader<B>::Visitor final : public record::Visitor {
 template <class B>
 record::Status GenericReader<B>::read(PyObject* o, int depth) {
   if (depth > kMaxNesting) return too_deep();
-  PyTypeObject* type = Py_TYPE(o);
-  if (o == Py_None) {
-    b_.null();
-  } else if (o == Py_True || o == Py_False) {
-    b_.boolean(o == Py_True);
-  } else if (type == &PyUnicode_Type) {
-    return read_str(o);
-  } else if (type == &PyLong_Type) {
-    const IntFit fit = int_fit(o);
-    if (fit.kind == IntFit::kWide) {
-      PySource general(o, depth, &budget_);
-      Visitor v(*this);
-      return general.read_any(v);
+  switch (exact_kind(o)) {
+    case Exact::kStr:
+      return read_str(o);
+    case Exact::kDict:
+      return read_dict(o, depth);
+    case Exact::kInt: {
+      const IntFit fit = int_fit(o);
+      if (fit.kind == IntFit::kWide) break;
+      if (fit.kind == IntFit::kU64) {
+        b_.u64(fit.u);
+      } else if (fit.i >= 0) {
+        b_.u64(static_cast<uint64_t>(fit.i));
+      } else {
+        b_.i64(fit.i);
+      }
+      return record::ok();
     }
-    if (fit.kind == IntFit::kU64) {
-      b_.u64(fit.u);
-    } else if (fit.i >= 0) {
-      b_.u64(static_cast<uint64_t>(fit.i));
-    } else {
-      b_.i64(fit.i);
+    case Exact::kList:
+    case Exact::kTuple:
+      return read_seq(o, depth);
+    case Exact::kFloat: {
+      const double d = PyFloat_AsDouble(o);
+      if (std::isfinite(d)) {
+        b_.f64(d);
+      } else {
+        b_.null();
+      }
+      return record::ok();
     }
-  } else if (type == &PyFloat_Type) {
-    const double d = PyFloat_AsDouble(o);
-    if (std::isfinite(d)) {
-      b_.f64(d);
-    } else {
+    case Exact::kNone:
       b_.null();
-    }
-  } else if (type == &PyDict_Type) {
-    return read_dict(o, depth);
-  } else if (type == &PyList_Type || type == &PyTuple_Type) {
-    return read_seq(o, depth);
-  } else {
-    PySource general(o, depth, &budget_);
-    Visitor v(*this);
-    return general.read_any(v);
+      return record::ok();
+    case Exact::kBool:
+      b_.boolean(o == Py_True);
+      return record::ok();
+    case Exact::kOther:
+      break;
   }
-  return record::ok();
+  // Everything else, an int beyond 64 bits among it, by the general rules.
+  PySource general(o, depth, &budget_);
+  Visitor v(*this);
+  return general.read_any(v);
 }
 
 template <class B>

@@ -113,34 +113,38 @@ class Walk {
 
 bool Walk::read(PyObject* o, int depth, InputValue* out) {
   if (depth > kMaxNesting) return failed(too_deep());
-  const PyTypeObject* type = Py_TYPE(o);
-  if (type == &PyUnicode_Type) return read_text(o, out);
-  if (type == &PyLong_Type) {
-    const IntFit fit = int_fit(o);
-    if (fit.kind == IntFit::kI64) {
-      if (out) out->value.emplace<int64_t>(fit.i);
-    } else if (fit.kind == IntFit::kU64) {
-      if (out) out->value.emplace<double>(static_cast<double>(fit.u));
-    } else {
+  switch (exact_kind(o)) {
+    case Exact::kStr:
+      return read_text(o, out);
+    case Exact::kDict:
+      return read_dict(o, depth, out);
+    case Exact::kInt: {
+      const IntFit fit = int_fit(o);
       // Beyond 64 bits: the generic reader's failure.
-      return generic(o, depth, out);
+      if (fit.kind == IntFit::kWide) break;
+      if (!out) return true;
+      if (fit.kind == IntFit::kI64) {
+        out->value.emplace<int64_t>(fit.i);
+      } else {
+        out->value.emplace<double>(static_cast<double>(fit.u));
+      }
+      return true;
     }
-    return true;
+    case Exact::kList:
+    case Exact::kTuple:
+      return read_seq(o, depth, out);
+    case Exact::kFloat:
+      if (out) out->value.emplace<double>(PyFloat_AsDouble(o));
+      return true;
+    case Exact::kNone:
+      unmatched = true;
+      return true;
+    case Exact::kBool:
+      if (out) out->value.emplace<bool>(o == Py_True);
+      return true;
+    case Exact::kOther:
+      break;
   }
-  if (type == &PyFloat_Type) {
-    if (out) out->value.emplace<double>(PyFloat_AsDouble(o));
-    return true;
-  }
-  if (o == Py_True || o == Py_False) {
-    if (out) out->value.emplace<bool>(o == Py_True);
-    return true;
-  }
-  if (o == Py_None) {
-    unmatched = true;
-    return true;
-  }
-  if (type == &PyList_Type || type == &PyTuple_Type) return read_seq(o, depth, out);
-  if (type == &PyDict_Type) return read_dict(o, depth, out);
   return generic(o, depth, out);
 }
 

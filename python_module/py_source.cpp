@@ -11,6 +11,7 @@
 #include "lib/base/interrupt.hpp"
 #include "lib/record/content_source.hpp"
 #include "python_module/errors.hpp"
+#include "python_module/exact_walk.hpp"
 #include "python_module/interrupts.hpp"
 #include "python_module/py_content_view.hpp"
 #include "python_module/py_ref.hpp"
@@ -226,14 +227,12 @@ Shape shape_of(PyObject* o, bool& failed, bool* asked = nullptr) {
   failed = false;
   // Exact built-in types by their type pointer first: the checks below are
   // calls under the limited API.
+  constexpr Shape exact_shapes[] = {Shape::kStr,  Shape::kDict, Shape::kInt,
+                                    Shape::kSeq,  Shape::kSeq,  Shape::kFloat,
+                                    Shape::kNone, Shape::kBool, Shape::kOther};
+  const Exact exact = exact_kind(o);
+  if (exact != Exact::kOther) return exact_shapes[static_cast<size_t>(exact)];
   PyTypeObject* type = Py_TYPE(o);
-  if (type == &PyUnicode_Type) return Shape::kStr;
-  if (type == &PyDict_Type) return Shape::kDict;
-  if (type == &PyLong_Type) return Shape::kInt;
-  if (type == &PyList_Type || type == &PyTuple_Type) return Shape::kSeq;
-  if (type == &PyFloat_Type) return Shape::kFloat;
-  if (o == Py_None) return Shape::kNone;
-  if (PyBool_Check(o)) return Shape::kBool;
   if (PyLong_Check(o)) return Shape::kInt;
   if (PyFloat_Check(o)) return Shape::kFloat;
   if (PyUnicode_Check(o)) return Shape::kStr;
