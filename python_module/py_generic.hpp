@@ -69,8 +69,7 @@ class GenericReader {
     if (!PyUnicode_Check(key)) return record::fail("dict keys must have type str");
     std::string_view text;
     if (!utf8_text(key, text)) return python_failure();
-    QUORUM_CHECK(budget_.take_value());
-    QUORUM_CHECK(budget_.take_bytes(text.size()));
+    QUORUM_CHECK(budget_.take_entry(text.size()));
     b_.key(text);
     return record::ok();
   }

@@ -52,7 +52,7 @@ Status ReadBudget::too_many_bytes() {
 }
 
 Status ReadBudget::polled() {
-  poll_below = values > kReadPollValues ? values - kReadPollValues : 0;
+  mark_next_poll();
   if (quiet) return interrupt_noted_quietly() ? fail(Message::pending()) : ok();
   // The interrupt's exception is set aside for the call's frame to raise.
   if (base::interrupt::poll()) return fail(Message::pending());
@@ -71,7 +71,7 @@ bool ReadBudget::new_key_text(PyObject* key, std::string_view& text) const {
 }
 
 bool ReadBudget::polled_quietly() {
-  poll_below = values > kReadPollValues ? values - kReadPollValues : 0;
+  mark_next_poll();
   return !interrupt_noted_quietly();
 }
 
@@ -411,8 +411,8 @@ class PyPairsAccess final : public record::MapAccess {
     }
     std::string_view text;
     if (!parent_.budget().key_text(k.get(), text)) return python_failure();
-    if (!charged_) QUORUM_CHECK(parent_.budget().take_value());
-    QUORUM_CHECK(parent_.budget().take_bytes(text.size()));
+    ReadBudget& budget = parent_.budget();
+    QUORUM_CHECK(charged_ ? budget.take_bytes(text.size()) : budget.take_entry(text.size()));
     record::Key key{record::Key::Kind::kStr, text, 0};
     PySource s(v.get(), parent_.depth() + 1, &parent_.budget());
     return entry(key, s);
@@ -701,8 +701,7 @@ Status PySource::read_enum(
   std::string_view s = utf8_view(key, st);
   if (!st.ok()) return st;
   if (depth_ + 1 > kMaxNesting) return too_deep();
-  QUORUM_CHECK(budget_->take_value());
-  QUORUM_CHECK(budget_->take_bytes(s.size()));
+  QUORUM_CHECK(budget_->take_entry(s.size()));
   PySource payload(entries[0].second.get(), depth_ + 1, budget_);
   return variant(record::Key{record::Key::Kind::kStr, s, 0}, &payload);
 }

@@ -103,6 +103,11 @@ struct ReadBudget {
     values -= n;
     return values < poll_below ? polled() : record::ok();
   }
+  // A map entry: one more value, then the bytes of its key's text.
+  record::Status take_entry(size_t key_bytes) {
+    QUORUM_CHECK(take_value());
+    return take_bytes(key_bytes);
+  }
   // `n` more bytes of text (strings, keys, bytes).
   record::Status take_bytes(size_t n) {
     if (n > bytes) return too_many_bytes();
@@ -132,6 +137,7 @@ struct ReadBudget {
   // Poll for an interrupt and set the next mark.
   record::Status polled();
   bool polled_quietly();
+  void mark_next_poll() { poll_below = values > kReadPollValues ? values - kReadPollValues : 0; }
 };
 
 // The pending exception as a reading failure (see above).
