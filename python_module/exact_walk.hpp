@@ -16,14 +16,22 @@ namespace pymod {
 
 // What an object is by its type pointer alone (subclasses are kOther): the
 // kinds every reader here reads in place, the commonest told first.
-enum class Exact : uint8_t { kStr, kDict, kInt, kList, kTuple, kFloat, kNone, kBool, kOther };
+enum class Exact : uint8_t {
+  kStr,
+  kDict,
+  kInt,
+  kSeq /* list or tuple */,
+  kFloat,
+  kNone,
+  kBool,
+  kOther
+};
 inline Exact exact_kind(PyObject* o) {
   const PyTypeObject* type = Py_TYPE(o);
   if (type == &PyUnicode_Type) return Exact::kStr;
   if (type == &PyDict_Type) return Exact::kDict;
   if (type == &PyLong_Type) return Exact::kInt;
-  if (type == &PyList_Type) return Exact::kList;
-  if (type == &PyTuple_Type) return Exact::kTuple;
+  if (type == &PyList_Type || type == &PyTuple_Type) return Exact::kSeq;
   if (type == &PyFloat_Type) return Exact::kFloat;
   if (o == Py_None) return Exact::kNone;
   if (o == Py_True || o == Py_False) return Exact::kBool;

@@ -24,7 +24,17 @@ using record::Status;
 using record::Unexpected;
 
 // How the buffered content of an object would be seen.
-enum class Simple { kNone, kBool, kI64, kU64, kWide, kF64, kStr, kMap, kSeq, kOther };
+// Its first kinds stand as their exact kinds do (exact_walk.hpp), an int
+// as kI64 until told apart.
+enum class Simple { kStr, kMap, kI64, kSeq, kF64, kNone, kBool, kOther, kU64, kWide };
+static_assert(static_cast<int>(Simple::kStr) == static_cast<int>(Exact::kStr) &&
+              static_cast<int>(Simple::kMap) == static_cast<int>(Exact::kDict) &&
+              static_cast<int>(Simple::kI64) == static_cast<int>(Exact::kInt) &&
+              static_cast<int>(Simple::kSeq) == static_cast<int>(Exact::kSeq) &&
+              static_cast<int>(Simple::kF64) == static_cast<int>(Exact::kFloat) &&
+              static_cast<int>(Simple::kNone) == static_cast<int>(Exact::kNone) &&
+              static_cast<int>(Simple::kBool) == static_cast<int>(Exact::kBool) &&
+              static_cast<int>(Simple::kOther) == static_cast<int>(Exact::kOther));
 
 struct Seen {
   Simple kind = Simple::kOther;
@@ -35,21 +45,20 @@ struct Seen {
 // An exact int: within 64 bits signed, unsigned, or beyond (kWide).
 Seen see_int(PyObject* o) {
   const IntFit fit = int_fit(o);
-  constexpr Simple kinds[] = {Simple::kI64, Simple::kU64, Simple::kWide};
-  return Seen{kinds[fit.kind], fit.i, fit.u};
+  const Simple kind = fit.kind == IntFit::kI64   ? Simple::kI64
+                      : fit.kind == IntFit::kU64 ? Simple::kU64
+                                                 : Simple::kWide;
+  return Seen{kind, fit.i, fit.u};
 }
 
 // Only exact types (and str subclasses, which buffer as text) are seen in
 // place; an int beyond 64 bits fails to buffer. The commonest types are
 // told first, by their type pointer.
 inline Seen see(PyObject* o) {
-  constexpr Simple kinds[] = {Simple::kStr,  Simple::kMap,  Simple::kI64,
-                              Simple::kSeq,  Simple::kSeq,  Simple::kF64,
-                              Simple::kNone, Simple::kBool, Simple::kOther};
   const Exact kind = exact_kind(o);
   if (kind == Exact::kInt) return see_int(o);
   if (kind == Exact::kOther && PyUnicode_Check(o)) return Seen{Simple::kStr};
-  return Seen{kinds[static_cast<size_t>(kind)]};
+  return Seen{static_cast<Simple>(kind)};
 }
 
 // The UTF-8 text of a str the survey has seen: already encoded, so this
@@ -272,8 +281,7 @@ inline bool viewable_item(PyObject* o, int depth, ReadBudget& left, bool& wide) 
     case Exact::kBool:
       return true;
     case Exact::kDict:
-    case Exact::kList:
-    case Exact::kTuple:
+    case Exact::kSeq:
     case Exact::kOther:
       break;
   }
@@ -660,8 +668,7 @@ record::Kinds PyContentView::kinds() {
       return record::kind_bit(Kind::kMap);
     case Exact::kInt:
       return record::kIntegerKinds;
-    case Exact::kList:
-    case Exact::kTuple:
+    case Exact::kSeq:
       return record::kind_bit(Kind::kSeq);
     case Exact::kFloat:
       return record::kind_bit(Kind::kF64);

@@ -182,8 +182,7 @@ record::Status GenericReader<B>::read(PyObject* o, int depth) {
       }
       return record::ok();
     }
-    case Exact::kList:
-    case Exact::kTuple:
+    case Exact::kSeq:
       return read_seq(o, depth);
     case Exact::kFloat: {
       const double d = PyFloat_AsDouble(o);

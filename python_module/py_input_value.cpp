@@ -130,8 +130,7 @@ bool Walk::read(PyObject* o, int depth, InputValue* out) {
       }
       return true;
     }
-    case Exact::kList:
-    case Exact::kTuple:
+    case Exact::kSeq:
       return read_seq(o, depth, out);
     case Exact::kFloat:
       if (out) out->value.emplace<double>(PyFloat_AsDouble(o));

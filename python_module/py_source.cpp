@@ -38,6 +38,19 @@ Status python_failure() {
   return fail(std::move(text));
 }
 
+IntFit int_fit_beyond(PyObject* o, int overflow) {
+  IntFit fit{IntFit::kWide, overflow};
+  if (overflow > 0) {
+    fit.u = PyLong_AsUnsignedLongLong(o);
+    if (fit.u == static_cast<uint64_t>(-1) && PyErr_Occurred()) {
+      PyErr_Clear();
+    } else {
+      fit.kind = IntFit::kU64;
+    }
+  }
+  return fit;
+}
+
 Status too_deep() {
   return fail("recursion limit exceeded: value nested deeper than " + std::to_string(kMaxNesting) +
               " levels");
@@ -227,9 +240,8 @@ Shape shape_of(PyObject* o, bool& failed, bool* asked = nullptr) {
   failed = false;
   // Exact built-in types by their type pointer first: the checks below are
   // calls under the limited API.
-  constexpr Shape exact_shapes[] = {Shape::kStr,  Shape::kDict, Shape::kInt,
-                                    Shape::kSeq,  Shape::kSeq,  Shape::kFloat,
-                                    Shape::kNone, Shape::kBool, Shape::kOther};
+  constexpr Shape exact_shapes[] = {Shape::kStr,   Shape::kDict, Shape::kInt,  Shape::kSeq,
+                                    Shape::kFloat, Shape::kNone, Shape::kBool, Shape::kOther};
   const Exact exact = exact_kind(o);
   if (exact != Exact::kOther) return exact_shapes[static_cast<size_t>(exact)];
   PyTypeObject* type = Py_TYPE(o);

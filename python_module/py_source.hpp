@@ -226,22 +226,13 @@ struct IntFit {
   int64_t i = 0;
   uint64_t u = 0;
 };
+// int_fit() of an int beyond 64 signed bits, whose sign is `overflow`.
+IntFit int_fit_beyond(PyObject* o, int overflow);
 inline IntFit int_fit(PyObject* o) {
-  IntFit fit{IntFit::kI64};
   int overflow = 0;
-  fit.i = PyLong_AsLongLongAndOverflow(o, &overflow);
-  if (overflow == 0) return fit;
-  fit.kind = IntFit::kWide;
-  fit.i = overflow;
-  if (overflow > 0) {
-    fit.u = PyLong_AsUnsignedLongLong(o);
-    if (fit.u == static_cast<uint64_t>(-1) && PyErr_Occurred()) {
-      PyErr_Clear();
-    } else {
-      fit.kind = IntFit::kU64;
-    }
-  }
-  return fit;
+  const long long i = PyLong_AsLongLongAndOverflow(o, &overflow);
+  if (overflow == 0) return IntFit{IntFit::kI64, i};
+  return int_fit_beyond(o, overflow);
 }
 
 // Reads a T from a Python object with the Python rules, nested at most
