@@ -1,6 +1,7 @@
-// Walking exact lists, tuples and dicts in place, as every reader of Python
-// objects here does: items by index and entries with PyDict_Next, without a
-// call into the interpreter.
+// Telling exact built-in types by their type pointer, and walking exact
+// lists, tuples and dicts in place, as every reader of Python objects here
+// does: items by index and entries with PyDict_Next, without a call into the
+// interpreter.
 //
 // Requires: the interpreter lock is held.
 #pragma once
@@ -14,18 +15,10 @@
 
 namespace pymod {
 
-// What an object is by its type pointer alone (subclasses are kOther): the
-// kinds every reader here reads in place, the commonest told first.
-enum class Exact : uint8_t {
-  kStr,
-  kDict,
-  kInt,
-  kSeq /* list or tuple */,
-  kFloat,
-  kNone,
-  kBool,
-  kOther
-};
+// What an object is by its type pointer alone (subclasses are kOther; kSeq
+// is a list or tuple): the kinds every reader here reads in place, the
+// commonest told first.
+enum class Exact : uint8_t { kStr, kDict, kInt, kSeq, kFloat, kNone, kBool, kOther };
 inline Exact exact_kind(PyObject* o) {
   const PyTypeObject* type = Py_TYPE(o);
   if (type == &PyUnicode_Type) return Exact::kStr;
