@@ -8,6 +8,7 @@
 
 #include "lib/record/content_source.hpp"
 #include "python_module/errors.hpp"
+#include "python_module/exact_walk.hpp"
 #include "python_module/interrupts.hpp"
 #include "python_module/static_names.hpp"
 
@@ -23,7 +24,17 @@ using record::Status;
 using record::Unexpected;
 
 // How the buffered content of an object would be seen.
-enum class Simple { kNone, kBool, kI64, kU64, kWide, kF64, kStr, kMap, kSeq, kOther };
+// Its first kinds stand as their exact kinds do (exact_walk.hpp), an int
+// as kI64 until told apart.
+enum class Simple { kStr, kMap, kI64, kSeq, kF64, kNone, kBool, kOther, kU64, kWide };
+static_assert(static_cast<int>(Simple::kStr) == static_cast<int>(Exact::kStr) &&
+              static_cast<int>(Simple::kMap) == static_cast<int>(Exact::kDict) &&
+              static_cast<int>(Simple::kI64) == static_cast<int>(Exact::kInt) &&
+              static_cast<int>(Simple::kSeq) == static_cast<int>(Exact::kSeq) &&
+              static_cast<int>(Simple::kF64) == static_cast<int>(Exact::kFloat) &&
+              static_cast<int>(Simple::kNone) == static_cast<int>(Exact::kNone) &&
+              static_cast<int>(Simple::kBool) == static_cast<int>(Exact::kBool) &&
+              static_cast<int>(Simple::kOther) == static_cast<int>(Exact::kOther));
 
 struct Seen {
   Simple kind = Simple::kOther;
@@ -33,57 +44,29 @@ struct Seen {
 
 // An exact int: within 64 bits signed, unsigned, or beyond (kWide).
 Seen see_int(PyObject* o) {
-  Seen s;
-  int overflow = 0;
-  s.i = PyLong_AsLongLongAndOverflow(o, &overflow);
-  if (overflow == 0) {
-    s.kind = Simple::kI64;
-    return s;
-  }
-  s.kind = Simple::kWide;
-  if (overflow > 0) {
-    s.u = PyLong_AsUnsignedLongLong(o);
-    if (s.u == static_cast<uint64_t>(-1) && PyErr_Occurred()) {
-      PyErr_Clear();
-    } else {
-      s.kind = Simple::kU64;
-    }
-  }
-  return s;
+  const IntFit fit = int_fit(o);
+  const Simple kind = fit.kind == IntFit::kI64   ? Simple::kI64
+                      : fit.kind == IntFit::kU64 ? Simple::kU64
+                                                 : Simple::kWide;
+  return Seen{kind, fit.i, fit.u};
 }
 
 // Only exact types (and str subclasses, which buffer as text) are seen in
 // place; an int beyond 64 bits fails to buffer. The commonest types are
 // told first, by their type pointer.
 inline Seen see(PyObject* o) {
-  Seen s;
-  PyTypeObject* type = Py_TYPE(o);
-  if (type == &PyUnicode_Type) {
-    s.kind = Simple::kStr;
-  } else if (type == &PyDict_Type) {
-    s.kind = Simple::kMap;
-  } else if (type == &PyLong_Type) {
-    return see_int(o);
-  } else if (type == &PyList_Type || type == &PyTuple_Type) {
-    s.kind = Simple::kSeq;
-  } else if (type == &PyFloat_Type) {
-    s.kind = Simple::kF64;
-  } else if (o == Py_None) {
-    s.kind = Simple::kNone;
-  } else if (o == Py_True || o == Py_False) {
-    s.kind = Simple::kBool;
-  } else if (PyUnicode_Check(o)) {
-    s.kind = Simple::kStr;
-  }
-  return s;
+  const Exact kind = exact_kind(o);
+  if (kind == Exact::kInt) return see_int(o);
+  if (kind == Exact::kOther && PyUnicode_Check(o)) return Seen{Simple::kStr};
+  return Seen{static_cast<Simple>(kind)};
 }
 
 // The UTF-8 text of a str the survey has seen: already encoded, so this
 // cannot fail.
 std::string_view text_of(PyObject* str) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
-  return std::string_view(data, static_cast<size_t>(size));
+  std::string_view text;
+  utf8_text(str, text);
+  return text;
 }
 
 // The invalid-type failure buffered content gives for a seen object.
@@ -221,9 +204,8 @@ class ViewSeqAccess final : public record::SeqAccess {
  public:
   // `outlined`: as for ViewMapAccess.
   ViewSeqAccess(PyObject* seq, int depth, const OutlineEntry* outline, const OutlineEntry* outlined)
-      : seq_(seq),
-        list_(PyList_Check(seq)),
-        size_(static_cast<size_t>(list_ ? PyList_Size(seq) : PyTuple_Size(seq))),
+      : items_(seq),
+        size_(static_cast<size_t>(items_.size())),
         depth_(depth),
         outline_(outline),
         outlined_(outlined) {}
@@ -246,13 +228,11 @@ class ViewSeqAccess final : public record::SeqAccess {
       PyContentView value(e.value, depth_ + 1, {}, outline_, e.below);
       return item(value);
     }
-    const auto at = static_cast<Py_ssize_t>(i);
-    PyContentView value(list_ ? PyList_GetItem(seq_, at) : PyTuple_GetItem(seq_, at), depth_ + 1);
+    PyContentView value(items_[static_cast<Py_ssize_t>(i)], depth_ + 1);
     return item(value);
   }
 
-  PyObject* seq_;
-  bool list_;
+  ExactItems items_;
   size_t size_;
   int depth_;
   const OutlineEntry* outline_;
@@ -290,12 +270,20 @@ bool take_text(PyObject* str, ReadBudget& left) {
 // a call per value; anything else is walked at `depth`.
 inline bool viewable_item(PyObject* o, int depth, ReadBudget& left, bool& wide) {
   if (depth > kMaxNesting) return false;
-  PyTypeObject* type = Py_TYPE(o);
-  if (type == &PyUnicode_Type) return take_text(o, left);
-  if (type == &PyFloat_Type || o == Py_None || o == Py_True || o == Py_False) return true;
-  if (type == &PyLong_Type) {
-    if (see_int(o).kind == Simple::kWide) wide = true;
-    return true;
+  switch (exact_kind(o)) {
+    case Exact::kStr:
+      return take_text(o, left);
+    case Exact::kInt:
+      if (int_fit(o).kind == IntFit::kWide) wide = true;
+      return true;
+    case Exact::kFloat:
+    case Exact::kNone:
+    case Exact::kBool:
+      return true;
+    case Exact::kDict:
+    case Exact::kSeq:
+    case Exact::kOther:
+      break;
   }
   return viewable_at(o, depth, {}, left, wide);
 }
@@ -322,6 +310,19 @@ bool survey_entries(PyObject* dict, std::string_view skip, ReadBudget& left, Ent
   return true;
 }
 
+// Walks the items of an exact list or tuple as the survey takes them: each
+// charged to `left` as one value, then handed to `item(value)`. False as
+// soon as the budget or `item` refuses one.
+template <class Item>
+bool survey_items(PyObject* seq, ReadBudget& left, Item&& item) {
+  const ExactItems items(seq);
+  const Py_ssize_t n = items.size();
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    if (!left.spend_value() || !item(items[i])) return false;
+  }
+  return true;
+}
+
 bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left, bool& wide) {
   if (depth > kMaxNesting) return false;
   const PyTypeObject* type = Py_TYPE(o);
@@ -331,14 +332,8 @@ bool viewable_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left
     });
   }
   if (type == &PyList_Type || type == &PyTuple_Type) {
-    const bool list = type == &PyList_Type;
-    const Py_ssize_t n = list ? PyList_Size(o) : PyTuple_Size(o);
-    for (Py_ssize_t i = 0; i < n; ++i) {
-      if (!left.spend_value()) return false;
-      PyObject* item = list ? PyList_GetItem(o, i) : PyTuple_GetItem(o, i);
-      if (!viewable_item(item, depth + 1, left, wide)) return false;
-    }
-    return true;
+    return survey_items(o, left,
+                        [&](PyObject* v) { return viewable_item(v, depth + 1, left, wide); });
   }
   const Seen s = see(o);
   switch (s.kind) {
@@ -379,13 +374,9 @@ bool outline_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left,
                 OutlineBuffer& out, uint32_t& at) {
   at = kNotOutlined;
   if (depth > kMaxNesting) return false;
-  const PyTypeObject* type = Py_TYPE(o);
-  const bool dict = type == &PyDict_Type;
-  const bool list = type == &PyList_Type;
-  if (!dict && !list && type != &PyTuple_Type) return viewable_at(o, depth, skip, left, wide);
-  const auto n = static_cast<size_t>(dict   ? PyDict_Size(o)
-                                     : list ? PyList_Size(o)
-                                            : PyTuple_Size(o));
+  if (!is_container(o)) return viewable_at(o, depth, skip, left, wide);
+  const bool dict = Py_TYPE(o) == &PyDict_Type;
+  const auto n = static_cast<size_t>(dict ? PyDict_Size(o) : ExactItems(o).size());
   if (n >= kMaxOutlined - out.size) return viewable_at(o, depth, skip, left, wide);
   // Scalars are settled in this pass, containers in the next, once this
   // container's entries stand together.
@@ -397,22 +388,20 @@ bool outline_at(PyObject* o, int depth, std::string_view skip, ReadBudget& left,
     ++containers;
     return depth + 1 <= kMaxNesting;
   };
-  if (dict) {
-    const bool taken = survey_entries(o, skip, left, [&](PyObject* v, std::string_view key) {
-      if (!settle(v)) return false;
-      *w++ = OutlineEntry{v, key.data(), static_cast<uint32_t>(key.size()), kNotOutlined};
-      return true;
-    });
-    if (!taken) return false;
-  } else {
-    for (size_t i = 0; i < n; ++i) {
-      if (!left.spend_value()) return false;
-      const auto index = static_cast<Py_ssize_t>(i);
-      PyObject* item = list ? PyList_GetItem(o, index) : PyTuple_GetItem(o, index);
-      if (!settle(item)) return false;
-      *w++ = OutlineEntry{item, nullptr, 0, kNotOutlined};
-    }
-  }
+  const bool taken =
+      dict ? survey_entries(o, skip, left,
+                            [&](PyObject* v, std::string_view key) {
+                              if (!settle(v)) return false;
+                              *w++ = OutlineEntry{v, key.data(), static_cast<uint32_t>(key.size()),
+                                                  kNotOutlined};
+                              return true;
+                            })
+           : survey_items(o, left, [&](PyObject* item) {
+               if (!settle(item)) return false;
+               *w++ = OutlineEntry{item, nullptr, 0, kNotOutlined};
+               return true;
+             });
+  if (!taken) return false;
   const auto count = static_cast<size_t>(w - head - 1);
   *head = OutlineEntry{nullptr, nullptr, static_cast<uint32_t>(count), kNotOutlined};
   const size_t first = out.size;
@@ -541,13 +530,7 @@ bool plain_at(PyObject* o, int depth, ReadBudget& left) {
     return true;
   }
   if (type == &PyList_Type || type == &PyTuple_Type) {
-    const bool list = type == &PyList_Type;
-    const Py_ssize_t n = list ? PyList_Size(o) : PyTuple_Size(o);
-    for (Py_ssize_t i = 0; i < n; ++i) {
-      PyObject* item = list ? PyList_GetItem(o, i) : PyTuple_GetItem(o, i);
-      if (!left.spend_value() || !plain_at(item, depth + 1, left)) return false;
-    }
-    return true;
+    return survey_items(o, left, [&](PyObject* v) { return plain_at(v, depth + 1, left); });
   }
   return false;
 }
@@ -678,14 +661,24 @@ record::Kinds PyContentView::kinds() {
   using Kind = record::Content::Kind;
   if (!obj_) return record::kind_bit(Kind::kMap);
   // By type pointer only: an int's sign is left to the reader.
-  const PyTypeObject* type = Py_TYPE(obj_);
-  if (type == &PyUnicode_Type) return record::kind_bit(Kind::kString);
-  if (type == &PyList_Type || type == &PyTuple_Type) return record::kind_bit(Kind::kSeq);
-  if (type == &PyDict_Type) return record::kind_bit(Kind::kMap);
-  if (type == &PyLong_Type) return record::kIntegerKinds;
-  if (type == &PyFloat_Type) return record::kind_bit(Kind::kF64);
-  if (obj_ == Py_None) return record::kind_bit(Kind::kNone);
-  if (obj_ == Py_True || obj_ == Py_False) return record::kind_bit(Kind::kBool);
+  switch (exact_kind(obj_)) {
+    case Exact::kStr:
+      return record::kind_bit(Kind::kString);
+    case Exact::kDict:
+      return record::kind_bit(Kind::kMap);
+    case Exact::kInt:
+      return record::kIntegerKinds;
+    case Exact::kSeq:
+      return record::kind_bit(Kind::kSeq);
+    case Exact::kFloat:
+      return record::kind_bit(Kind::kF64);
+    case Exact::kNone:
+      return record::kind_bit(Kind::kNone);
+    case Exact::kBool:
+      return record::kind_bit(Kind::kBool);
+    case Exact::kOther:
+      break;
+  }
   // A str subclass reads as text.
   if (PyUnicode_Check(obj_)) return record::kind_bit(Kind::kString);
   return record::kAnyKind;

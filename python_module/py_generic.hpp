@@ -27,12 +27,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "lib/json/write.hpp"
 #include "lib/record/record.hpp"
 #include "lib/record/tree_builder.hpp"
-#include "python_module/py_ref.hpp"
+#include "python_module/exact_walk.hpp"
 #include "python_module/py_source.hpp"
 
 namespace pymod {
@@ -55,11 +54,9 @@ class GenericReader {
   friend class GenericReader;
 
   record::Status read_str(PyObject* o) {
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(o, &size);
-    if (!data) return python_failure();
-    QUORUM_CHECK(budget_.take_bytes(static_cast<size_t>(size)));
-    const std::string_view text(data, static_cast<size_t>(size));
+    std::string_view text;
+    if (!utf8_text(o, text)) return python_failure();
+    QUORUM_CHECK(budget_.take_bytes(text.size()));
     budget_.note_text(o, text);
     b_.string(text);
     return record::ok();
@@ -70,25 +67,20 @@ class GenericReader {
   }
   record::Status read_key(PyObject* key) {
     if (!PyUnicode_Check(key)) return record::fail("dict keys must have type str");
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(key, &size);
-    if (!data) return python_failure();
-    QUORUM_CHECK(budget_.take_value());
-    QUORUM_CHECK(budget_.take_bytes(static_cast<size_t>(size)));
-    b_.key(std::string_view(data, static_cast<size_t>(size)));
+    std::string_view text;
+    if (!utf8_text(key, text)) return python_failure();
+    QUORUM_CHECK(budget_.take_entry(text.size()));
+    b_.key(text);
     return record::ok();
   }
   record::Status read_dict(PyObject* o, int depth);
   // The entries from (k, v) on, held strongly while they are read.
   record::Status read_dict_rest(PyObject* o, Py_ssize_t pos, PyObject* k, PyObject* v, int depth);
-  record::Status read_list(PyObject* o, int depth);
-  record::Status read_tuple(PyObject* o, int depth);
+  record::Status read_seq(PyObject* o, int depth);
 
   B& b_;
   ReadBudget& budget_;
-  // Strong references to the entries of the dicts being read, innermost
-  // last: reading a value may run user code that changes its dict.
-  std::vector<PyRef> held_;
+  HeldEntries held_;
 };
 
 // Forwards what PySource's general rules find back into the reader.
@@ -173,54 +165,52 @@ class GenericReader<B>::Visitor final : public record::Visitor {
 template <class B>
 record::Status GenericReader<B>::read(PyObject* o, int depth) {
   if (depth > kMaxNesting) return too_deep();
-  PyTypeObject* type = Py_TYPE(o);
-  if (o == Py_None) {
-    b_.null();
-  } else if (o == Py_True || o == Py_False) {
-    b_.boolean(o == Py_True);
-  } else if (type == &PyUnicode_Type) {
-    return read_str(o);
-  } else if (type == &PyLong_Type) {
-    int overflow = 0;
-    const long long i = PyLong_AsLongLongAndOverflow(o, &overflow);
-    if (overflow != 0) {
-      PySource general(o, depth, &budget_);
-      Visitor v(*this);
-      return general.read_any(v);
+  switch (exact_kind(o)) {
+    case Exact::kStr:
+      return read_str(o);
+    case Exact::kDict:
+      return read_dict(o, depth);
+    case Exact::kInt: {
+      const IntFit fit = int_fit(o);
+      if (fit.kind == IntFit::kWide) break;
+      if (fit.kind == IntFit::kU64) {
+        b_.u64(fit.u);
+      } else if (fit.i >= 0) {
+        b_.u64(static_cast<uint64_t>(fit.i));
+      } else {
+        b_.i64(fit.i);
+      }
+      return record::ok();
     }
-    if (i >= 0) {
-      b_.u64(static_cast<uint64_t>(i));
-    } else {
-      b_.i64(i);
+    case Exact::kSeq:
+      return read_seq(o, depth);
+    case Exact::kFloat: {
+      const double d = PyFloat_AsDouble(o);
+      if (std::isfinite(d)) {
+        b_.f64(d);
+      } else {
+        b_.null();
+      }
+      return record::ok();
     }
-  } else if (type == &PyFloat_Type) {
-    const double d = PyFloat_AsDouble(o);
-    if (std::isfinite(d)) {
-      b_.f64(d);
-    } else {
+    case Exact::kNone:
       b_.null();
-    }
-  } else if (type == &PyDict_Type) {
-    return read_dict(o, depth);
-  } else if (type == &PyList_Type) {
-    return read_list(o, depth);
-  } else if (type == &PyTuple_Type) {
-    return read_tuple(o, depth);
-  } else {
-    PySource general(o, depth, &budget_);
-    Visitor v(*this);
-    return general.read_any(v);
+      return record::ok();
+    case Exact::kBool:
+      b_.boolean(o == Py_True);
+      return record::ok();
+    case Exact::kOther:
+      break;
   }
-  return record::ok();
+  // Everything else, an int beyond 64 bits among it, by the general rules.
+  PySource general(o, depth, &budget_);
+  Visitor v(*this);
+  return general.read_any(v);
 }
 
 template <class B>
 record::Status GenericReader<B>::read_dict(PyObject* o, int depth) {
   b_.begin_map(static_cast<size_t>(PyDict_Size(o)), true);
-  // Scalars of exact built-in types run no user code, so the dict cannot
-  // change while they are read: they are read in place. From the first
-  // other value on, the remaining entries are held first, since reading it
-  // may run user code that changes the dict.
   Py_ssize_t pos = 0;
   PyObject *k = nullptr, *v = nullptr;
   while (PyDict_Next(o, &pos, &k, &v)) {
@@ -235,54 +225,26 @@ record::Status GenericReader<B>::read_dict(PyObject* o, int depth) {
 template <class B>
 record::Status GenericReader<B>::read_dict_rest(PyObject* o, Py_ssize_t pos, PyObject* k,
                                                 PyObject* v, int depth) {
-  const size_t base = held_.size();
-  struct Release {
-    std::vector<PyRef>& held;
-    size_t base;
-    ~Release() { held.resize(base); }
-  } release{held_, base};
-  // Room for a few nested dicts' entries at once, rather than growing from one.
-  if (held_.capacity() == 0) held_.reserve(32);
-  do {
-    held_.push_back(PyRef::borrow(k));
-    held_.push_back(PyRef::borrow(v));
-  } while (PyDict_Next(o, &pos, &k, &v));
-  const size_t end = held_.size();
-  for (size_t i = base; i < end; i += 2) {
-    QUORUM_CHECK(read_key(held_[i].get()));
-    QUORUM_CHECK(read(held_[i + 1].get(), depth + 1));
+  HeldEntries::Rest rest(held_);
+  rest.hold(o, pos, k, v, [](PyObject*, PyObject*) { return true; });
+  for (size_t i = 0; i < rest.size(); ++i) {
+    QUORUM_CHECK(read_key(rest.key(i)));
+    QUORUM_CHECK(read(rest.value(i), depth + 1));
   }
   b_.end_map();
   return record::ok();
 }
 
 template <class B>
-record::Status GenericReader<B>::read_list(PyObject* o, int depth) {
-  // The size when reading began: items are fetched as PySequence_GetItem
-  // would, so a list that user code shortens meanwhile fails as it would.
-  const Py_ssize_t n = PyList_Size(o);
+record::Status GenericReader<B>::read_seq(PyObject* o, int depth) {
+  const ExactItems items(o);
+  const Py_ssize_t n = items.size();
   b_.begin_seq(hint(n));
   for (Py_ssize_t i = 0; i < n; ++i) {
-    if (i >= PyList_Size(o)) {
-      PyErr_SetString(PyExc_IndexError, "list index out of range");
-      return python_failure();
-    }
+    if (!items.still_has(i)) return python_failure();
     QUORUM_CHECK(budget_.take_value());
-    PyRef item = PyRef::borrow(PyList_GetItem(o, i));
+    const ExactItems::Item item(items, i);
     QUORUM_CHECK(read(item.get(), depth + 1));
-  }
-  b_.end_seq();
-  return record::ok();
-}
-
-template <class B>
-record::Status GenericReader<B>::read_tuple(PyObject* o, int depth) {
-  // A tuple's items cannot change while it is alive.
-  const Py_ssize_t n = PyTuple_Size(o);
-  b_.begin_seq(hint(n));
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    QUORUM_CHECK(budget_.take_value());
-    QUORUM_CHECK(read(PyTuple_GetItem(o, i), depth + 1));
   }
   b_.end_seq();
   return record::ok();

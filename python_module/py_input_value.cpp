@@ -5,10 +5,9 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
-#include <vector>
 
 #include "lib/record/content_source.hpp"
-#include "python_module/py_ref.hpp"
+#include "python_module/exact_walk.hpp"
 #include "python_module/py_source.hpp"
 #include "python_module/static_names.hpp"
 
@@ -34,10 +33,9 @@ Tag tag_of(PyObject* o) {
     return std::find(names.begin(), names.end(), text) != names.end() ? Tag::kMaybe : Tag::kNo;
   }
   if (type == &PyLong_Type) {
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
-    const auto kinds = static_cast<long long>(RichContentPart::union_form.names.size());
-    return overflow == 0 && v >= 0 && v < kinds ? Tag::kMaybe : Tag::kNo;
+    const IntFit fit = int_fit(o);
+    const auto kinds = static_cast<int64_t>(RichContentPart::union_form.names.size());
+    return fit.kind == IntFit::kI64 && fit.i >= 0 && fit.i < kinds ? Tag::kMaybe : Tag::kNo;
   }
   if (type == &PyFloat_Type || type == &PyList_Type || type == &PyTuple_Type ||
       type == &PyDict_Type || o == Py_None || o == Py_True || o == Py_False) {
@@ -110,85 +108,68 @@ class Walk {
 
   ReadBudget& budget_;
   Py_hash_t type_hash_;
-  // Strong references to the entries of the dicts being read, innermost
-  // last.
-  std::vector<PyRef> held_;
+  HeldEntries held_;
 };
 
 bool Walk::read(PyObject* o, int depth, InputValue* out) {
   if (depth > kMaxNesting) return failed(too_deep());
-  const PyTypeObject* type = Py_TYPE(o);
-  if (type == &PyUnicode_Type) return read_text(o, out);
-  if (type == &PyLong_Type) {
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
-    if (overflow == 0) {
-      if (out) out->value.emplace<int64_t>(v);
+  switch (exact_kind(o)) {
+    case Exact::kStr:
+      return read_text(o, out);
+    case Exact::kDict:
+      return read_dict(o, depth, out);
+    case Exact::kInt: {
+      const IntFit fit = int_fit(o);
+      // Beyond 64 bits: the generic reader's failure.
+      if (fit.kind == IntFit::kWide) break;
+      if (!out) return true;
+      if (fit.kind == IntFit::kI64) {
+        out->value.emplace<int64_t>(fit.i);
+      } else {
+        out->value.emplace<double>(static_cast<double>(fit.u));
+      }
       return true;
     }
-    if (overflow > 0) {
-      const unsigned long long u = PyLong_AsUnsignedLongLong(o);
-      if (u != static_cast<unsigned long long>(-1) || !PyErr_Occurred()) {
-        if (out) out->value.emplace<double>(static_cast<double>(u));
-        return true;
-      }
-      PyErr_Clear();
-    }
-    // Beyond 64 bits: the generic reader's failure.
-    return generic(o, depth, out);
+    case Exact::kSeq:
+      return read_seq(o, depth, out);
+    case Exact::kFloat:
+      if (out) out->value.emplace<double>(PyFloat_AsDouble(o));
+      return true;
+    case Exact::kNone:
+      unmatched = true;
+      return true;
+    case Exact::kBool:
+      if (out) out->value.emplace<bool>(o == Py_True);
+      return true;
+    case Exact::kOther:
+      break;
   }
-  if (type == &PyFloat_Type) {
-    if (out) out->value.emplace<double>(PyFloat_AsDouble(o));
-    return true;
-  }
-  if (o == Py_True || o == Py_False) {
-    if (out) out->value.emplace<bool>(o == Py_True);
-    return true;
-  }
-  if (o == Py_None) {
-    unmatched = true;
-    return true;
-  }
-  if (type == &PyList_Type || type == &PyTuple_Type) return read_seq(o, depth, out);
-  if (type == &PyDict_Type) return read_dict(o, depth, out);
   return generic(o, depth, out);
 }
 
 bool Walk::read_text(PyObject* o, InputValue* out) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(o, &size);
-  if (!data) return failed(python_failure());
-  if (!take_bytes(static_cast<size_t>(size))) return false;
-  if (out) out->value.emplace<std::string>(data, static_cast<size_t>(size));
+  std::string_view text;
+  if (!utf8_text(o, text)) return failed(python_failure());
+  if (!take_bytes(text.size())) return false;
+  if (out) out->value.emplace<std::string>(text);
   return true;
 }
 
 bool Walk::read_seq(PyObject* o, int depth, InputValue* out) {
-  const bool list = Py_TYPE(o) == &PyList_Type;
-  const Py_ssize_t n = list ? PyList_Size(o) : PyTuple_Size(o);
+  const ExactItems items(o);
+  const Py_ssize_t n = items.size();
   // Two items led by a tag may be a content part in its sequence form.
-  if (n == 2 && tag_of(list ? PyList_GetItem(o, 0) : PyTuple_GetItem(o, 0)) == Tag::kMaybe) {
-    return generic(o, depth, out);
-  }
+  if (n == 2 && tag_of(items[0]) == Tag::kMaybe) return generic(o, depth, out);
   height = std::max(height, static_cast<uint32_t>(depth) + 1);
   if (out) {
     out->value.emplace<InputValue::Array>().reserve(record::reserve_hint(static_cast<size_t>(n)));
   }
   for (Py_ssize_t i = 0; i < n; ++i) {
     // Nodes read generically may run user code that changes a list.
-    if (list && i >= PyList_Size(o)) {
-      PyErr_SetString(PyExc_IndexError, "list index out of range");
-      return failed(python_failure());
-    }
+    if (!items.still_has(i)) return failed(python_failure());
     if (!take_value()) return false;
-    PyObject* item = list ? PyList_GetItem(o, i) : PyTuple_GetItem(o, i);
-    if (exact_scalar(item)) {
-      if (!read(item, depth + 1, next_slot(out))) return false;
-      continue;
-    }
-    // Held while read: user code run below may take it out of the list.
-    const PyRef held = PyRef::borrow(item);
-    if (!read(item, depth + 1, next_slot(out))) return false;
+    const ExactItems::Item item(items, i);
+    if (!read(item.get(), depth + 1, next_slot(out))) return false;
   }
   return true;
 }
@@ -247,35 +228,23 @@ bool Walk::read_dict(PyObject* o, int depth, InputValue* out) {
   PyObject *k = nullptr, *v = nullptr;
   while (PyDict_Next(o, &pos, &k, &v)) {
     if (Py_TYPE(k) != &PyUnicode_Type) return restart_generic(o, depth, out, start);
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(k, &size);
-    if (!data) return failed(python_failure());
-    const std::string_view key(data, static_cast<size_t>(size));
+    std::string_view key;
+    if (!utf8_text(k, key)) return failed(python_failure());
     if (!settle(role_of(key, v))) return restart_generic(o, depth, out, start);
     if (exact_scalar(v)) {
       if (!read_entry(key, v, depth, object)) return false;
       continue;
     }
-    const size_t base = held_.size();
-    struct Release {
-      std::vector<PyRef>& held;
-      size_t base;
-      ~Release() { held.resize(base); }
-    } release{held_, base};
-    held_.push_back(PyRef::borrow(k));
-    held_.push_back(PyRef::borrow(v));
-    while (PyDict_Next(o, &pos, &k, &v)) {
-      if (!settle(role_of(k, v))) return restart_generic(o, depth, out, start);
-      held_.push_back(PyRef::borrow(k));
-      held_.push_back(PyRef::borrow(v));
+    HeldEntries::Rest rest(held_);
+    if (!rest.hold(o, pos, k, v, [&](PyObject* next_key, PyObject* next_value) {
+          return settle(role_of(next_key, next_value));
+        })) {
+      return restart_generic(o, depth, out, start);
     }
-    const size_t end = held_.size();
-    for (size_t i = base; i < end; i += 2) {
-      Py_ssize_t size = 0;
-      const char* data = PyUnicode_AsUTF8AndSize(held_[i].get(), &size);
-      if (!data) return failed(python_failure());
-      const std::string_view key(data, static_cast<size_t>(size));
-      if (!read_entry(key, held_[i + 1].get(), depth, object)) return false;
+    for (size_t i = 0; i < rest.size(); ++i) {
+      std::string_view key;
+      if (!utf8_text(rest.key(i), key)) return failed(python_failure());
+      if (!read_entry(key, rest.value(i), depth, object)) return false;
     }
     return true;
   }

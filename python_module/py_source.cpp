@@ -11,6 +11,7 @@
 #include "lib/base/interrupt.hpp"
 #include "lib/record/content_source.hpp"
 #include "python_module/errors.hpp"
+#include "python_module/exact_walk.hpp"
 #include "python_module/interrupts.hpp"
 #include "python_module/py_content_view.hpp"
 #include "python_module/py_ref.hpp"
@@ -37,6 +38,19 @@ Status python_failure() {
   return fail(std::move(text));
 }
 
+IntFit int_fit_beyond(PyObject* o, int overflow) {
+  IntFit fit{IntFit::kWide, overflow};
+  if (overflow > 0) {
+    fit.u = PyLong_AsUnsignedLongLong(o);
+    if (fit.u == static_cast<uint64_t>(-1) && PyErr_Occurred()) {
+      PyErr_Clear();
+    } else {
+      fit.kind = IntFit::kU64;
+    }
+  }
+  return fit;
+}
+
 Status too_deep() {
   return fail("recursion limit exceeded: value nested deeper than " + std::to_string(kMaxNesting) +
               " levels");
@@ -51,7 +65,7 @@ Status ReadBudget::too_many_bytes() {
 }
 
 Status ReadBudget::polled() {
-  poll_below = values > kReadPollValues ? values - kReadPollValues : 0;
+  mark_next_poll();
   if (quiet) return interrupt_noted_quietly() ? fail(Message::pending()) : ok();
   // The interrupt's exception is set aside for the call's frame to raise.
   if (base::interrupt::poll()) return fail(Message::pending());
@@ -60,10 +74,7 @@ Status ReadBudget::polled() {
 
 bool ReadBudget::new_key_text(PyObject* key, std::string_view& text) const {
   if (!static_name_text(key, text)) {
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(key, &size);
-    if (!data) return false;
-    text = std::string_view(data, static_cast<size_t>(size));
+    if (!utf8_text(key, text)) return false;
     // A field name's own text, so that the record walk finds its field by
     // pointer each time the memo gives the key again.
     if (keys) text = static_name_storage(text);
@@ -73,7 +84,7 @@ bool ReadBudget::new_key_text(PyObject* key, std::string_view& text) const {
 }
 
 bool ReadBudget::polled_quietly() {
-  poll_below = values > kReadPollValues ? values - kReadPollValues : 0;
+  mark_next_poll();
   return !interrupt_noted_quietly();
 }
 
@@ -96,13 +107,9 @@ std::optional<std::pair<__int128, __int128>> integer_range(std::string_view name
 }
 
 std::string_view utf8_view(PyObject* str, Status& st) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(str, &size);
-  if (!data) {
-    st = python_failure();
-    return {};
-  }
-  return std::string_view(data, static_cast<size_t>(size));
+  std::string_view text;
+  if (!utf8_text(str, text)) st = python_failure();
+  return text;
 }
 
 // PyUnicode_Check with the exact type recognised without a call.
@@ -233,14 +240,11 @@ Shape shape_of(PyObject* o, bool& failed, bool* asked = nullptr) {
   failed = false;
   // Exact built-in types by their type pointer first: the checks below are
   // calls under the limited API.
+  constexpr Shape exact_shapes[] = {Shape::kStr,   Shape::kDict, Shape::kInt,  Shape::kSeq,
+                                    Shape::kFloat, Shape::kNone, Shape::kBool, Shape::kOther};
+  const Exact exact = exact_kind(o);
+  if (exact != Exact::kOther) return exact_shapes[static_cast<size_t>(exact)];
   PyTypeObject* type = Py_TYPE(o);
-  if (type == &PyUnicode_Type) return Shape::kStr;
-  if (type == &PyDict_Type) return Shape::kDict;
-  if (type == &PyLong_Type) return Shape::kInt;
-  if (type == &PyList_Type || type == &PyTuple_Type) return Shape::kSeq;
-  if (type == &PyFloat_Type) return Shape::kFloat;
-  if (o == Py_None) return Shape::kNone;
-  if (PyBool_Check(o)) return Shape::kBool;
   if (PyLong_Check(o)) return Shape::kInt;
   if (PyFloat_Check(o)) return Shape::kFloat;
   if (PyUnicode_Check(o)) return Shape::kStr;
@@ -272,11 +276,9 @@ Unexpected describe(PyObject* o) {
     case Shape::kBool:
       return Unexpected::boolean(o == Py_True);
     case Shape::kInt: {
-      int overflow = 0;
-      long long v = PyLong_AsLongLongAndOverflow(o, &overflow);
-      if (PyErr_Occurred()) PyErr_Clear();
-      if (overflow) return Unexpected::text("integer");
-      return Unexpected::i64(v);
+      const IntFit fit = int_fit(o);
+      if (fit.kind != IntFit::kI64) return Unexpected::text("integer");
+      return Unexpected::i64(fit.i);
     }
     case Shape::kFloat:
       return Unexpected::f64(PyFloat_AsDouble(o));
@@ -421,8 +423,8 @@ class PyPairsAccess final : public record::MapAccess {
     }
     std::string_view text;
     if (!parent_.budget().key_text(k.get(), text)) return python_failure();
-    if (!charged_) QUORUM_CHECK(parent_.budget().take_value());
-    QUORUM_CHECK(parent_.budget().take_bytes(text.size()));
+    ReadBudget& budget = parent_.budget();
+    QUORUM_CHECK(charged_ ? budget.take_bytes(text.size()) : budget.take_entry(text.size()));
     record::Key key{record::Key::Kind::kStr, text, 0};
     PySource s(v.get(), parent_.depth() + 1, &parent_.budget());
     return entry(key, s);
@@ -535,16 +537,10 @@ Status PySource::read_any(record::Visitor& v) {
     case Shape::kBool:
       return v.visit_bool(obj_ == Py_True);
     case Shape::kInt: {
-      int overflow = 0;
-      long long i = PyLong_AsLongLongAndOverflow(obj_, &overflow);
-      if (i == -1 && PyErr_Occurred()) return python_failure();
-      if (overflow == 0) return v.visit_i64(i);
-      if (overflow > 0) {
-        unsigned long long u = PyLong_AsUnsignedLongLong(obj_);
-        if (u != static_cast<unsigned long long>(-1) || !PyErr_Occurred()) return v.visit_u64(u);
-        PyErr_Clear();
-      }
-      return read_wide_int(obj_, overflow < 0, v);
+      const IntFit fit = int_fit(obj_);
+      if (fit.kind == IntFit::kI64) return v.visit_i64(fit.i);
+      if (fit.kind == IntFit::kU64) return v.visit_u64(fit.u);
+      return read_wide_int(obj_, fit.i < 0, v);
     }
     case Shape::kFloat:
       return v.visit_f64(PyFloat_AsDouble(obj_));
@@ -717,8 +713,7 @@ Status PySource::read_enum(
   std::string_view s = utf8_view(key, st);
   if (!st.ok()) return st;
   if (depth_ + 1 > kMaxNesting) return too_deep();
-  QUORUM_CHECK(budget_->take_value());
-  QUORUM_CHECK(budget_->take_bytes(s.size()));
+  QUORUM_CHECK(budget_->take_entry(s.size()));
   PySource payload(entries[0].second.get(), depth_ + 1, budget_);
   return variant(record::Key{record::Key::Kind::kStr, s, 0}, &payload);
 }

@@ -103,6 +103,11 @@ struct ReadBudget {
     values -= n;
     return values < poll_below ? polled() : record::ok();
   }
+  // A map entry: one more value, then the bytes of its key's text.
+  record::Status take_entry(size_t key_bytes) {
+    QUORUM_CHECK(take_value());
+    return take_bytes(key_bytes);
+  }
   // `n` more bytes of text (strings, keys, bytes).
   record::Status take_bytes(size_t n) {
     if (n > bytes) return too_many_bytes();
@@ -132,6 +137,7 @@ struct ReadBudget {
   // Poll for an interrupt and set the next mark.
   record::Status polled();
   bool polled_quietly();
+  void mark_next_poll() { poll_below = values > kReadPollValues ? values - kReadPollValues : 0; }
 };
 
 // The pending exception as a reading failure (see above).
@@ -195,25 +201,38 @@ class PySource final : public record::Source {
   ReadBudget own_budget_;
 };
 
-// The UTF-8 text of a str, borrowed from it; false (no exception set) when
-// it cannot be encoded.
-inline bool utf8_of(PyObject* str, std::string_view& text) {
+// The UTF-8 text of a str, borrowed from it; false with the exception set
+// when it cannot be encoded.
+inline bool utf8_text(PyObject* str, std::string_view& text) {
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(str, &size);
-  if (!data) {
-    PyErr_Clear();
-    return false;
-  }
+  if (!data) return false;
   text = std::string_view(data, static_cast<size_t>(size));
   return true;
 }
 
-// None, a bool, or an exact str, int or float: read without running user
-// code, so that a container cannot change while one of them is read.
-inline bool exact_scalar(PyObject* o) {
-  const PyTypeObject* type = Py_TYPE(o);
-  return o == Py_None || type == &PyUnicode_Type || type == &PyLong_Type || type == &PyFloat_Type ||
-         o == Py_True || o == Py_False;
+// As utf8_text(), leaving no exception set.
+inline bool utf8_of(PyObject* str, std::string_view& text) {
+  if (utf8_text(str, text)) return true;
+  PyErr_Clear();
+  return false;
+}
+
+// An int (int or a subclass) as it fits: 64 signed bits, else 64 unsigned
+// bits, else neither (kWide, with the int's sign in `i`: -1 or 1). Reading
+// an int this way cannot fail.
+struct IntFit {
+  enum Kind : uint8_t { kI64, kU64, kWide } kind;
+  int64_t i = 0;
+  uint64_t u = 0;
+};
+// int_fit() of an int beyond 64 signed bits, whose sign is `overflow`.
+IntFit int_fit_beyond(PyObject* o, int overflow);
+inline IntFit int_fit(PyObject* o) {
+  int overflow = 0;
+  const long long i = PyLong_AsLongLongAndOverflow(o, &overflow);
+  if (overflow == 0) return IntFit{IntFit::kI64, i};
+  return int_fit_beyond(o, overflow);
 }
 
 // Reads a T from a Python object with the Python rules, nested at most
