@@ -1,5 +1,8 @@
 #include "lib/base/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace base::utf8 {
 
 void append(char32_t c, std::string& out) {
@@ -27,6 +30,14 @@ size_t first_invalid(std::string_view s) {
   for (const unsigned char* p = begin; p != end;) {
     if (*p < 0x80) {
       ++p;
+      // ASCII runs, the bulk of most texts, are passed over eight bytes at a
+      // time.
+      while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w & 0x8080808080808080ull) break;
+        p += 8;
+      }
       continue;
     }
     const size_t n = sequence_length(p, end);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "lib/base/escape.hpp"
 #include "lib/base/interrupt.hpp"
@@ -127,6 +128,14 @@ Token Lexer::make(Tok kind, uint32_t begin) {
   return t;
 }
 
+void Lexer::skip_comment() {
+  // memchr: a comment as long as the text costs a few milliseconds, too
+  // little to poll inside.
+  const void* nl = std::memchr(text_.data() + pos_, '\n', text_.size() - pos_);
+  pos_ = nl ? static_cast<uint32_t>(static_cast<const char*>(nl) - text_.data())
+            : static_cast<uint32_t>(text_.size());
+}
+
 bool Lexer::poll() {
   poll_at_ = uint64_t{pos_} + kLexerPollBytes;
   return base::interrupt::poll();
@@ -162,9 +171,7 @@ bool Lexer::read_indentation(Token& err) {
       ++pos_;
     }
     if (at_end()) return true;
-    if (peek() == '#') {
-      while (!at_end() && peek() != '\n') ++pos_;
-    }
+    if (peek() == '#') skip_comment();
     if (!at_end() && peek() == '\\' && peek(1) == '\n') {
       // A continuation at the start of a line joins it to the next.
       pos_ += 2;
@@ -224,9 +231,7 @@ Token Lexer::next() {
     while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\r' || peek() == '\f')) {
       ++pos_;
     }
-    if (!at_end() && peek() == '#') {
-      while (!at_end() && peek() != '\n') ++pos_;
-    }
+    if (!at_end() && peek() == '#') skip_comment();
     if (!at_end() && peek() == '\\') {
       if (peek(1) == '\n') {
         pos_ += 2;

@@ -137,6 +137,8 @@ class Lexer {
   // text have been read.
   bool interrupted() { return pos_ >= poll_at_ && poll(); }
   bool poll();
+  // Moves past a comment, to its line's end.
+  void skip_comment();
   bool at_end() const { return pos_ >= text_.size(); }
   char peek(size_t ahead = 0) const {
     return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';

@@ -1332,7 +1332,26 @@ base::Result<std::unique_ptr<Program>, Error> parse(const Source& source) {
                 " bytes of program text";
     return base::err(std::move(e));
   }
-  size_t bad = base::utf8::first_invalid(source.text());
+  size_t bad = std::string_view::npos;
+  const std::string_view text = source.text();
+  // Checked in pieces that end before a lead byte, with a poll between them,
+  // so that a long text answers an interrupt as its parse does.
+  for (size_t from = 0; from < text.size() && bad == std::string_view::npos;) {
+    size_t to = std::min(text.size(), from + kLexerPollBytes);
+    for (int k = 0; k < 3 && to < text.size() &&
+                    base::utf8::is_continuation(static_cast<unsigned char>(text[to]));
+         ++k) {
+      ++to;
+    }
+    const size_t piece_bad = base::utf8::first_invalid(text.substr(from, to - from));
+    if (piece_bad != std::string_view::npos) bad = from + piece_bad;
+    from = to;
+    if (from < text.size() && base::interrupt::poll()) {
+      Error e;
+      e.message = "interrupted";
+      return base::err(std::move(e));
+    }
+  }
   if (bad != std::string_view::npos) {
     Error e;
     e.message = "invalid UTF-8 in the program text";

@@ -84,5 +84,37 @@ TEST_F(ParseInterrupts, ResolvingPollsByTheNodesItWalks) {
   EXPECT_EQ(r.error().text, "interrupted");
 }
 
+TEST_F(ParseInterrupts, TheTextCheckPollsAndKeepsSequencesWhole) {
+  // A two-byte sequence across the first piece's end is read whole.
+  std::string program = "'" + std::string(kLexerPollBytes - 2, 'a') + "\xC3\xA9' + '" +
+                        std::string(kLexerPollBytes, 'b') + "'";
+  Evaluation whole(program);
+  ASSERT_TRUE(whole.run().ok());
+  const int polls = g_polls;
+  EXPECT_GE(static_cast<size_t>(polls), 2 * (program.size() / kLexerPollBytes));
+
+  // An ill-formed byte pieces later is still found.
+  program.back() = '\xFF';
+  Evaluation bad(program);
+  auto failed = bad.run();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().text.find("invalid UTF-8"), std::string::npos);
+
+  // An interrupt ends the check before the parse starts.
+  g_polls = 0;
+  g_interrupt_at = 1;
+  Evaluation ev(program);
+  auto r = ev.run();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text, "interrupted");
+  EXPECT_EQ(g_polls, 1);
+}
+
+TEST_F(ParseInterrupts, ACommentAsLongAsTheTextIsPassedOver) {
+  Evaluation ev("1 # " + std::string(8 << 20, 'c') + "\n");
+  auto r = ev.run();
+  ASSERT_TRUE(r.ok());
+}
+
 }  // namespace
 }  // namespace starlark
