@@ -50,8 +50,12 @@ TEST(Utf8Test, FindsTheFirstIllFormedByte) {
       {"\xC3\xA9\xFF", 2},      // after a valid sequence
       // past ASCII runs that are skipped eight bytes at a time
       {"0123456789abcdef\x80", 16},
-      {"0123456789\xC3\xA9" "abcdefgh\xC3", 20},
-      {"01234567\xE2\x82\xAC" "01234567\xF0\x9F\x98", 19},
+      {"0123456789\xC3\xA9"
+       "abcdefgh\xC3",
+       20},
+      {"01234567\xE2\x82\xAC"
+       "01234567\xF0\x9F\x98",
+       19},
   };
   for (const Case& c : cases) EXPECT_EQ(first_invalid(c.text), c.offset) << c.text;
 }
